@@ -1,0 +1,5 @@
+list(APPEND QUORVEX_SOURCES
+  src/graph/check_zero.cpp
+  src/graph/c_api.cpp)
+list(APPEND QUORVEX_EXPORTS
+  checkZero)

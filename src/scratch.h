@@ -1,0 +1,33 @@
+// Scratch storage that reports failure instead of throwing: every routine
+// obtains all of its scratch before it writes an output, so a failed
+// allocation can return with the host's vectors untouched.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+namespace quorvex {
+
+template <class T>
+using Scratch = std::unique_ptr<T[]>;
+
+// Value-initialised (zero-filled) array of `count` elements, or null.
+template <class T>
+Scratch<T> try_scratch(std::size_t count) noexcept {
+    return Scratch<T>(new (std::nothrow) T[count]());
+}
+
+// Runs a core routine at the C boundary: no exception may cross it. Cores
+// obtain their storage before writing outputs, so a std::bad_alloc (or any
+// other exception from the standard library) ends the call with the outputs
+// untouched.
+template <class F>
+void run_at_edge(F &&body) noexcept {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+}  // namespace quorvex
