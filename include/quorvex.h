@@ -50,6 +50,10 @@ extern "C" {
  * in 1..n-1 with values[p] == 0, or 0 when there is none. Reads values[0..n-1]. */
 QUORVEX_API int32_t checkZero(const int32_t *values, int32_t n) QUORVEX_NOEXCEPT;
 
+/* ---- Shortest paths ------------------------------------------------------ */
+
+/* ---- Assignment ------------------------------------------------------------ */
+
 /* Record of an n x n assignment problem, built by hungarian_init and released
  * by hungarian_free. cost and assignment hold `rows` row pointers, each to
  * `cols` ints; the record owns them from hungarian_init to hungarian_free. */
@@ -59,6 +63,12 @@ typedef struct HungarianProblem {
     int32_t **cost;       /* working costs; reduced costs after solving */
     int32_t **assignment; /* 1 at the chosen cell of each row, else 0 */
 } HungarianProblem;
+
+/* ---- Index-carrying sort ---------------------------------------------------- */
+
+/* ---- Adaptive neighbour selection ------------------------------------------ */
+
+/* ---- Randomised agglomerative clustering ----------------------------------- */
 
 #ifdef __cplusplus
 }
