@@ -1,0 +1,67 @@
+// estimK_RML on clouds with repeated points, non-finite and huge coordinates,
+// both kinds of weights argument (a matrix, or one negative or NaN value),
+// kMax >= n, kMax <= 0 and negative kMin. Every row lists distinct points
+// first and zeros after them, never more than the n - 1 candidates.
+#include "fuzz_support.h"
+
+#include "quorvex.h"
+
+#include <algorithm>
+
+using namespace quorvex::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
+    FuzzedDataProvider in(bytes, size);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, 16);
+    const std::int32_t dim = in.ConsumeIntegralInRange<std::int32_t>(0, 4);
+    const std::int32_t kMax = in.ConsumeIntegralInRange<std::int32_t>(-2, std::max(n, 0) + 2);
+    const std::int32_t kMin = in.ConsumeIntegralInRange<std::int32_t>(-3, std::max(n, 0) + 2);
+    const double angleLimit = in.ConsumeBool() ? in.ConsumeFloatingPointInRange<double>(-1.5, 1.5) : pick_real(in);
+    const bool finite = in.ConsumeBool();
+    const bool matrix = in.ConsumeBool();
+    const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
+    const std::size_t dd = static_cast<std::size_t>(dim);
+    const std::size_t kk = kMax > 0 ? static_cast<std::size_t>(kMax) : 0;
+
+    Exact<double> points(nn * dd);
+    for (std::size_t i = 0; i < nn * dd; ++i)
+        points[i] = finite ? static_cast<double>(in.ConsumeIntegralInRange<int>(-3, 3)) : pick_real(in);
+    // A matrix whose first element is >= 0 (-0.0 included), or a single
+    // negative or NaN value meaning "no matrix".
+    Exact<double> weights(matrix ? std::max<std::size_t>(nn * nn, 1) : 1);
+    for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = pick_real(in);
+    if (matrix) {
+        if (!(weights[0] >= 0.0)) weights[0] = in.ConsumeBool() ? -0.0 : 1.0;
+    } else if (weights[0] >= 0.0) {
+        weights[0] = in.ConsumeBool() ? -1.0 : std::numeric_limits<double>::quiet_NaN();
+    }
+    const auto points_before = points.bytes(), weights_before = weights.bytes();
+
+    Guarded<std::int32_t> neighbours(nn * kk);
+    estimK_RML(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
+    require(points.bytes() == points_before && weights.bytes() == weights_before, "estimK_RML changed an input");
+    require(neighbours.guards_intact(), "estimK_RML wrote outside neighbours");
+    if (kk == 0 || nn == 0) {
+        require(neighbours.untouched(), "estimK_RML wrote neighbours with kMax <= 0 or n <= 0");
+        return 0;
+    }
+    const std::size_t others = nn - 1;
+    for (std::size_t i = 0; i < nn; ++i) {
+        std::vector<int> seen(nn, 0);
+        bool zeros = false;
+        for (std::size_t l = 0; l < kk; ++l) {
+            const std::int32_t f = neighbours.get(i * kk + l);
+            require(f >= 0 && f <= n, "neighbour number outside 0..n");
+            if (l >= others) require(f == 0, "more neighbours than other points");
+            if (f == 0) {
+                zeros = true;
+                continue;
+            }
+            require(!zeros, "neighbour after a zero");
+            // With non-finite coordinates a point may be its own candidate.
+            if (finite) require(static_cast<std::size_t>(f) != i + 1, "point listed as its own neighbour");
+            require(seen[static_cast<std::size_t>(f - 1)]++ == 0, "neighbour listed twice");
+        }
+    }
+    return 0;
+}

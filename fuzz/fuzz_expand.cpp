@@ -1,0 +1,44 @@
+// expand: one propagation step over row `node`, with labels of any value
+// (INT32 extremes included) and rows rich in +-0.0 and NaN.
+#include "fuzz_support.h"
+
+#include "quorvex.h"
+
+#include <algorithm>
+
+using namespace quorvex::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
+    FuzzedDataProvider in(bytes, size);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 24);
+    const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
+    // Positions outside 0..n-1 are the caller's fault, except when n <= 0,
+    // where nothing is examined.
+    const std::int32_t node = n > 0 ? in.ConsumeIntegralInRange<std::int32_t>(0, n - 1) : pick_int(in);
+
+    Exact<double> adjacency(nn * nn);
+    for (std::size_t i = 0; i < nn * nn; ++i) {
+        const int kind = in.ConsumeIntegralInRange<int>(0, 3);
+        adjacency[i] = kind == 0 ? 0.0 : kind == 1 ? -0.0 : pick_real(in);
+    }
+    const auto adjacency_before = adjacency.bytes();
+
+    Guarded<std::int32_t> labels(nn);
+    std::vector<std::int32_t> before(nn);
+    for (std::size_t i = 0; i < nn; ++i) labels.set(i, before[i] = pick_int(in));
+
+    expand(adjacency.data(), n, labels.data(), node);
+    require(adjacency.bytes() == adjacency_before, "expand changed adjacency");
+    require(labels.guards_intact(), "expand wrote outside labels");
+    if (nn == 0) return 0;
+
+    const std::size_t a = static_cast<std::size_t>(node);
+    std::int32_t m = before[a];
+    for (std::size_t i = 0; i < nn; ++i)
+        if (adjacency[a * nn + i] != 0.0) m = std::min(m, before[i]);
+    for (std::size_t i = 0; i < nn; ++i) {
+        const std::int32_t want = adjacency[a * nn + i] != 0.0 ? m : before[i];
+        require(labels.get(i) == want, "expand result");
+    }
+    return 0;
+}

@@ -1,0 +1,80 @@
+// getConnex (both methods) and checkZero on matrices rich in the values that
+// decide an edge: +0.0 and -0.0 are not edges, NaN is.
+#include "fuzz_support.h"
+
+#include "quorvex.h"
+
+using namespace quorvex::fuzz;
+
+namespace {
+
+double pick_entry(FuzzedDataProvider &in) {
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+    case 0:
+    case 1:
+        return 0.0;
+    case 2:
+        return -0.0;
+    case 3:
+        return std::numeric_limits<double>::quiet_NaN();
+    default:
+        return pick_real(in);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
+    FuzzedDataProvider in(bytes, size);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 24);
+    const std::int32_t symmetric = in.ConsumeBool() ? pick_int(in) : 0;
+    const bool mirror = in.ConsumeBool();
+    const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
+
+    Exact<double> adjacency(nn * nn);
+    for (std::size_t t = 0; t < nn; ++t)
+        for (std::size_t i = 0; i < nn; ++i)
+            adjacency[t * nn + i] = (mirror && i < t) ? adjacency[i * nn + t] : pick_entry(in);
+    const auto adjacency_before = adjacency.bytes();
+
+    Guarded<std::int32_t> labels(nn);
+    getConnex(adjacency.data(), &n, &symmetric, labels.data());
+    require(adjacency.bytes() == adjacency_before, "getConnex changed adjacency");
+    require(labels.guards_intact(), "getConnex wrote outside labels");
+    for (std::size_t i = 0; i < nn; ++i) {
+        const std::int32_t l = labels.get(i);
+        require(l >= 1 && l <= n, "label outside 1..n");
+        require(l <= static_cast<std::int32_t>(i) + 1, "label above own number");
+    }
+    if (nn > 0) require(labels.get(0) == 1, "node 0 not labelled 1");
+
+    // The direct methods, on the same matrix.
+    Guarded<std::int32_t> sweep(nn), propagation(nn);
+    weakConnexSym(adjacency.data(), n, sweep.data());
+    weakConnexAssym(adjacency.data(), n, propagation.data());
+    require(sweep.guards_intact() && propagation.guards_intact(), "direct method wrote outside labels");
+    require(nn > 0 || (sweep.untouched() && propagation.untouched()), "n <= 0 wrote labels");
+    require(labels.bytes() == (symmetric != 0 ? sweep.bytes() : propagation.bytes()),
+            "getConnex differs from the method it selects");
+    if (mirror) {
+        // Symmetric matrix: both methods give 1 + the smallest member of each component.
+        require(sweep.bytes() == propagation.bytes(), "methods differ on a symmetric matrix");
+    }
+
+    // checkZero on a vector of the drawn length, read through an exact buffer.
+    const std::size_t len = in.ConsumeIntegralInRange<std::size_t>(0, 24);
+    Exact<std::int32_t> values(len);
+    for (std::size_t i = 0; i < len; ++i) values[i] = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? 0 : pick_int(in);
+    const std::int32_t count =
+        in.ConsumeBool() ? static_cast<std::int32_t>(len) : in.ConsumeIntegralInRange<std::int32_t>(-3, 0);
+    const std::int32_t p = checkZero(values.data(), count);
+    std::int32_t expected = 0;
+    if (count > 0 && values[0] != 0)
+        for (std::int32_t q = 1; q < count; ++q)
+            if (values[q] == 0) {
+                expected = q;
+                break;
+            }
+    require(p == expected, "checkZero result");
+    return 0;
+}

@@ -1,0 +1,71 @@
+// getOptAssign on labelings with labels outside 1..k, k <= 0 and every kind
+// of maximise flag. For small k the matching is checked against every
+// permutation: it must reach the best (or worst) total agreement.
+#include "fuzz_support.h"
+
+#include "quorvex.h"
+
+#include <algorithm>
+#include <numeric>
+
+using namespace quorvex::fuzz;
+
+namespace {
+
+std::int32_t pick_label(FuzzedDataProvider &in, std::int32_t k) {
+    if (in.ConsumeIntegralInRange<int>(0, 7) == 0) return pick_int(in);
+    return in.ConsumeIntegralInRange<std::int32_t>(1, std::max(k, 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
+    FuzzedDataProvider in(bytes, size);
+    const std::int32_t k = in.ConsumeIntegralInRange<std::int32_t>(-2, 9);
+    const std::int32_t len = in.ConsumeIntegralInRange<std::int32_t>(0, 48);
+    const std::int32_t maximise = in.ConsumeBool() ? pick_int(in) : in.ConsumeIntegralInRange<std::int32_t>(0, 1);
+    const std::size_t kk = k > 0 ? static_cast<std::size_t>(k) : 0, ll = static_cast<std::size_t>(len);
+
+    Exact<std::int32_t> a(ll), b(ll);
+    for (std::size_t p = 0; p < ll; ++p) {
+        a[p] = pick_label(in, k);
+        b[p] = in.ConsumeBool() && k > 0 ? (a[p] % k + k) % k + 1 : pick_label(in, k);
+    }
+    const auto a_before = a.bytes(), b_before = b.bytes();
+
+    Guarded<std::int32_t> match(kk);
+    getOptAssign(a.data(), b.data(), &k, &len, &maximise, match.data());
+    require(a.bytes() == a_before && b.bytes() == b_before, "getOptAssign changed a labeling");
+    require(match.guards_intact(), "getOptAssign wrote outside match");
+    if (kk == 0) {
+        require(match.untouched(), "getOptAssign wrote match for k <= 0");
+        return 0;
+    }
+    std::vector<int> seen(kk, 0);
+    for (std::size_t i = 0; i < kk; ++i) {
+        const std::int32_t j = match.get(i);
+        require(j >= 0 && j < k, "match outside 0..k-1");
+        require(seen[static_cast<std::size_t>(j)]++ == 0, "match is not one-to-one");
+    }
+    if (kk > 7) return 0;
+
+    std::vector<std::int64_t> table(kk * kk, 0);
+    for (std::size_t p = 0; p < ll; ++p)
+        if (a[p] >= 1 && a[p] <= k && b[p] >= 1 && b[p] <= k)
+            ++table[static_cast<std::size_t>(a[p] - 1) * kk + static_cast<std::size_t>(b[p] - 1)];
+    auto agreement = [&](const std::vector<std::size_t> &m) {
+        std::int64_t t = 0;
+        for (std::size_t i = 0; i < kk; ++i) t += table[i * kk + m[i]];
+        return t;
+    };
+    std::vector<std::size_t> got(kk), perm(kk);
+    for (std::size_t i = 0; i < kk; ++i) got[i] = static_cast<std::size_t>(match.get(i));
+    std::iota(perm.begin(), perm.end(), std::size_t{0});
+    std::int64_t best = agreement(perm);
+    do {
+        const std::int64_t t = agreement(perm);
+        best = maximise != 0 ? std::max(best, t) : std::min(best, t);
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    require(agreement(got) == best, "matching not optimal");
+    return 0;
+}

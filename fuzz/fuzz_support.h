@@ -1,0 +1,165 @@
+// Shared pieces of the fuzz targets: value pickers that favour the special
+// cases, input vectors sized exactly (so AddressSanitizer sees a read one past
+// the end) and output vectors framed by guard bytes (so a stray write is
+// seen even where it lands inside the allocation).
+#pragma once
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace quorvex::fuzz {
+
+// Stops the run with a message; libFuzzer records the input as a crash.
+[[noreturn]] inline void fail(const char *what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+inline void require(bool ok, const char *what) {
+    if (!ok) fail(what);
+}
+
+inline double pick_real(FuzzedDataProvider &in, double marker = 0.0) {
+    static constexpr double kSpecial[] = {
+        std::numeric_limits<double>::quiet_NaN(),
+        -std::numeric_limits<double>::quiet_NaN(),
+        0.0,
+        -0.0,
+        std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::denorm_min(),
+        -std::numeric_limits<double>::denorm_min(),
+        1e300,
+        1e-300,
+        9007199254740992.0,  // 2^53
+        0.5,
+        1.0,
+        -1.0,
+    };
+    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0:
+    case 1:
+    case 2:  // small integers: repeated values and exact ties
+        return static_cast<double>(in.ConsumeIntegralInRange<int>(-3, 9));
+    case 3:
+        return in.PickValueInArray(kSpecial);
+    case 4:
+        return marker;
+    case 5: {
+        std::uint64_t bits = in.ConsumeIntegral<std::uint64_t>();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    default:
+        return in.ConsumeFloatingPointInRange<double>(-100.0, 100.0);
+    }
+}
+
+// A finite real of moderate size, for inputs that the routines require finite.
+inline double pick_finite(FuzzedDataProvider &in) {
+    if (in.ConsumeBool()) return static_cast<double>(in.ConsumeIntegralInRange<int>(-4, 4));
+    return in.ConsumeFloatingPointInRange<double>(-1000.0, 1000.0);
+}
+
+inline std::int32_t pick_int(FuzzedDataProvider &in) {
+    static constexpr std::int32_t kSpecial[] = {
+        std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::min() + 1,
+        std::numeric_limits<std::int32_t>::max(),
+        std::numeric_limits<std::int32_t>::max() - 1,
+        -1, 0, 1,
+    };
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+        return in.PickValueInArray(kSpecial);
+    case 1:
+        return in.ConsumeIntegral<std::int32_t>();
+    default:
+        return in.ConsumeIntegralInRange<std::int32_t>(-3, 20);
+    }
+}
+
+// An input vector of exactly `count` elements on the heap (never null, even
+// when empty), so that any read outside it is an AddressSanitizer report.
+template <class T>
+class Exact {
+public:
+    explicit Exact(std::size_t count) : count_(count), data_(new T[count]()) {}
+    Exact(const Exact &) = delete;
+    Exact &operator=(const Exact &) = delete;
+    T *data() { return data_.get(); }
+    const T *data() const { return data_.get(); }
+    std::size_t size() const { return count_; }
+    T &operator[](std::size_t i) { return data_[i]; }
+    const T &operator[](std::size_t i) const { return data_[i]; }
+    // Byte image, to check afterwards that the routine left it as it was.
+    std::vector<unsigned char> bytes() const {
+        std::vector<unsigned char> b(count_ * sizeof(T));
+        if (count_) std::memcpy(b.data(), data_.get(), b.size());
+        return b;
+    }
+
+private:
+    std::size_t count_;
+    std::unique_ptr<T[]> data_;
+};
+
+// An output vector of `count` elements between two guard zones.
+template <class T>
+class Guarded {
+public:
+    static constexpr std::size_t kGuard = 64;
+    static constexpr unsigned char kFill = 0xA5;
+
+    explicit Guarded(std::size_t count)
+        : count_(count), bytes_(new unsigned char[2 * kGuard + count * sizeof(T)]) {
+        std::memset(bytes_.get(), kFill, 2 * kGuard + count * sizeof(T));
+    }
+    T *data() { return reinterpret_cast<T *>(bytes_.get() + kGuard); }
+    std::size_t size() const { return count_; }
+    T get(std::size_t i) const {
+        T v;
+        std::memcpy(&v, bytes_.get() + kGuard + i * sizeof(T), sizeof(T));
+        return v;
+    }
+    void set(std::size_t i, T v) { std::memcpy(bytes_.get() + kGuard + i * sizeof(T), &v, sizeof(T)); }
+    bool guards_intact() const {
+        const std::size_t tail = kGuard + count_ * sizeof(T);
+        for (std::size_t i = 0; i < kGuard; ++i)
+            if (bytes_[i] != kFill || bytes_[tail + i] != kFill) return false;
+        return true;
+    }
+    // True while the payload is still all fill bytes: nothing was written.
+    bool untouched() const {
+        for (std::size_t i = 0; i < count_ * sizeof(T); ++i)
+            if (bytes_[kGuard + i] != kFill) return false;
+        return true;
+    }
+    std::vector<unsigned char> bytes() const {
+        return std::vector<unsigned char>(bytes_.get() + kGuard, bytes_.get() + kGuard + count_ * sizeof(T));
+    }
+
+private:
+    std::size_t count_;
+    std::unique_ptr<unsigned char[]> bytes_;
+};
+
+// Bit-exact equality of reals, signed zeros told apart; any two NaNs match,
+// since their payload is not part of any routine's result.
+inline bool same_real(double a, double b) {
+    if (a != a && b != b) return true;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace quorvex::fuzz
