@@ -1,0 +1,199 @@
+// Every host entry point called from several threads at once, each thread on
+// vectors of its own, many times; every result must equal the one the same
+// call gave when made alone. Built under ThreadSanitizer, this also shows
+// that the calls share no state.
+//
+// rand_hclust seeds a generator local to the call from the calendar second,
+// so its calls are compared only when they started and ended in the second
+// of the lone reference call; the test waits for a fresh second to begin and
+// retries in a later one if too few calls fell inside it.
+#include "hardening/values.h"
+#include "support/seeded.h"
+
+#include "quorvex.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using quorvex::test::Rng;
+using quorvex::test::uniform_int;
+using Bytes = std::vector<unsigned char>;
+
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRounds = 15;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kRounds = 15;
+#else
+constexpr int kRounds = 60;
+#endif
+#else
+constexpr int kRounds = 60;
+#endif
+constexpr int kThreads = 4;
+
+template <class T>
+Bytes bytes_of(const std::vector<T> &v) {
+    Bytes b(v.size() * sizeof(T));
+    if (!b.empty()) std::memcpy(b.data(), v.data(), b.size());
+    return b;
+}
+
+struct Job {
+    const char *name;
+    bool calendar_seeded;           // its result depends on the second of the call
+    std::function<Bytes()> run;     // owns its inputs; fresh outputs every call
+    Bytes expected;
+};
+
+// The jobs of one thread: a few calls of every host entry point on inputs
+// drawn from `seed`, all vectors owned by the job.
+std::vector<Job> jobs_for(std::uint64_t seed) {
+    Rng rng(seed);
+    std::vector<Job> jobs;
+    for (int copy = 0; copy < 2; ++copy) {
+#if defined(QUORVEX_HAS_getConnex)
+        for (const std::int32_t symmetric : {0, 1}) {
+            const std::int32_t n = uniform_int(rng, 8, 24);
+            auto adjacency = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
+            for (auto &v : adjacency)
+                if (uniform_int(rng, 0, 3) != 0) v = 0.0;  // sparse, so that there are several components
+            jobs.push_back({"getConnex", false, [adjacency, n, symmetric] {
+                                std::vector<std::int32_t> labels(static_cast<std::size_t>(n));
+                                getConnex(adjacency.data(), &n, &symmetric, labels.data());
+                                return bytes_of(labels);
+                            }, {}});
+        }
+#endif
+#if defined(QUORVEX_HAS_dijkstra)
+        {
+            const std::int32_t n = uniform_int(rng, 8, 24), source = uniform_int(rng, 1, n);
+            const auto weights = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
+            jobs.push_back({"dijkstra", false, [weights, n, source] {
+                                std::vector<double> paths(3 * static_cast<std::size_t>(n));
+                                dijkstra(weights.data(), &n, &source, paths.data());
+                                return bytes_of(paths);
+                            }, {}});
+        }
+#endif
+#if defined(QUORVEX_HAS_getOptAssign)
+        {
+            const std::int32_t k = uniform_int(rng, 2, 9), len = uniform_int(rng, 10, 60);
+            const std::int32_t maximise = uniform_int(rng, 0, 1);
+            const auto a = quorvex::test::labels_in(rng, static_cast<std::size_t>(len), k);
+            const auto b = quorvex::test::labels_in(rng, static_cast<std::size_t>(len), k);
+            jobs.push_back({"getOptAssign", false, [a, b, k, len, maximise] {
+                                std::vector<std::int32_t> match(static_cast<std::size_t>(k));
+                                getOptAssign(a.data(), b.data(), &k, &len, &maximise, match.data());
+                                return bytes_of(match);
+                            }, {}});
+        }
+#endif
+#if defined(QUORVEX_HAS_estimK_RML)
+        {
+            const std::int32_t n = uniform_int(rng, 6, 20), dim = uniform_int(rng, 1, 3);
+            const std::int32_t kMax = uniform_int(rng, 1, n - 1), kMin = uniform_int(rng, 0, kMax);
+            const double angleLimit = quorvex::test::uniform_real(rng, -0.5, 1.0);
+            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(n), static_cast<std::size_t>(dim));
+            const auto weights = uniform_int(rng, 0, 1) ? quorvex::test::distance_matrix(rng, static_cast<std::size_t>(n))
+                                                        : std::vector<double>{-1.0};
+            jobs.push_back({"estimK_RML", false, [=] {
+                                std::vector<std::int32_t> neighbours(static_cast<std::size_t>(n) *
+                                                                     static_cast<std::size_t>(kMax));
+                                estimK_RML(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit,
+                                           neighbours.data());
+                                return bytes_of(neighbours);
+                            }, {}});
+        }
+#endif
+#if defined(QUORVEX_HAS_rand_hclust)
+        {
+            const std::int32_t n = uniform_int(rng, 6, 16);
+            const double missing = -1.0;
+            auto distances = quorvex::test::distance_matrix(rng, static_cast<std::size_t>(n));
+            for (std::size_t a = 0; a < static_cast<std::size_t>(n); ++a)
+                for (std::size_t b = a + 1; b < static_cast<std::size_t>(n); ++b)
+                    if (uniform_int(rng, 0, 4) == 0) distances[a * n + b] = distances[b * n + a] = missing;
+            jobs.push_back({"rand_hclust", true, [distances, n, missing] {
+                                std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+                                rand_hclust(distances.data(), &n, &missing, counts.data());
+                                return bytes_of(counts);
+                            }, {}});
+        }
+#endif
+    }
+    return jobs;
+}
+
+struct Tally {
+    int compared = 0;
+    int calendar_compared = 0;
+    std::vector<std::string> mismatches;
+};
+
+std::time_t fresh_second() {
+    const std::time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return std::time(nullptr);
+}
+
+TEST(Concurrency, ThreadsOnDisjointVectorsGetTheLoneResults) {
+    std::vector<std::vector<Job>> work;
+    for (int t = 0; t < kThreads; ++t) work.push_back(jobs_for(2000 + static_cast<std::uint64_t>(t)));
+    if (work[0].empty()) GTEST_SKIP() << "no host entry point in the library yet";
+    bool any_calendar = false;
+    for (const Job &j : work[0]) any_calendar = any_calendar || j.calendar_seeded;
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t second = fresh_second();
+        for (auto &jobs : work)
+            for (Job &j : jobs) j.expected = j.run();
+        const bool reference_in_second = std::time(nullptr) == second;
+
+        std::vector<Tally> tallies(kThreads);
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                Tally &tally = tallies[static_cast<std::size_t>(t)];
+                start.arrive_and_wait();
+                for (int round = 0; round < kRounds; ++round)
+                    for (Job &j : work[static_cast<std::size_t>(t)]) {
+                        const std::time_t before = std::time(nullptr);
+                        const Bytes got = j.run();
+                        if (j.calendar_seeded) {
+                            if (!reference_in_second || before != second || std::time(nullptr) != second) continue;
+                            ++tally.calendar_compared;
+                        }
+                        ++tally.compared;
+                        if (got != j.expected && tally.mismatches.size() < 5)
+                            tally.mismatches.push_back(std::string(j.name) + " in thread " + std::to_string(t) +
+                                                       ", round " + std::to_string(round));
+                    }
+            });
+        for (auto &th : threads) th.join();
+
+        bool calendar_ok = true;
+        for (int t = 0; t < kThreads; ++t) {
+            const Tally &tally = tallies[static_cast<std::size_t>(t)];
+            EXPECT_TRUE(tally.mismatches.empty()) << "first differing calls: " << testing::PrintToString(tally.mismatches);
+            EXPECT_GT(tally.compared, 0);
+            if (any_calendar && tally.calendar_compared == 0) calendar_ok = false;
+        }
+        if (HasFailure() || calendar_ok) return;
+    }
+    ADD_FAILURE() << "no rand_hclust call fell inside the second of its reference in three attempts";
+}
+
+}  // namespace

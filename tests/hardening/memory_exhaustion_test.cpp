@@ -1,0 +1,305 @@
+// Every export that allocates, called in a child process whose address space
+// cannot hold its scratch storage: either the heap is exhausted before the
+// call ("starved"), or the problem is sized so that its scratch is larger
+// than the room left once the inputs exist ("too large"). The call must
+// return, leave its outputs as they were, release whatever it obtained, and
+// print nothing, except the assignment solver's one line.
+#include "hardening/limited_child.h"
+#include "hardening/values.h"
+#include "support/host_vectors.h"
+
+#include "quorvex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <cstdio>
+#include <regex>
+#include <vector>
+
+// Live blocks obtained through operator new, counted exactly: the library's
+// scratch storage comes from it, so a call that failed must leave the count
+// as it found it.
+namespace {
+std::atomic<long> live_blocks{0};
+
+void *counted_new(std::size_t size) noexcept {
+    void *p = std::malloc(size ? size : 1);
+    if (p) live_blocks.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+void counted_delete(void *p) noexcept {
+    if (!p) return;
+    live_blocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
+
+void *operator new(std::size_t size) {
+    if (void *p = counted_new(size)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size) {
+    if (void *p = counted_new(size)) return p;
+    throw std::bad_alloc();
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return counted_new(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return counted_new(size); }
+void operator delete(void *p) noexcept { counted_delete(p); }
+void operator delete[](void *p) noexcept { counted_delete(p); }
+void operator delete(void *p, std::size_t) noexcept { counted_delete(p); }
+void operator delete[](void *p, std::size_t) noexcept { counted_delete(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { counted_delete(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { counted_delete(p); }
+
+namespace {
+
+using quorvex::test::Child;
+using quorvex::test::ChildOutcome;
+using quorvex::test::Guarded;
+using quorvex::test::Rng;
+using quorvex::test::expect_clean;
+using quorvex::test::run_in_child;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+struct Squeeze {
+    std::size_t headroom;  // address space left once the inputs exist
+    bool starve;           // also take every block the heap can still give
+};
+constexpr Squeeze kStarved{64 * kMiB, true};
+
+// Runs `call` inside the squeeze; true when the call released what it
+// obtained: as many blocks from operator new live afterwards as before, and
+// the heap holds no more bytes than before, give or take the few that glibc
+// keeps for itself when the break cannot be moved.
+template <class Call>
+bool squeezed(Child &child, Squeeze squeeze, Call call) {
+    constexpr std::size_t kAllocatorSlack = 1024;
+    child.cap_address_space(squeeze.headroom);
+    if (squeeze.starve) child.starve();
+    const long blocks = live_blocks.load();
+    const std::size_t heap = Child::heap_in_use();
+    child.capture_stderr();
+    call();
+    child.restore_stderr();
+    const long blocks_after = live_blocks.load();
+    const std::size_t heap_after = Child::heap_in_use();
+    child.feed();
+    const bool released = blocks_after == blocks && heap_after <= heap + kAllocatorSlack;
+    if (!released) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%ld blocks and %zu heap bytes before the call, %ld and %zu after", blocks,
+                      heap, blocks_after, heap_after);
+        child.fail(line);
+    }
+    return released;
+}
+
+// The solver's line, once per failed solver call.
+const std::regex kSolverLine(
+    "(Out of memory in hungarian_(init|solve), \\(hungarian, line [0-9]+\\)\\.\n)*");
+const std::regex kInitLine("Out of memory in hungarian_init, \\(hungarian, line [0-9]+\\)\\.\n");
+const std::regex kSolveLine("Out of memory in hungarian_solve, \\(hungarian, line [0-9]+\\)\\.\n");
+
+#define SKIP_UNDER_SANITIZERS()                                                  \
+    do {                                                                         \
+        if (!QUORVEX_ADDRESS_LIMIT_WORKS)                                        \
+            GTEST_SKIP() << "an address-space cap does not work under sanitizers"; \
+    } while (0)
+
+#if defined(QUORVEX_HAS_weakConnexSym) && defined(QUORVEX_HAS_weakConnexAssym) && defined(QUORVEX_HAS_getConnex)
+TEST(MemoryExhaustion, ComponentLabellingStarved) {
+    SKIP_UNDER_SANITIZERS();
+    for (int method = 0; method < 4; ++method) {
+        SCOPED_TRACE(method);
+        const ChildOutcome o = run_in_child([method](Child &child) {
+            Rng rng(3000);
+            const std::int32_t n = 40, symmetric = method == 3 ? 0 : 1;
+            const auto adjacency = quorvex::test::special_matrix(rng, n);
+            Guarded<std::int32_t> labels(n, 9);
+            const auto before = labels.values();
+            const bool released = squeezed(child, kStarved, [&] {
+                if (method == 0) weakConnexSym(adjacency.data(), n, labels.data());
+                if (method == 1) weakConnexAssym(adjacency.data(), n, labels.data());
+                if (method >= 2) getConnex(adjacency.data(), &n, &symmetric, labels.data());
+            });
+            child.check(released, "scratch not released");
+            child.check(labels.guards_intact() && labels.payload_equals(before), "labels written");
+        });
+        expect_clean(o);
+        EXPECT_EQ(o.error_stream, "");
+    }
+}
+#endif
+
+#if defined(QUORVEX_HAS_dijkstra)
+TEST(MemoryExhaustion, DijkstraStarved) {
+    SKIP_UNDER_SANITIZERS();
+    const ChildOutcome o = run_in_child([](Child &child) {
+        Rng rng(3100);
+        const std::int32_t n = 40, source = 3;
+        const auto weights = quorvex::test::special_matrix(rng, n);
+        Guarded<double> paths(3 * n, -2.0);
+        const auto before = paths.values();
+        const bool released = squeezed(child, kStarved, [&] { dijkstra(weights.data(), &n, &source, paths.data()); });
+        child.check(released, "scratch not released");
+        child.check(paths.guards_intact() && paths.payload_equals(before), "paths written");
+    });
+    expect_clean(o);
+    EXPECT_EQ(o.error_stream, "");
+}
+#endif
+
+#if defined(QUORVEX_HAS_hungarian_init)
+// A failed hungarian_init prints its line and gives back every row it had
+// obtained; the host's costs stay as they were.
+TEST(MemoryExhaustion, HungarianInit) {
+    SKIP_UNDER_SANITIZERS();
+    struct Case {
+        const char *name;
+        std::int32_t side;
+        Squeeze squeeze;
+    };
+    // 3000 x 3000: the input takes 36 MB, the record twice that.
+    for (const Case &c : {Case{"starved", 5, kStarved}, Case{"too large", 3000, Squeeze{24 * kMiB, false}}}) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome o = run_in_child([&c](Child &child) {
+            std::vector<std::int32_t> costs(static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side), 7);
+            const std::vector<std::int32_t> before = costs;  // compared without allocating
+            HungarianProblem problem{};
+            const bool released =
+                squeezed(child, c.squeeze, [&] { hungarian_init(&problem, costs.data(), c.side, c.side, 1); });
+            child.check(released, "rows obtained before the failure not released");
+
+            child.check(costs == before, "costs changed");
+        });
+        expect_clean(o);
+        EXPECT_TRUE(std::regex_match(o.error_stream, kInitLine)) << o.error_stream;
+    }
+}
+#endif
+
+#if defined(QUORVEX_HAS_hungarian_solve)
+// A failed hungarian_solve prints its line and leaves the record as
+// hungarian_init built it, so that hungarian_free still releases it.
+TEST(MemoryExhaustion, HungarianSolveStarved) {
+    SKIP_UNDER_SANITIZERS();
+    const ChildOutcome o = run_in_child([](Child &child) {
+        const std::vector<std::int32_t> costs{4, 1, 3, 2, 0, 5, 3, 2, 2};
+        HungarianProblem problem{};
+        hungarian_init(&problem, costs.data(), 3, 3, 0);
+        std::vector<std::int32_t> cells;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) cells.insert(cells.end(), {problem.cost[i][j], problem.assignment[i][j]});
+        const bool released = squeezed(child, kStarved, [&] { hungarian_solve(&problem); });
+        child.check(released, "scratch not released");
+        std::vector<std::int32_t> after;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) after.insert(after.end(), {problem.cost[i][j], problem.assignment[i][j]});
+        child.check(after == cells, "record changed by the failed solve");
+        hungarian_free(&problem);
+        child.check(problem.cost == nullptr && problem.assignment == nullptr, "record not released");
+    });
+    expect_clean(o);
+    EXPECT_TRUE(std::regex_match(o.error_stream, kSolveLine)) << o.error_stream;
+}
+#endif
+
+#if defined(QUORVEX_HAS_getOptAssign)
+TEST(MemoryExhaustion, GetOptAssign) {
+    SKIP_UNDER_SANITIZERS();
+    struct Case {
+        const char *name;
+        std::int32_t k;
+        Squeeze squeeze;
+        const std::regex *error_stream;
+    };
+    // k = 3000: the table takes 36 MB, the solver's record 72 MB more.
+    const Case cases[] = {
+        {"starved", 6, kStarved, &kSolverLine},
+        {"table too large", 3000, Squeeze{16 * kMiB, false}, &kSolverLine},
+        {"record too large", 3000, Squeeze{48 * kMiB, false}, &kInitLine},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome o = run_in_child([&c](Child &child) {
+            Rng rng(3200);
+            const std::int32_t len = 40, maximise = 1;
+            const auto a = quorvex::test::labels_in(rng, len, c.k), b = quorvex::test::labels_in(rng, len, c.k);
+            Guarded<std::int32_t> match(static_cast<std::size_t>(c.k), -4);
+            const auto before = match.values();
+            const bool released =
+                squeezed(child, c.squeeze, [&] { getOptAssign(a.data(), b.data(), &c.k, &len, &maximise, match.data()); });
+            child.check(released, "scratch not released");
+            child.check(match.guards_intact() && match.payload_equals(before), "match written");
+        });
+        expect_clean(o);
+        EXPECT_TRUE(std::regex_match(o.error_stream, *c.error_stream)) << o.error_stream;
+    }
+}
+#endif
+
+#if defined(QUORVEX_HAS_estimK_RML)
+TEST(MemoryExhaustion, EstimK) {
+    SKIP_UNDER_SANITIZERS();
+    struct Case {
+        const char *name;
+        std::int32_t n;
+        Squeeze squeeze;
+    };
+    // n = 4000: 2 x 128 MB of reals and 64 MB of ints of scratch, against
+    // 64 KB of points.
+    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 4000, Squeeze{64 * kMiB, false}}}) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome o = run_in_child([&c](Child &child) {
+            Rng rng(3300);
+            const std::int32_t dim = 2, kMin = 1, kMax = 3;
+            const double angleLimit = 0.0, weights = -1.0;
+            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), dim);
+            Guarded<std::int32_t> neighbours(static_cast<std::size_t>(c.n) * kMax, 5);
+            const auto before = neighbours.values();
+            const bool released = squeezed(child, c.squeeze, [&] {
+                estimK_RML(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
+            });
+            child.check(released, "scratch not released");
+            child.check(neighbours.guards_intact() && neighbours.payload_equals(before), "neighbours written");
+        });
+        expect_clean(o);
+        EXPECT_EQ(o.error_stream, "");
+    }
+}
+#endif
+
+#if defined(QUORVEX_HAS_rand_hclust)
+TEST(MemoryExhaustion, RandHclust) {
+    SKIP_UNDER_SANITIZERS();
+    struct Case {
+        const char *name;
+        std::int32_t n;
+        Squeeze squeeze;
+    };
+    // n = 2500: 50 MB of distances, about three times that of scratch.
+    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 2500, Squeeze{32 * kMiB, false}}}) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome o = run_in_child([&c](Child &child) {
+            Rng rng(3400);
+            const double missing = -1.0;
+            const auto distances = quorvex::test::distance_matrix(rng, static_cast<std::size_t>(c.n));
+            Guarded<std::int32_t> counts(static_cast<std::size_t>(c.n), 2);
+            const auto before = counts.values();
+            const bool released =
+                squeezed(child, c.squeeze, [&] { rand_hclust(distances.data(), &c.n, &missing, counts.data()); });
+            child.check(released, "scratch not released");
+            child.check(counts.guards_intact() && counts.payload_equals(before), "sizeCounts written");
+        });
+        expect_clean(o);
+        EXPECT_EQ(o.error_stream, "");
+    }
+}
+#endif
+
+}  // namespace
