@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+#if __has_include("graph/weak_connex_assym_oracle.h")
+#include "graph/weak_connex_assym_oracle.h"
+#define QUORVEX_EXPAND_ORACLE 1
+#endif
+
 using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
@@ -40,5 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         const std::int32_t want = adjacency[a * nn + i] != 0.0 ? m : before[i];
         require(labels.get(i) == want, "expand result");
     }
+#if defined(QUORVEX_EXPAND_ORACLE)
+    const std::vector<double> matrix(adjacency.data(), adjacency.data() + nn * nn);
+    std::vector<std::int32_t> expected = before;
+    quorvex::oracle::expand(matrix, n, expected, node);
+    for (std::size_t i = 0; i < nn; ++i) require(labels.get(i) == expected[i], "expand differs from its oracle");
+#endif
     return 0;
 }

@@ -4,6 +4,12 @@
 
 #include "quorvex.h"
 
+#if __has_include("graph/weak_connex_sym_oracle.h") && __has_include("graph/weak_connex_assym_oracle.h")
+#include "graph/weak_connex_assym_oracle.h"
+#include "graph/weak_connex_sym_oracle.h"
+#define QUORVEX_COMPONENT_ORACLES 1
+#endif
+
 using namespace quorvex::fuzz;
 
 namespace {
@@ -56,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(nn > 0 || (sweep.untouched() && propagation.untouched()), "n <= 0 wrote labels");
     require(labels.bytes() == (symmetric != 0 ? sweep.bytes() : propagation.bytes()),
             "getConnex differs from the method it selects");
+#if defined(QUORVEX_COMPONENT_ORACLES)
+    if (nn > 0) {
+        const std::vector<double> matrix(adjacency.data(), adjacency.data() + nn * nn);
+        const auto by_sweep = quorvex::oracle::weak_connex_sym(matrix, n);
+        const auto by_propagation = quorvex::oracle::weak_connex_assym(matrix, n);
+        for (std::size_t i = 0; i < nn; ++i) {
+            require(sweep.get(i) == by_sweep[i], "weakConnexSym differs from its oracle");
+            require(propagation.get(i) == by_propagation[i], "weakConnexAssym differs from its oracle");
+        }
+    }
+#endif
     if (mirror) {
         // Symmetric matrix: both methods give 1 + the smallest member of each component.
         require(sweep.bytes() == propagation.bytes(), "methods differ on a symmetric matrix");
