@@ -111,46 +111,62 @@ const std::regex kSolveLine("Out of memory in hungarian_solve, \\(hungarian, lin
             GTEST_SKIP() << "an address-space cap does not work under sanitizers"; \
     } while (0)
 
+// The labelling methods and dijkstra keep one vector of n entries beside an
+// n x n input, so no input that exists leaves too little room for it. They
+// obtain it before reading or writing any vector, though: a count of 2^30
+// with one-element vectors asks for gigabytes and must return untouched.
+constexpr std::int32_t kHugeCount = std::int32_t{1} << 30;
+constexpr Squeeze kTooLargeForHugeCount{64 * kMiB, false};
+
 #if defined(QUORVEX_HAS_weakConnexSym) && defined(QUORVEX_HAS_weakConnexAssym) && defined(QUORVEX_HAS_getConnex)
-TEST(MemoryExhaustion, ComponentLabellingStarved) {
+TEST(MemoryExhaustion, ComponentLabelling) {
     SKIP_UNDER_SANITIZERS();
+    const char *methods[] = {"weakConnexSym", "weakConnexAssym", "getConnex symmetric", "getConnex propagation"};
     for (int method = 0; method < 4; ++method) {
-        SCOPED_TRACE(method);
-        const ChildOutcome o = run_in_child([method](Child &child) {
-            Rng rng(3000);
-            const std::int32_t n = 40, symmetric = method == 3 ? 0 : 1;
-            const auto adjacency = quorvex::test::special_matrix(rng, n);
-            Guarded<std::int32_t> labels(n, 9);
-            const auto before = labels.values();
-            const bool released = squeezed(child, kStarved, [&] {
-                if (method == 0) weakConnexSym(adjacency.data(), n, labels.data());
-                if (method == 1) weakConnexAssym(adjacency.data(), n, labels.data());
-                if (method >= 2) getConnex(adjacency.data(), &n, &symmetric, labels.data());
+        for (const bool huge : {false, true}) {
+            SCOPED_TRACE(testing::Message() << methods[method] << (huge ? ", n = 2^30" : ", starved"));
+            const ChildOutcome o = run_in_child([method, huge](Child &child) {
+                Rng rng(3000);
+                const std::int32_t n = huge ? kHugeCount : 40, symmetric = method == 3 ? 0 : 1;
+                const std::size_t given = huge ? 1 : static_cast<std::size_t>(n);
+                const auto adjacency = quorvex::test::special_matrix(rng, given);
+                Guarded<std::int32_t> labels(given, 9);
+                const auto before = labels.values();
+                const bool released = squeezed(child, huge ? kTooLargeForHugeCount : kStarved, [&] {
+                    if (method == 0) weakConnexSym(adjacency.data(), n, labels.data());
+                    if (method == 1) weakConnexAssym(adjacency.data(), n, labels.data());
+                    if (method >= 2) getConnex(adjacency.data(), &n, &symmetric, labels.data());
+                });
+                child.check(released, "scratch not released");
+                child.check(labels.guards_intact() && labels.payload_equals(before), "labels written");
             });
-            child.check(released, "scratch not released");
-            child.check(labels.guards_intact() && labels.payload_equals(before), "labels written");
-        });
-        expect_clean(o);
-        EXPECT_EQ(o.error_stream, "");
+            expect_clean(o);
+            EXPECT_EQ(o.error_stream, "");
+        }
     }
 }
 #endif
 
 #if defined(QUORVEX_HAS_dijkstra)
-TEST(MemoryExhaustion, DijkstraStarved) {
+TEST(MemoryExhaustion, Dijkstra) {
     SKIP_UNDER_SANITIZERS();
-    const ChildOutcome o = run_in_child([](Child &child) {
-        Rng rng(3100);
-        const std::int32_t n = 40, source = 3;
-        const auto weights = quorvex::test::special_matrix(rng, n);
-        Guarded<double> paths(3 * n, -2.0);
-        const auto before = paths.values();
-        const bool released = squeezed(child, kStarved, [&] { dijkstra(weights.data(), &n, &source, paths.data()); });
-        child.check(released, "scratch not released");
-        child.check(paths.guards_intact() && paths.payload_equals(before), "paths written");
-    });
-    expect_clean(o);
-    EXPECT_EQ(o.error_stream, "");
+    for (const bool huge : {false, true}) {
+        SCOPED_TRACE(huge ? "n = 2^30" : "starved");
+        const ChildOutcome o = run_in_child([huge](Child &child) {
+            Rng rng(3100);
+            const std::int32_t n = huge ? kHugeCount : 40, source = 3;
+            const std::size_t given = huge ? 1 : static_cast<std::size_t>(n);
+            const auto weights = quorvex::test::special_matrix(rng, given);
+            Guarded<double> paths(3 * given, -2.0);
+            const auto before = paths.values();
+            const bool released = squeezed(child, huge ? kTooLargeForHugeCount : kStarved,
+                                           [&] { dijkstra(weights.data(), &n, &source, paths.data()); });
+            child.check(released, "scratch not released");
+            child.check(paths.guards_intact() && paths.payload_equals(before), "paths written");
+        });
+        expect_clean(o);
+        EXPECT_EQ(o.error_stream, "");
+    }
 }
 #endif
 
@@ -251,16 +267,17 @@ TEST(MemoryExhaustion, EstimK) {
         std::int32_t n;
         Squeeze squeeze;
     };
-    // n = 4000: 2 x 128 MB of reals and 64 MB of ints of scratch, against
-    // 64 KB of points.
-    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 4000, Squeeze{64 * kMiB, false}}}) {
+    // n = 46340, the largest with n * n < 2^31, in one dimension with kMax 1:
+    // 362 KB of points and 181 KB of output, and at least a row of n
+    // distances of scratch, which 128 KB cannot hold.
+    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 46340, Squeeze{128 * 1024, false}}}) {
         SCOPED_TRACE(c.name);
         const ChildOutcome o = run_in_child([&c](Child &child) {
             Rng rng(3300);
-            const std::int32_t dim = 2, kMin = 1, kMax = 3;
+            const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
             const double angleLimit = 0.0, weights = -1.0;
-            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), dim);
-            Guarded<std::int32_t> neighbours(static_cast<std::size_t>(c.n) * kMax, 5);
+            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
+            Guarded<std::int32_t> neighbours(static_cast<std::size_t>(c.n) * static_cast<std::size_t>(kMax), 5);
             const auto before = neighbours.values();
             const bool released = squeezed(child, c.squeeze, [&] {
                 estimK_RML(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
