@@ -1,9 +1,9 @@
 # The whole GoogleTest suite of the plain build under valgrind memcheck: any
 # invalid access or uninitialised read, and any block definitely lost, fails
-# the stage. Each program runs whole, several at a time. The memory-exhaustion
-# program is left out: it caps the address space, which valgrind's allocator
-# does not honour, and it counts blocks through its own operator new, which
-# valgrind replaces.
+# the stage. Each program runs whole, several at a time. Programs that replace
+# operator new keep their own (valgrind then tracks the malloc beneath it).
+# The memory-exhaustion program is left out: valgrind's allocator does not
+# honour the address-space cap it relies on.
 set -euo pipefail
 cd "$QUORVEX_ROOT"
 test -f build/gtest-programs.txt || { echo "run the plain build (stage 10) first"; exit 1; }
@@ -12,7 +12,8 @@ rm -f build/valgrind/*.log
 run_one() {
   local program=$1 log=build/valgrind/$(basename "$1").log
   if valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite \
-       --show-leak-kinds=definite --child-silent-after-fork=yes --log-file="$log" \
+       --show-leak-kinds=definite --child-silent-after-fork=yes \
+       --soname-synonyms=somalloc=nouserintercepts --log-file="$log" \
        "$program" >"$log.out" 2>&1; then
     echo "clean: $(basename "$program")"
   else
