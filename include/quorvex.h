@@ -66,7 +66,38 @@ typedef struct HungarianProblem {
 
 /* ---- Index-carrying sort ---------------------------------------------------- */
 
+/* Hoare partition of keys[lo..hi] around the pivot keys[lo]; every exchange of
+ * two keys is applied to companions too. Both scans stop on keys equal to the
+ * pivot and on NaN keys. Returns the split p (lo <= p < hi when lo < hi; lo
+ * when lo >= hi): keys[lo..p] <= pivot <= keys[p+1..hi] when no key is NaN.
+ * Reads and writes keys and companions at lo..hi only. */
+QUORVEX_API int32_t partitionner(double *keys, int32_t *companions, int32_t lo, int32_t hi) QUORVEX_NOEXCEPT;
+
+/* Sorts keys[lo..hi] ascending by repeated partitionner, carrying companions
+ * along; not stable, and the order of equal keys and the place of NaN keys
+ * are those the partition produces. Does nothing when lo >= hi. Recursion
+ * depth is O(log(hi - lo)). Reads and writes lo..hi only. */
+QUORVEX_API void quickSort(double *keys, int32_t *companions, int32_t lo, int32_t hi) QUORVEX_NOEXCEPT;
+
 /* ---- Adaptive neighbour selection ------------------------------------------ */
+
+/* For each of the n points (n x dim, row-major in points): its kMax nearest
+ * other points in Euclidean distance, nearest first, ties in quickSort's order;
+ * a candidate is kept unless an earlier candidate c sees the point and the
+ * candidate at an angle whose cosine is below -angleLimit; rejected candidates
+ * return nearest first until kMin are kept; then far members are trimmed from
+ * the end (never below kMin) while their measure over the mean measure of the
+ * kept set is >= 1.8 (measure weights[i*n + g], when weights[0] >= 0, -0.0
+ * included) or >= 1.5 (measure the distance; only weights[0] is read).
+ * Writes neighbours[0 .. n*kMax-1]: row i lists 1-based point numbers, then
+ * zeros. Limits: kMin >= 0, kMax <= n - 1, finite coordinates, distances below
+ * 2^53; outside them it still stays within the vectors: with kMax >= n the
+ * candidates are the other n - 1 points and the rest of a row is 0, a negative
+ * kMin acts as 0, kMax <= 0 writes nothing. Scratch O(n + kMax); when it
+ * cannot be obtained nothing is written. */
+QUORVEX_API void estimK_RML(const double *points, const double *weights, const int32_t *n, const int32_t *dim,
+                            const int32_t *kMin, const int32_t *kMax, const double *angleLimit,
+                            int32_t *neighbours) QUORVEX_NOEXCEPT;
 
 /* ---- Randomised agglomerative clustering ----------------------------------- */
 
