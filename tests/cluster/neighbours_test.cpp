@@ -31,6 +31,7 @@ Rows run(const Call &c) {
     Snapshot<double> points(c.points), weights(c.weights);
     estimK_RML(c.points.data(), c.weights.data(), &c.n, &c.dim, &c.k_min, &c.k_max, &c.angle_limit, out.data());
     EXPECT_TRUE(out.guards_intact());
+    for (std::size_t p = 0; p < cells; ++p) EXPECT_GE(out.get(p), 0) << "position " << p << " not written";
     EXPECT_TRUE(points.unchanged());
     EXPECT_TRUE(weights.unchanged());
     return out.values();
@@ -224,7 +225,7 @@ TEST(EstimKRml, MatchesPlainProcedureOnRandomClouds) {
         Call c;
         const int size_class = uniform_int(rng, 0, 9);
         c.n = size_class < 7 ? uniform_int(rng, 1, 30) : uniform_int(rng, 30, 160);
-        c.dim = uniform_int(rng, 1, 5);
+        c.dim = uniform_int(rng, 0, 20) == 0 ? 0 : uniform_int(rng, 1, 5);
         const int kind = uniform_int(rng, 0, 3);
         const int grid = uniform_int(rng, 1, 4);
         for (int i = 0; i < c.n * c.dim; ++i)
