@@ -41,14 +41,14 @@ private:
         double key;
         std::int32_t point;
     };
-    bool select_distinct(std::int32_t *candidates, double *distances);
+    bool select_distinct(std::int64_t first, std::int32_t *candidates, double *distances);
     void sort_row(std::int64_t i, std::int32_t *candidates, double *distances);
 
     const double *points_;
-    std::int64_t n_, dim_, count_, kept_, buffer_size_;
+    std::int64_t n_, dim_, count_, kept_;
     Scratch<double> keys_;
     Scratch<std::int32_t> companions_;
-    Scratch<Entry> buffer_;
+    Scratch<Entry> heap_;
     bool ok_;
 };
 
