@@ -31,8 +31,9 @@ void estimate_neighbours(const double *points, const double *weights, std::int32
     // With kMax >= n the candidates are the other n - 1 points and the rest
     // of each row stays 0.
     const std::int64_t count = std::min<std::int64_t>(width, std::int64_t{n} - 1);
-    // Positions below 0 do not exist: a negative kMin trims like kMin = 0.
-    const std::int64_t keep = std::max<std::int32_t>(k_min, 0);
+    // Positions below `untrimmed` are never trimmed. Positions below 0 do not
+    // exist, so a negative kMin acts as 0.
+    const std::int64_t untrimmed = std::max<std::int32_t>(k_min, 0);
 
     const std::size_t slots = static_cast<std::size_t>(std::max<std::int64_t>(count, 1));
     Scratch<std::int32_t> candidates = try_scratch<std::int32_t>(slots);
@@ -53,30 +54,33 @@ void estimate_neighbours(const double *points, const double *weights, std::int32
         std::int64_t listed_count = 0;
         if (count > 0) {
             finder.find(i, candidates.get(), distances.get());
+            // Each candidate is tested against every nearer one, rejected ones
+            // included, nearest first; the first that rejects it settles it.
             for (std::int64_t l = 0; l < count; ++l) {
                 const double *xf = points + std::int64_t{candidates[l]} * dims;
-                bool keep_f = true;
-                for (std::int64_t e = 0; e < l && keep_f; ++e) {
+                bool keep = true;
+                for (std::int64_t e = 0; e < l && keep; ++e) {
                     const double *xc = points + std::int64_t{candidates[e]} * dims;
-                    if (-angle_limit > cosine_at(xi, xc, xf, distances[e], dims)) keep_f = false;
+                    if (-angle_limit > cosine_at(xi, xc, xf, distances[e], dims)) keep = false;
                 }
-                accepted[l] = keep_f;
-                if (keep_f) listed[listed_count++] = l;
+                accepted[l] = keep;
+                if (keep) listed[listed_count++] = l;
             }
-            if (listed_count < keep)
-                for (std::int64_t l = 0; l < count && listed_count < keep; ++l)
+            // Rejected candidates come back nearest first until kMin are listed.
+            if (listed_count < untrimmed)
+                for (std::int64_t l = 0; l < count && listed_count < untrimmed; ++l)
                     if (!accepted[l]) listed[listed_count++] = l;
         }
 
         std::int64_t kept = listed_count;
-        if (listed_count > keep) {
+        if (listed_count > untrimmed) {
             const auto measure = [&](std::int64_t l) {
                 return by_weight ? weights[i * std::int64_t{n} + candidates[l]] : distances[l];
             };
             double sum = 0.0;
             for (std::int64_t p = 0; p < listed_count; ++p) sum += measure(listed[p]);
             const double mean = sum / static_cast<double>(listed_count);
-            while (kept > keep && measure(listed[kept - 1]) / mean >= ratio_limit) --kept;
+            while (kept > untrimmed && measure(listed[kept - 1]) / mean >= ratio_limit) --kept;
         }
 
         std::int32_t *row = neighbours + i * width;
