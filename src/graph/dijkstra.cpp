@@ -13,7 +13,10 @@
 // A settled node's distance can never improve with positive lengths, so its
 // working value becomes NaN: the relaxation (d > candidate) and the selection
 // (d < best) both skip it without a test of their own, and the loop that
-// relaxes row c also finds the smallest remaining distance.
+// relaxes row c also finds the smallest remaining distance. For the same
+// reason a node's edge count is its final predecessor's count + 1, so it is
+// written once, when the node is settled, instead of at every improvement.
+#include "graph/lanes.h"
 #include "graph/shortest_paths.h"
 #include "scratch.h"
 
@@ -24,33 +27,38 @@ namespace quorvex::graph {
 
 namespace {
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 struct Relaxed {
     double smallest;  // smallest tentative distance after the relaxation
     double largest;   // largest entry of the row, at least the incoming value
 };
 
-// Relaxes the edges of row c (distance dc) and reports the smallest remaining
-// tentative distance. Written without branches so that it vectorises; the
-// maximum and minimum are order-independent here (no NaN and no -0.0 reach
-// them as results), so the lanes may combine them in any order.
-Relaxed relax_row(const double *__restrict row, std::size_t size, double dc, double pred_c, double hops_c,
-                  double *__restrict d, double *__restrict pred, double *__restrict hops, double largest) {
-    constexpr std::size_t kLanes = 4;
-    const double inf = std::numeric_limits<double>::infinity();
-    double lo[kLanes] = {inf, inf, inf, inf};
-    double hi[kLanes] = {largest, largest, largest, largest};
+// Relaxes the edges of row c (distance dc, predecessor number pred_c) and
+// reports the smallest remaining tentative distance. The maximum and minimum
+// are order-independent here (no NaN and no -0.0 reach them as results), so
+// the lanes may combine them in any order.
+Relaxed relax_row(const double *__restrict row, std::size_t size, double dc, double pred_c,
+                  double *__restrict d, double *__restrict pred, double largest) {
+    using namespace lanes;
+    const Reals dcv = splat(dc), pcv = splat(pred_c), zero = splat(0.0);
+    Reals lo = splat(kInf), hi = splat(largest);
     std::size_t i = 0;
-    for (; i + kLanes <= size; i += kLanes) {
-        for (std::size_t k = 0; k < kLanes; ++k) {
-            const double w = row[i + k];
-            const double candidate = w + dc;
-            const bool better = is_path_edge(w) & (d[i + k] > candidate);
-            d[i + k] = better ? candidate : d[i + k];
-            pred[i + k] = better ? pred_c : pred[i + k];
-            hops[i + k] = better ? hops_c : hops[i + k];
-            lo[k] = d[i + k] < lo[k] ? d[i + k] : lo[k];
-            hi[k] = w > hi[k] ? w : hi[k];
-        }
+    for (; i + kWidth <= size; i += kWidth) {
+        const Reals w = load(row + i);
+        const Reals candidate = w + dcv;
+        Reals di = load(d + i);
+        const Mask better = (w > zero) & (di > candidate);
+        di = better ? candidate : di;
+        store(d + i, di);
+        store(pred + i, better ? pcv : load(pred + i));
+        lo = di < lo ? di : lo;
+        hi = w > hi ? w : hi;
+    }
+    Relaxed r{lo[0], hi[0]};
+    for (std::size_t k = 1; k < kWidth; ++k) {
+        if (lo[k] < r.smallest) r.smallest = lo[k];
+        if (hi[k] > r.largest) r.largest = hi[k];
     }
     for (; i < size; ++i) {
         const double w = row[i];
@@ -58,30 +66,36 @@ Relaxed relax_row(const double *__restrict row, std::size_t size, double dc, dou
         if (is_path_edge(w) && d[i] > candidate) {
             d[i] = candidate;
             pred[i] = pred_c;
-            hops[i] = hops_c;
         }
-        if (d[i] < lo[0]) lo[0] = d[i];
-        if (w > hi[0]) hi[0] = w;
-    }
-    Relaxed r{lo[0], hi[0]};
-    for (std::size_t k = 1; k < kLanes; ++k) {
-        if (lo[k] < r.smallest) r.smallest = lo[k];
-        if (hi[k] > r.largest) r.largest = hi[k];
+        if (d[i] < r.smallest) r.smallest = d[i];
+        if (w > r.largest) r.largest = w;
     }
     return r;
 }
 
-double row_max(const double *__restrict row, std::size_t size, double largest) {
-    constexpr std::size_t kLanes = 4;
-    double hi[kLanes] = {largest, largest, largest, largest};
+// Lowest position holding `value` (which d holds somewhere).
+std::size_t first_equal(const double *d, std::size_t size, double value) {
+    using namespace lanes;
+    const Reals v = splat(value);
     std::size_t i = 0;
-    for (; i + kLanes <= size; i += kLanes)
-        for (std::size_t k = 0; k < kLanes; ++k) hi[k] = row[i + k] > hi[k] ? row[i + k] : hi[k];
+    while (i + kWidth <= size && !any(load(d + i) == v)) i += kWidth;
+    while (!(d[i] == value)) ++i;
+    return i;
+}
+
+double row_max(const double *row, std::size_t size, double largest) {
+    using namespace lanes;
+    Reals hi = splat(largest);
+    std::size_t i = 0;
+    for (; i + kWidth <= size; i += kWidth) {
+        const Reals w = load(row + i);
+        hi = w > hi ? w : hi;
+    }
+    for (std::size_t k = 0; k < kWidth; ++k)
+        if (hi[k] > largest) largest = hi[k];
     for (; i < size; ++i)
-        if (row[i] > hi[0]) hi[0] = row[i];
-    for (std::size_t k = 1; k < kLanes; ++k)
-        if (hi[k] > hi[0]) hi[0] = hi[k];
-    return hi[0];
+        if (row[i] > largest) largest = row[i];
+    return largest;
 }
 
 }  // namespace
@@ -91,40 +105,37 @@ void dijkstra(const double *weights, std::int32_t n, std::int32_t source, double
     const std::size_t size = static_cast<std::size_t>(n);
     auto tentative = try_scratch<double>(size);
     if (!tentative) return;
-    const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     double *d = tentative.get();
     double *dist = paths;
     double *pred = paths + size;
     double *hops = paths + 2 * size;
     for (std::size_t i = 0; i < size; ++i) {
-        d[i] = inf;
+        d[i] = kInf;
         pred[i] = 0.0;
         hops[i] = 0.0;
     }
 
     double max_w = 0.0;
-    std::size_t c = static_cast<std::size_t>(source - 1);
+    const std::size_t first = static_cast<std::size_t>(source - 1);
+    std::size_t c = first;
     d[c] = 0.0;
     for (;;) {
-        const double dc = d[c];
-        dist[c] = dc;
+        dist[c] = d[c];
         d[c] = nan;
-        const Relaxed r = relax_row(weights + c * size, size, dc, static_cast<double>(c + 1), hops[c] + 1.0, d,
-                                    pred, hops, max_w);
+        if (c != first) hops[c] = hops[static_cast<std::size_t>(pred[c]) - 1] + 1.0;
+        const Relaxed r = relax_row(weights + c * size, size, dist[c], static_cast<double>(c + 1), d, pred, max_w);
         max_w = r.largest;
-        if (!(r.smallest < inf)) break;
-        // Ties go to the lowest position.
-        c = 0;
-        while (!(d[c] == r.smallest)) ++c;
+        if (!(r.smallest < kInf)) break;
+        c = first_equal(d, size, r.smallest);  // ties go to the lowest position
     }
 
     // d is NaN exactly for the settled nodes; the rest were never reached.
     for (std::size_t i = 0; i < size; ++i)
-        if (d[i] == inf) max_w = row_max(weights + i * size, size, max_w);
+        if (d[i] == kInf) max_w = row_max(weights + i * size, size, max_w);
     const double unreached = static_cast<double>(n) * max_w + 1.0;
     for (std::size_t i = 0; i < size; ++i)
-        if (d[i] == inf) dist[i] = unreached;
+        if (d[i] == kInf) dist[i] = unreached;
 }
 
 }  // namespace quorvex::graph
