@@ -56,10 +56,11 @@ QUORVEX_API int32_t checkZero(const int32_t *values, int32_t n) QUORVEX_NOEXCEPT
 QUORVEX_API void getConnex(const double *adjacency, const int32_t *n, const int32_t *symmetric,
                            int32_t *labels) QUORVEX_NOEXCEPT;
 
-/* Sweep method for symmetric matrices: each still unlabelled node in order
- * seeds a component, which every node reached from it through later columns
- * joins; a component's label is 1 + its smallest position. Reads
- * adjacency[n*n]; writes labels[0..n-1]; writes nothing when n <= 0. */
+/* Sweep method for symmetric matrices: the first unlabelled node seeds a
+ * component that takes every unlabelled node reachable from it through rows
+ * already in the component; the label is 1 + the seed's position (for a
+ * symmetric matrix the component's smallest position). Reads adjacency[n*n];
+ * writes labels[0..n-1]; writes nothing when n <= 0. */
 QUORVEX_API void weakConnexSym(const double *adjacency, int32_t n, int32_t *labels) QUORVEX_NOEXCEPT;
 
 /* One propagation step over row `node` (0-based, 0..n-1): m = the smallest
