@@ -42,8 +42,15 @@ void expect_matches_oracles(const std::vector<double> &m, std::int32_t n) {
 }
 
 TEST(ComponentsDifferential, RandomMatrices) {
-    for_seeds(1000, 600, [](Rng &rng, std::uint64_t) {
+    for_seeds(1000, 1500, [](Rng &rng, std::uint64_t) {
         const std::int32_t n = random_size(rng);
+        expect_matches_oracles(random_matrix(rng, n, Entries::Components), n);
+    });
+}
+
+TEST(ComponentsDifferential, LargerMatrices) {
+    for_seeds(6000, 8, [](Rng &rng, std::uint64_t) {
+        const std::int32_t n = uniform_int(rng, 400, 900);
         expect_matches_oracles(random_matrix(rng, n, Entries::Components), n);
     });
 }

@@ -37,9 +37,17 @@ void expect_matches_oracle(const std::vector<double> &w, std::int32_t n, std::in
 }
 
 TEST(DijkstraDifferential, RandomMatrices) {
-    for_seeds(2000, 800, [](Rng &rng, std::uint64_t) {
+    for_seeds(2000, 2000, [](Rng &rng, std::uint64_t) {
         const std::int32_t n = random_size(rng);
         if (n == 0) return;
+        const std::vector<double> w = random_matrix(rng, n, Entries::Lengths);
+        expect_matches_oracle(w, n, uniform_int(rng, 1, n));
+    });
+}
+
+TEST(DijkstraDifferential, LargerMatrices) {
+    for_seeds(6000, 8, [](Rng &rng, std::uint64_t) {
+        const std::int32_t n = uniform_int(rng, 400, 900);
         const std::vector<double> w = random_matrix(rng, n, Entries::Lengths);
         expect_matches_oracle(w, n, uniform_int(rng, 1, n));
     });
