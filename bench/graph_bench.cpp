@@ -79,13 +79,21 @@ void shortest(benchmark::State &state, const std::vector<double> *m, std::int32_
     }
 }
 
-// Keeps each run's real time per iteration so the ratios can be printed.
+// Keeps each benchmark's real time per iteration (the median when it runs
+// with repetitions) so the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration) seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            const std::string &key = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration && !median_.count(key))
+                seconds_[key] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                seconds_[key] = run.GetAdjustedRealTime();
+                median_[key] = true;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double time_of(const std::string &name) const {
@@ -95,6 +103,7 @@ public:
 
 private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, bool> median_;
 };
 
 std::string name(const char *routine, const char *pattern, std::int32_t n) {
