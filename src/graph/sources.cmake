@@ -13,10 +13,3 @@ list(APPEND QUORVEX_EXPORTS
   expand
   weakConnexAssym
   dijkstra)
-# The four-lane vectors of graph/lanes.h live in inline helpers and never
-# cross a function boundary of the library, so GCC's note that such vectors
-# are passed differently with and without AVX does not concern them.
-set_source_files_properties(
-  src/graph/sweep_labels.cpp
-  src/graph/dijkstra.cpp
-  PROPERTIES COMPILE_OPTIONS -Wno-psabi)
