@@ -50,7 +50,46 @@ extern "C" {
  * in 1..n-1 with values[p] == 0, or 0 when there is none. Reads values[0..n-1]. */
 QUORVEX_API int32_t checkZero(const int32_t *values, int32_t n) QUORVEX_NOEXCEPT;
 
-/* ---- Shortest paths ------------------------------------------------------ */
+/* Host entry point. Labels the components of adjacency[n*n]: *symmetric
+ * non-zero selects weakConnexSym, zero weakConnexAssym. Reads *n and
+ * *symmetric; writes labels[0..n-1]. */
+QUORVEX_API void getConnex(const double *adjacency, const int32_t *n, const int32_t *symmetric,
+                           int32_t *labels) QUORVEX_NOEXCEPT;
+
+/* Sweep method for symmetric matrices: the first unlabelled node seeds a
+ * component that takes every unlabelled node reachable from it through rows
+ * already in the component; the label is 1 + the seed's position (for a
+ * symmetric matrix the component's smallest position). Reads adjacency[n*n];
+ * writes labels[0..n-1]; writes nothing when n <= 0. */
+QUORVEX_API void weakConnexSym(const double *adjacency, int32_t n, int32_t *labels) QUORVEX_NOEXCEPT;
+
+/* One propagation step over row `node` (0-based, 0..n-1): m = the smallest
+ * label among node and its neighbours in that row; every neighbour (and node
+ * itself only when its diagonal entry is an edge) gets m. Reads
+ * adjacency[n*n]; reads and writes labels[0..n-1]; does nothing when n <= 0. */
+QUORVEX_API void expand(const double *adjacency, int32_t n, int32_t *labels, int32_t node) QUORVEX_NOEXCEPT;
+
+/* Propagation method for any matrix: starting from labels[i] = i + 1, the
+ * labels that passes of expand over rows 0..n-1 reach when a pass changes
+ * nothing (computed with one read of the matrix). On an asymmetric matrix
+ * this can differ from the weakly connected components. Reads
+ * adjacency[n*n]; writes labels[0..n-1]; leaves them untouched when n <= 0. */
+QUORVEX_API void weakConnexAssym(const double *adjacency, int32_t n, int32_t *labels) QUORVEX_NOEXCEPT;
+
+/* ---- Shortest paths ------------------------------------------------------
+ * Entry (c, i) of the n x n matrix is the length of the edge from c to i; it
+ * is an edge only when strictly greater than 0 (zero, negative and NaN
+ * entries are not edges). */
+
+/* Host entry point. Dijkstra's method from node *source (1-based, 1..n).
+ * Reads weights[n*n], *n, *source; writes paths[0..3n-1]: distances in
+ * [0, n), 1-based predecessors in [n, 2n) and edge counts in [2n, 3n), all as
+ * reals; the source and unreached nodes have predecessor 0 and count 0, and
+ * unreached nodes distance n * maxW + 1.0 (maxW the largest entry, 0 when
+ * none is positive). Among equal-length paths the first found is kept.
+ * Writes nothing when n <= 0 or *source is outside 1..n. */
+QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t *source,
+                          double *paths) QUORVEX_NOEXCEPT;
 
 /* ---- Assignment ------------------------------------------------------------ */
 
