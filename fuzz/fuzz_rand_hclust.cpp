@@ -1,10 +1,20 @@
 // rand_hclust on distance matrices holding the missing marker (NaN among the
 // markers, which never matches), zero, negative and infinite distances. The
-// draws depend on the calendar second, so the checks are the ones every draw
-// must satisfy: the histogram added accounts for each object exactly once.
+// export's draws depend on the calendar second, so its checks are the ones
+// every draw must satisfy: the histogram added accounts for each object
+// exactly once. The seeded core, given a seed from the input, must make the
+// same merges as the plain transcription.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
+
+#include <utility>
+
+#if __has_include("cluster/hclust_oracle.h") && __has_include("cluster/hclust.h")
+#include "cluster/hclust.h"
+#include "cluster/hclust_oracle.h"
+#define QUORVEX_HCLUST_ORACLE 1
+#endif
 
 using namespace quorvex::fuzz;
 
@@ -37,5 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         objects += static_cast<std::int64_t>(added) * static_cast<std::int64_t>(s + 1);
     }
     require(objects == static_cast<std::int64_t>(nn), "final clusters do not hold every object once");
+
+#if defined(QUORVEX_HCLUST_ORACLE)
+    const std::uint32_t seed = in.ConsumeIntegral<std::uint32_t>();
+    std::vector<std::int32_t> core_counts(nn, 0), oracle_counts(nn, 0);
+    std::vector<quorvex::cluster::Merge> core_merges;
+    std::vector<std::pair<std::int32_t, std::int32_t>> oracle_merges;
+    require(quorvex::cluster::rand_hclust(distances.data(), n, missing, core_counts.data(), seed, &core_merges),
+            "seeded clustering found no scratch");
+    quorvex::oracle::rand_hclust(distances.data(), n, missing, oracle_counts.data(), seed, &oracle_merges);
+    require(core_counts == oracle_counts, "seeded clustering: histogram differs from the oracle's");
+    require(core_merges.size() == oracle_merges.size(), "seeded clustering: number of merges differs");
+    for (std::size_t m = 0; m < core_merges.size(); ++m)
+        require(core_merges[m].into == oracle_merges[m].first && core_merges[m].from == oracle_merges[m].second,
+                "seeded clustering: a merge differs from the oracle's");
+#endif
     return 0;
 }
