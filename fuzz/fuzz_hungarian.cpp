@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <numeric>
 
+#if __has_include("assign/hungarian_oracle.h")
+#include "assign/hungarian_oracle.h"
+#define QUORVEX_HUNGARIAN_ORACLE 1
+#endif
+
 using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
@@ -84,6 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             require(total(chosen) == best, "assignment not optimal");
         }
     }
+
+#if defined(QUORVEX_HUNGARIAN_ORACLE)
+    // The 32-bit method means something only while no sum or difference
+    // overflows; there the solver must make exactly the same choices.
+    const auto expected = quorvex::oracle::hungarian(costs.data(), rows, cols, mode);
+    if (expected.defined) {
+        require(expected.checked, "oracle's self-check failed on a defined input");
+        for (std::size_t i = 0; i < side; ++i)
+            for (std::size_t j = 0; j < side; ++j) {
+                require(problem.assignment[i][j] == expected.assignment[i][j], "assignment differs from the oracle's");
+                require(problem.cost[i][j] == expected.cost[i][j], "reduced costs differ from the oracle's");
+            }
+    }
+#endif
 
     hungarian_free(&problem);
     require(problem.cost == nullptr && problem.assignment == nullptr, "hungarian_free left a pointer");

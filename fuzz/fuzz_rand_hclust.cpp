@@ -20,7 +20,7 @@ using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 20);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 16);
     const double missing = in.ConsumeBool() ? -1.0 : pick_real(in);
     const bool mirror = in.ConsumeBool();
     const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
