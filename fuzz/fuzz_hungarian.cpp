@@ -1,8 +1,7 @@
 // The hungarian_init / hungarian_solve / hungarian_free sequence on square
 // and rectangular inputs (read with row stride max(rows, cols)), every mode
-// value, and costs up to the INT32 extremes. Where no 32-bit sum can
-// overflow, the assignment must reach the optimum found by trying every
-// permutation.
+// value, and costs up to the INT32 extremes. The assignment must reach the
+// optimum found by trying every permutation, whatever the values.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -52,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
                 require(problem.cost[i][j] == (mode == 1 ? max_cost - given[i * side + j] : given[i * side + j]),
                         "hungarian_init costs");
 
+    std::vector<std::int64_t> initial(side * side);
+    for (std::size_t i = 0; i < side; ++i)
+        for (std::size_t j = 0; j < side; ++j) initial[i * side + j] = problem.cost[i][j];
+
     hungarian_solve(&problem);
     std::vector<std::size_t> chosen(side, side);
     for (std::size_t i = 0; i < side; ++i)
@@ -68,34 +71,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         require(chosen[i] < side, "row without a chosen cell");
         require(used[chosen[i]]++ == 0, "column chosen twice");
     }
-    if (bounded) {
+    if (bounded)
         for (std::size_t i = 0; i < side; ++i)
             for (std::size_t j = 0; j < side; ++j) {
                 require(problem.cost[i][j] >= 0, "negative reduced cost");
                 if (chosen[i] == j) require(problem.cost[i][j] == 0, "chosen cell with non-zero reduced cost");
             }
-        if (side <= 7) {
-            auto total = [&](const std::vector<std::size_t> &m) {
-                std::int64_t t = 0;
-                for (std::size_t i = 0; i < side; ++i) t += given[i * side + m[i]];
-                return t;
-            };
-            std::vector<std::size_t> perm(side);
-            std::iota(perm.begin(), perm.end(), std::size_t{0});
-            std::int64_t best = total(perm);
-            do {
-                best = mode == 1 ? std::max(best, total(perm)) : std::min(best, total(perm));
-            } while (std::next_permutation(perm.begin(), perm.end()));
-            require(total(chosen) == best, "assignment not optimal");
-        }
+    // Whatever the values, the chosen cells minimise the total of the costs
+    // the record held before solving, summed without overflow.
+    if (side <= 7) {
+        auto total = [&](const std::vector<std::size_t> &m) {
+            std::int64_t t = 0;
+            for (std::size_t i = 0; i < side; ++i) t += initial[i * side + m[i]];
+            return t;
+        };
+        std::vector<std::size_t> perm(side);
+        std::iota(perm.begin(), perm.end(), std::size_t{0});
+        std::int64_t best = total(perm);
+        do {
+            best = std::min(best, total(perm));
+        } while (std::next_permutation(perm.begin(), perm.end()));
+        require(total(chosen) == best, "assignment not optimal");
     }
 
 #if defined(QUORVEX_HUNGARIAN_ORACLE)
     // The 32-bit method means something only while no sum or difference
-    // overflows; there the solver must make exactly the same choices.
+    // overflows and its self-check holds (a slack that reaches 2147483647,
+    // its "unreached" mark, can fail the check without any overflow); there
+    // the solver must make exactly the same choices.
     const auto expected = quorvex::oracle::hungarian(costs.data(), rows, cols, mode);
-    if (expected.defined) {
-        require(expected.checked, "oracle's self-check failed on a defined input");
+    if (expected.defined && expected.checked) {
         for (std::size_t i = 0; i < side; ++i)
             for (std::size_t j = 0; j < side; ++j) {
                 require(problem.assignment[i][j] == expected.assignment[i][j], "assignment differs from the oracle's");

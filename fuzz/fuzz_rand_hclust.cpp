@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(objects == static_cast<std::int64_t>(nn), "final clusters do not hold every object once");
 
 #if defined(QUORVEX_HCLUST_ORACLE)
+    // The transcription rescores every pair in every pass; past a dozen
+    // objects it would take most of the run.
+    if (nn > 12) return 0;
     const std::uint32_t seed = in.ConsumeIntegral<std::uint32_t>();
     std::vector<std::int32_t> core_counts(nn, 0), oracle_counts(nn, 0);
     std::vector<quorvex::cluster::Merge> core_merges;
