@@ -1,2 +1,5 @@
-list(APPEND QUORVEX_SOURCES)
-list(APPEND QUORVEX_EXPORTS)
+list(APPEND QUORVEX_SOURCES
+  src/cluster/hclust.cpp
+  src/cluster/hclust_api.cpp)
+list(APPEND QUORVEX_EXPORTS
+  rand_hclust)
