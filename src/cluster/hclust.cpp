@@ -98,7 +98,7 @@ private:
         return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b);
     }
 
-    double w(std::int64_t a, std::int64_t b) const {
+    double w_at(std::int64_t a, std::int64_t b) const {
         if (target_[b] && (!target_[a] || a > b)) return w_[at(b, a)];
         return w_[at(a, b)];
     }
@@ -239,12 +239,12 @@ private:
         // winning; all of it is read before any of it is written, as the
         // write may move cells between the two layouts.
         for (std::int64_t l = 0; l < n_; ++l) {
-            const double v = w(g, l);
+            const double v = w_at(g, l);
             if (v == missing_) {
                 row_[l] = v;
                 continue;
             }
-            const double u = w(f, l);
+            const double u = w_at(f, l);
             row_[l] = u == missing_ ? missing_ : (v > u ? u : v);
         }
         target_[g] = 1;
@@ -267,74 +267,92 @@ private:
 
     // Scores of every pair with cluster g, each sum taken in the defined
     // order: the lower cluster's members outside, the higher one's inside.
+    // Singleton partners share one pass over g's members; a sum goes on past
+    // a marker, as its pair then scores 0 whatever the sum.
     void rescore(std::int64_t g) {
-        std::int32_t count = 0;
-        for (std::int32_t h = 0; h < n_; ++h) {
-            if (!active_[h] || h == g) continue;
-            actives_[count++] = h;
-            acc_[h] = 0.0;
-            abandoned_[h] = 0;
-        }
-        std::int32_t below = 0;  // actives_[0..below) are the clusters below g
-        while (below < count && actives_[below] < g) ++below;
+        const std::size_t n = static_cast<std::size_t>(n_);
+        const double missing = missing_;
+        const double *w = w_.get();
+        const std::int32_t *next = next_.get();
+        std::int32_t *list = actives_.get();
+        double *acc = acc_.get();
+        unsigned char *bad = abandoned_.get();
 
-        // Clusters above g: g's members outside, so one pass over g's list.
-        for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next_[a]) {
-            const double *row = &w_[at(a, 0)];
-            for (std::int32_t i = below; i < count; ++i) {
-                const std::int32_t h = actives_[i];
-                if (abandoned_[h]) continue;
-                if (size_[h] == 1) {  // not a target: W(a, h) is cell (a, h)
-                    const double t = row[h];
-                    if (t == missing_) abandoned_[h] = 1;
-                    else acc_[h] += t;
-                    continue;
+        // list: singletons above g, larger clusters above g, singletons
+        // below g, then larger clusters below g.
+        std::int32_t count = 0;
+        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
+            if (active_[h] && size_[h] == 1) list[count++] = h;
+        const std::int32_t singles_above = count;
+        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
+            if (active_[h] && size_[h] > 1) list[count++] = h;
+        const std::int32_t above = count;
+        for (std::int32_t h = 0; h < g; ++h)
+            if (active_[h] && size_[h] == 1) list[count++] = h;
+        const std::int32_t below = count;
+        for (std::int32_t h = 0; h < g; ++h)
+            if (active_[h] && size_[h] > 1) list[count++] = h;
+        for (std::int32_t i = 0; i < count; ++i) {
+            acc[i] = 0.0;
+            bad[i] = 0;
+        }
+
+        // Clusters above g: g's members outside, so one pass over them,
+        // reading row a.
+        for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next[a]) {
+            // A singleton is not a target: W(a, h) is cell (a, h).
+            const double *row = w + static_cast<std::size_t>(a) * n;
+            for (std::int32_t i = 0; i < singles_above; ++i) {
+                const double t = row[list[i]];
+                bad[i] |= static_cast<unsigned char>(t == missing);
+                acc[i] += t;
+            }
+            const bool a_target = target_[a] != 0;
+            for (std::int32_t i = singles_above; i < above; ++i) {
+                double sum = acc[i];
+                unsigned char lost = bad[i];
+                for (std::int32_t b = list[i]; b != -1; b = next[b]) {
+                    const double t = target_[b] && (!a_target || a > b) ? w[static_cast<std::size_t>(b) * n + a] : row[b];
+                    lost |= static_cast<unsigned char>(t == missing);
+                    sum += t;
                 }
-                for (std::int32_t b = h; b != -1; b = next_[b]) {
-                    const double t = w(a, b);
-                    if (t == missing_) {
-                        abandoned_[h] = 1;
-                        break;
-                    }
-                    acc_[h] += t;
-                }
+                acc[i] = sum;
+                bad[i] = lost;
             }
         }
-        // Clusters below g: a singleton's one member is outside, so one pass
-        // over g's list serves them all; larger ones go pair by pair.
-        for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next_[b]) {
-            // h is not a target: W(h, b) is cell (b, h) when b is one, else (h, b).
+        for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
+            // W(h, b) for a singleton h is cell (b, h) when b is a target,
+            // else (h, b).
             const bool by_row = target_[b] != 0;
-            const double *base = by_row ? &w_[at(b, 0)] : &w_[at(0, b)];
-            const std::size_t stride = by_row ? 1 : static_cast<std::size_t>(n_);
-            for (std::int32_t i = 0; i < below; ++i) {
-                const std::int32_t h = actives_[i];
-                if (size_[h] != 1 || abandoned_[h]) continue;
-                const double t = base[static_cast<std::size_t>(h) * stride];
-                if (t == missing_) abandoned_[h] = 1;
-                else acc_[h] += t;
+            const double *base = by_row ? w + static_cast<std::size_t>(b) * n : w + b;
+            const std::size_t stride = by_row ? 1 : n;
+            for (std::int32_t i = above; i < below; ++i) {
+                const double t = base[static_cast<std::size_t>(list[i]) * stride];
+                bad[i] |= static_cast<unsigned char>(t == missing);
+                acc[i] += t;
             }
         }
-        for (std::int32_t i = 0; i < below; ++i) {
-            const std::int32_t h = actives_[i];
-            if (size_[h] == 1) continue;
-            for (std::int32_t a = h; a != -1 && !abandoned_[h]; a = next_[a]) {
-                for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next_[b]) {
-                    const double t = w(a, b);
-                    if (t == missing_) {
-                        abandoned_[h] = 1;
+        // Larger clusters below g: theirs outside, pair by pair.
+        for (std::int32_t i = below; i < count; ++i) {
+            double sum = 0.0;
+            for (std::int32_t a = list[i]; a != -1 && !bad[i]; a = next[a]) {
+                for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
+                    const double t = w_at(a, b);
+                    if (t == missing) {
+                        bad[i] = 1;
                         break;
                     }
-                    acc_[h] += t;
+                    sum += t;
                 }
             }
+            acc[i] = sum;
         }
 
         for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t h = actives_[i];
+            const std::int32_t h = list[i];
             // The size product is a 32-bit integer; it stays below n*n/4.
             const std::int32_t pairs = size_[h] * size_[g];
-            const double s = abandoned_[h] ? 0.0 : 1.0 / (acc_[h] / pairs);
+            const double s = bad[i] ? 0.0 : 1.0 / (acc[i] / pairs);
             w_[h > g || !target_[h] ? at(h, g) : at(g, h)] = s;
         }
     }
