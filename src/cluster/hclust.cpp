@@ -110,6 +110,8 @@ private:
         return singleton_score(w_[at(e, f)]);
     }
 
+    // Spelled out as for any pair, sum from 0.0 and mean over a size product
+    // of 1, so that the bits match: 0.0 + -0.0 is +0.0, which scores +inf.
     double singleton_score(double t) const {
         if (t == missing_) return 0.0;
         double sum = 0.0;
