@@ -2,7 +2,8 @@
 //
 //   bench_hclust                     Google Benchmark runs; each case also times
 //                                    SciPy's average linkage on its matrix (via
-//                                    /usr/bin/python3) and reports the ratio.
+//                                    /usr/bin/python3) and reports the ratio of
+//                                    the best runs.
 //   bench_hclust --once KIND N PCT   one call, printing its time and the
 //                                    process's resident memory before and at
 //                                    peak (run it under /usr/bin/time -v).
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -89,16 +91,16 @@ void BM_rand_hclust(benchmark::State &state, std::string kind) {
     const int missing_pct = static_cast<int>(state.range(1));
     const std::vector<double> d = make_matrix(kind, n, missing_pct);
     const double peer = scipy_seconds(d, n);
-    double total = 0;
-    std::int64_t calls = 0;
+    double fastest = INFINITY;
     for (auto _ : state) {
         const double s = run_once(d, n);
         state.SetIterationTime(s);
-        total += s;
-        ++calls;
+        fastest = std::min(fastest, s);
     }
+    // Best run against best run: the machine may be shared.
+    state.counters["best_ms"] = fastest * 1e3;
     state.counters["scipy_ms"] = peer * 1e3;
-    state.counters["x_scipy"] = total / static_cast<double>(calls) / peer;
+    state.counters["x_scipy"] = fastest / peer;
 }
 
 long status_kb(const char *field) {

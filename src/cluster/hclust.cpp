@@ -44,10 +44,11 @@ public:
         tail_ = try_scratch<std::int32_t>(n);
         size_ = try_scratch<std::int32_t>(n);
         actives_ = try_scratch<std::int32_t>(n);
+        members_ = try_scratch<std::int32_t>(n);
         active_ = try_scratch<unsigned char>(n);
         target_ = try_scratch<unsigned char>(n);
         abandoned_ = try_scratch<unsigned char>(n);
-        if (!w_ || !row_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !active_ || !target_ ||
+        if (!w_ || !row_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
             !abandoned_ || !candidates_.init(slots_.count()) || !maxima_.init(slots_.count()))
             return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
@@ -220,19 +221,22 @@ private:
         if (offset == maxima_.block_arg(b)) c.lost = true;
     }
 
-    // Every slot of g and f after f merged into g, in slot order.
+    // Every slot of g and f that can have changed after f merged into g, in
+    // slot order; a slot with a cluster merged away earlier holds 0 already.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
         BlockChange c;
         for (std::int64_t e = 0; e < f; ++e) {
             if (e == g) {
-                for (std::int64_t h = g + 1; h < n_; ++h) change(c, slots_.slot(g, h), slot_value(g, h));
+                for (std::int64_t h = g + 1; h < n_; ++h)
+                    if (active_[h] || h == f) change(c, slots_.slot(g, h), slot_value(g, h));
                 continue;
             }
             if (!active_[e]) continue;
             if (e < g) change(c, slots_.slot(e, g), slot_value(e, g));
             change(c, slots_.slot(e, f), 0.0);
         }
-        for (std::int64_t h = f + 1; h < n_; ++h) change(c, slots_.slot(f, h), 0.0);
+        for (std::int64_t h = f + 1; h < n_; ++h)
+            if (active_[h]) change(c, slots_.slot(f, h), 0.0);
         settle(c);
     }
 
@@ -334,20 +338,27 @@ private:
                 acc[i] += t;
             }
         }
-        // Larger clusters below g: theirs outside, pair by pair.
+        // Larger clusters below g: theirs outside, pair by pair, each of
+        // their members reading row a at g's members.
+        std::int32_t *inner = members_.get();
+        std::int32_t inner_size = 0;
+        if (below < count)
+            for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
         for (std::int32_t i = below; i < count; ++i) {
             double sum = 0.0;
-            for (std::int32_t a = list[i]; a != -1 && !bad[i]; a = next[a]) {
-                for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
-                    const double t = w_at(a, b);
-                    if (t == missing) {
-                        bad[i] = 1;
-                        break;
-                    }
+            unsigned char lost = 0;
+            for (std::int32_t a = list[i]; a != -1 && !lost; a = next[a]) {
+                const double *row = w + static_cast<std::size_t>(a) * n;
+                const bool a_target = target_[a] != 0;
+                for (std::int32_t j = 0; j < inner_size; ++j) {
+                    const std::int32_t b = inner[j];
+                    const double t = target_[b] && (!a_target || a > b) ? w[static_cast<std::size_t>(b) * n + a] : row[b];
+                    lost |= static_cast<unsigned char>(t == missing);
                     sum += t;
                 }
             }
             acc[i] = sum;
+            bad[i] = lost;
         }
 
         for (std::int32_t i = 0; i < count; ++i) {
@@ -369,7 +380,8 @@ private:
     Scratch<std::int32_t> next_;  // member lists, linked from the representative
     Scratch<std::int32_t> tail_;
     Scratch<std::int32_t> size_;
-    Scratch<std::int32_t> actives_;
+    Scratch<std::int32_t> actives_;  // partners of the merged cluster, grouped by kind
+    Scratch<std::int32_t> members_;  // the merged cluster's members, in order
     Scratch<unsigned char> active_;
     Scratch<unsigned char> target_;
     Scratch<unsigned char> abandoned_;
