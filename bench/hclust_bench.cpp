@@ -4,14 +4,18 @@
 //                                    SciPy's average linkage on its matrix (via
 //                                    /usr/bin/python3) and reports the ratio of
 //                                    the best runs.
-//   bench_hclust --once KIND N PCT   one call, printing its time and the
+//   bench_hclust --once KIND N PCT [SEED]
+//                                    one call, printing its time and the
 //                                    process's resident memory before and at
-//                                    peak (run it under /usr/bin/time -v).
+//                                    peak (run it under /usr/bin/time -v); with
+//                                    SEED, the core's draws use that seed.
 //
 // KIND "points": Euclidean distances between uniform random points of the
 // 8-dimensional unit cube; "uniform": independent uniform (0, 1] distances.
 // PCT percent of the off-diagonal couples (both cells) hold the marker.
 #include "quorvex.h"
+
+#include "cluster/hclust.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,10 +62,13 @@ std::vector<double> make_matrix(const std::string &kind, std::int32_t n, int mis
     return d;
 }
 
-double run_once(const std::vector<double> &d, std::int32_t n) {
+// Through the C edge (seeded from the clock), or through the core with a
+// fixed seed, so that two builds can be compared on the same merges.
+double run_once(const std::vector<double> &d, std::int32_t n, long seed = -1) {
     std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
     const auto start = std::chrono::steady_clock::now();
-    rand_hclust(d.data(), &n, &kMissing, counts.data());
+    if (seed < 0) rand_hclust(d.data(), &n, &kMissing, counts.data());
+    else quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), static_cast<std::uint32_t>(seed));
     benchmark::DoNotOptimize(counts.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -112,10 +119,10 @@ long status_kb(const char *field) {
     return -1;
 }
 
-int once(const std::string &kind, std::int32_t n, int missing_pct) {
+int once(const std::string &kind, std::int32_t n, int missing_pct, long seed) {
     const std::vector<double> d = make_matrix(kind, n, missing_pct);
     const long before = status_kb("VmRSS");
-    const double seconds = run_once(d, n);
+    const double seconds = run_once(d, n, seed);
     const long peak = status_kb("VmHWM");
     const double n2 = 8.0 * static_cast<double>(n) * static_cast<double>(n);
     std::printf("kind %s n %d missing %d%%: %.3f s; rss before call %ld kB, peak %ld kB; "
@@ -128,8 +135,9 @@ int once(const std::string &kind, std::int32_t n, int missing_pct) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--once") == 0)
-        return once(argv[2], static_cast<std::int32_t>(std::atoi(argv[3])), std::atoi(argv[4]));
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--once") == 0)
+        return once(argv[2], static_cast<std::int32_t>(std::atoi(argv[3])), std::atoi(argv[4]),
+                    argc == 6 ? std::atol(argv[5]) : -1);
     for (const char *kind : {"points", "uniform"})
         benchmark::RegisterBenchmark((std::string("rand_hclust/") + kind).c_str(), BM_rand_hclust, std::string(kind))
             ->ArgsProduct({{256, 1000, 2000}, {0, 10}})
