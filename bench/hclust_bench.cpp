@@ -26,11 +26,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -75,21 +78,24 @@ double run_once(const std::vector<double> &d, std::int32_t n, long seed = -1) {
 
 // SciPy's average linkage on the matrix, best of a few runs, in seconds.
 double scipy_seconds(const std::vector<double> &d, std::int32_t n) {
-    char path[] = "/tmp/quorvex_hclust_XXXXXX";
-    const int fd = mkstemp(path);
+    std::string name = (std::filesystem::temp_directory_path() / "quorvex_hclust_XXXXXX").string();
+    std::vector<char> path(name.begin(), name.end());
+    path.push_back('\0');
+    const int fd = mkstemp(path.data());
     if (fd < 0) return NAN;
+    close(fd);
     {
-        std::ofstream out(path, std::ios::binary);
+        std::ofstream out(path.data(), std::ios::binary);
         out.write(reinterpret_cast<const char *>(d.data()), static_cast<std::streamsize>(d.size() * sizeof(double)));
     }
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/hclust_scipy_peer.py " + path +
+    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/hclust_scipy_peer.py " + path.data() +
                             " " + std::to_string(n);
     double seconds = NAN;
     if (FILE *pipe = popen(cmd.c_str(), "r")) {
         if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = NAN;
         pclose(pipe);
     }
-    std::remove(path);
+    std::remove(path.data());
     return seconds;
 }
 
