@@ -104,6 +104,13 @@ private:
         return w_[at(a, b)];
     }
 
+    // Position of W(a, b), chosen without a branch: which of the two it is
+    // follows no pattern inside a sum.
+    std::size_t cell(std::int64_t a, std::int64_t b, bool a_target) const {
+        const bool flip = (target_[b] != 0) & (!a_target | (a > b));
+        return flip ? at(b, a) : at(a, b);
+    }
+
     // Score of the active clusters e < f.
     double score(std::int64_t e, std::int64_t f) const {
         if (target_[e]) return w_[at(f, e)];
@@ -318,7 +325,7 @@ private:
                 double sum = acc[i];
                 unsigned char lost = bad[i];
                 for (std::int32_t b = list[i]; b != -1; b = next[b]) {
-                    const double t = target_[b] && (!a_target || a > b) ? w[static_cast<std::size_t>(b) * n + a] : row[b];
+                    const double t = w[cell(a, b, a_target)];
                     lost |= static_cast<unsigned char>(t == missing);
                     sum += t;
                 }
@@ -348,11 +355,9 @@ private:
             double sum = 0.0;
             unsigned char lost = 0;
             for (std::int32_t a = list[i]; a != -1 && !lost; a = next[a]) {
-                const double *row = w + static_cast<std::size_t>(a) * n;
                 const bool a_target = target_[a] != 0;
                 for (std::int32_t j = 0; j < inner_size; ++j) {
-                    const std::int32_t b = inner[j];
-                    const double t = target_[b] && (!a_target || a > b) ? w[static_cast<std::size_t>(b) * n + a] : row[b];
+                    const double t = w[cell(a, inner[j], a_target)];
                     lost |= static_cast<unsigned char>(t == missing);
                     sum += t;
                 }
