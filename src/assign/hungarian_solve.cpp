@@ -113,11 +113,25 @@ struct Solver {
 
     // Offers every column the reduced cost from row k. A column already in
     // the forest has slack 0 and no reduced cost is negative, so the one
-    // comparison also skips the forest.
+    // comparison also skips the forest. Columns go in blocks whose offers are
+    // tested without branching first: most rows improve few slacks.
     bool explore(std::size_t k, std::size_t &hit) {
         const std::int32_t *row = cost[k];
         const std::int64_t s = rowDual[k];
-        for (std::size_t l = 0; l < n; ++l) {
+        constexpr std::size_t kBlock = 8;
+        std::size_t l = 0;
+        for (; l + kBlock <= n; l += kBlock) {
+            bool any = false;
+            for (std::size_t j = l; j < l + kBlock; ++j)
+                any |= std::int64_t{row[j]} + colOffset[j] - s < slack[j];
+            if (any && offer(k, row, s, l, l + kBlock, hit)) return true;
+        }
+        return offer(k, row, s, l, n, hit);
+    }
+
+    bool offer(std::size_t k, const std::int32_t *row, std::int64_t s, std::size_t from,
+               std::size_t to, std::size_t &hit) {
+        for (std::size_t l = from; l < to; ++l) {
             const std::int64_t del = std::int64_t{row[l]} + colOffset[l] - s;
             if (del >= slack[l]) continue;
             if (del != 0) {

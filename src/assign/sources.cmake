@@ -9,3 +9,7 @@ list(APPEND QUORVEX_EXPORTS
   hungarian_free
   hungarian_init
   hungarian_solve)
+# The solver's inner scan (one reduced cost per column, tested in blocks) is
+# worth vectorising; integer code only, so results do not change.
+set_source_files_properties(src/assign/hungarian_solve.cpp PROPERTIES
+  COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo>:-O3>")

@@ -122,6 +122,11 @@ TEST(GetOptAssignOutOfMemory, TableRefusedReturnsSilently) {
 
 // The 36 MB table fits in the headroom, the 72 MB record does not.
 TEST(GetOptAssignOutOfMemory, RecordRefusedLeavesMatchUnwritten) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer serves the record's 12 KB rows from address space it
+    // reserved at start-up, which the limit does not cover.
+    GTEST_SKIP() << "small blocks come from address space reserved before the limit";
+#endif
     const ChildResult r = run_limited(kHeadroom, [] {
         const std::int32_t k = 3000, len = 2, maximise = 1;
         const std::int32_t a[] = {1, 2}, b[] = {2, 1};
