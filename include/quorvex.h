@@ -69,7 +69,7 @@ typedef struct HungarianProblem {
  * costs[i*size + j] for i < rows, j < cols, so costs must hold at least
  * (rows-1)*size + cols entries; the added rows and columns cost 0. mode 1
  * maximises: each cost becomes maxCost - cost (maxCost = max(0, costs)),
- * saturating at INT32_MAX. Writes every field of *problem. When storage runs
+ * saturating at INT32_MAX; any other mode minimises. Writes every field of *problem. When storage runs
  * out it prints "Out of memory in hungarian_init, (hungarian, line N)." on
  * stderr and leaves an empty record (0 x 0, null arrays). */
 QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs, int32_t rows,

@@ -100,15 +100,32 @@ BENCHMARK(BM_PlainCount)->ArgName("k")->Arg(10)->Arg(100)->Arg(500)->Unit(benchm
 BENCHMARK(BM_ContingencyTable)->ArgName("k")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetOptAssign)->ArgName("k")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, to print ratios at the end.
+// Keeps the time per iteration of every benchmark (the median when it is
+// repeated, else the best run) to print ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run &r : runs) {
+            const std::string name = r.run_name.str();
+            const double t = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                median[name] = t;
+            } else if (r.run_type == Run::RT_Iteration) {
+                auto it = best.find(name);
+                if (it == best.end() || t < it->second) best[name] = t;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
+    const double *find(const std::string &name) const {
+        if (auto it = median.find(name); it != median.end()) return &it->second;
+        if (auto it = best.find(name); it != best.end()) return &it->second;
+        return nullptr;
+    }
+
+private:
+    std::map<std::string, double> median, best;
 };
 
 }  // namespace
@@ -119,14 +136,13 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nContingency table against one plain counting pass (len = %d):\n", kLen);
     for (const char *k : {"10", "100", "500"}) {
-        const auto peer = reporter.seconds.find(std::string("BM_PlainCount/k:") + k);
-        const auto table = reporter.seconds.find(std::string("BM_ContingencyTable/k:") + k);
-        const auto full = reporter.seconds.find(std::string("BM_GetOptAssign/k:") + k);
-        if (peer == reporter.seconds.end()) continue;
-        if (table != reporter.seconds.end())
-            std::printf("  k = %-4s table / plain pass = %.2f", k, table->second / peer->second);
-        if (full != reporter.seconds.end())
-            std::printf("   whole getOptAssign / plain pass = %.2f", full->second / peer->second);
+        const double *peer = reporter.find(std::string("BM_PlainCount/k:") + k);
+        const double *table = reporter.find(std::string("BM_ContingencyTable/k:") + k);
+        const double *full = reporter.find(std::string("BM_GetOptAssign/k:") + k);
+        if (!peer) continue;
+        std::printf("  k = %-4s", k);
+        if (table) std::printf(" table / plain pass = %.2f", *table / *peer);
+        if (full) std::printf("   whole getOptAssign / plain pass = %.2f", *full / *peer);
         std::printf("\n");
     }
     benchmark::Shutdown();
