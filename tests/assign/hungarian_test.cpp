@@ -1,5 +1,6 @@
 #include "quorvex.h"
 
+#include "assign/hungarian.h"
 #include "assign/hungarian_oracle.h"
 #include "assign/record.h"
 #include "support/seeded.h"
@@ -153,6 +154,26 @@ TEST(Hungarian, MatchesTranscriptionOnRandomMatrices) {
             ASSERT_EQ(r.cost(), o.cost);
         });
     }
+}
+
+// The solver falls back to a plain scan of the unmatched rows when its
+// shortcut cannot reproduce a tie; the plain scan alone gives the same cells.
+TEST(Hungarian, PlainScanMatchesTranscription) {
+    using namespace quorvex::test;
+    const std::int32_t picks[] = {0, 1, 2, 3, kMax - 1, kMax, 1000};
+    for_seeds(42000, 1500, [&](Rng &rng, std::uint64_t) {
+        const int k = uniform_int(rng, 1, 30);
+        const int spread = uniform_int(rng, 0, 2);
+        std::vector<std::int32_t> costs(static_cast<std::size_t>(k * k));
+        for (auto &c : costs) c = spread == 2 ? picks[uniform_int(rng, 0, 6)] : uniform_int(rng, 0, spread ? 1000 : 3);
+        const std::int32_t mode = uniform_int(rng, 0, 1);
+        const auto o = quorvex::oracle::hungarian(costs.data(), k, k, mode);
+        if (!o.defined || !o.checked) return;
+        Record r(costs, k, k, mode);
+        ASSERT_TRUE(quorvex::assign::solve(r.p, false));
+        ASSERT_EQ(r.chosen(), o.chosen);
+        ASSERT_EQ(r.cost(), o.cost);
+    });
 }
 
 Matrix stored_costs_after_init(const std::vector<std::int32_t> &costs, int k, std::int32_t mode) {
