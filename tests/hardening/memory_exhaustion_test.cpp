@@ -171,8 +171,10 @@ TEST(MemoryExhaustion, Dijkstra) {
 #endif
 
 #if defined(QUORVEX_HAS_hungarian_init)
-// A failed hungarian_init prints its line and gives back every row it had
-// obtained; the host's costs stay as they were.
+// A failed hungarian_init prints its line, gives back every row it had
+// obtained and leaves an empty record (0 x 0, null arrays), which
+// hungarian_solve and hungarian_free then take as it is; the host's costs
+// stay as they were.
 TEST(MemoryExhaustion, HungarianInit) {
     SKIP_UNDER_SANITIZERS();
     struct Case {
@@ -186,7 +188,7 @@ TEST(MemoryExhaustion, HungarianInit) {
         const ChildOutcome o = run_in_child([&c](Child &child) {
             std::vector<std::int32_t> costs(static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side), 7);
             const std::vector<std::int32_t> before = costs;  // compared without allocating
-            HungarianProblem problem{};
+            HungarianProblem problem{-1, -1, nullptr, nullptr};  // whatever the caller's record held
             const bool released =
                 squeezed(child, c.squeeze, [&] { hungarian_init(&problem, costs.data(), c.side, c.side, 1); });
             child.check(released, "rows obtained before the failure not released");
