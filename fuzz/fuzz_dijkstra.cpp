@@ -6,10 +6,7 @@
 
 #include <cmath>
 
-#if __has_include("graph/dijkstra_oracle.h")
 #include "graph/dijkstra_oracle.h"
-#define QUORVEX_DIJKSTRA_ORACLE 1
-#endif
 
 using namespace quorvex::fuzz;
 
@@ -57,10 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             require(weights[c * nn + i] > 0.0, "predecessor not joined by an edge");
         }
     }
-#if defined(QUORVEX_DIJKSTRA_ORACLE)
     const auto expected =
         quorvex::oracle::dijkstra(std::vector<double>(weights.data(), weights.data() + nn * nn), n, source);
     for (std::size_t i = 0; i < 3 * nn; ++i) require(same_real(paths.get(i), expected[i]), "dijkstra differs from its oracle");
-#endif
     return 0;
 }

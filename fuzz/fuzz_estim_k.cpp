@@ -8,10 +8,7 @@
 
 #include <algorithm>
 
-#if __has_include("cluster/neighbours_oracle.h")
 #include "cluster/neighbours_oracle.h"
-#define QUORVEX_NEIGHBOURS_ORACLE 1
-#endif
 
 using namespace quorvex::fuzz;
 
@@ -68,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             require(seen[static_cast<std::size_t>(f - 1)]++ == 0, "neighbour listed twice");
         }
     }
-#if defined(QUORVEX_NEIGHBOURS_ORACLE)
     // The oracle covers finite coordinates (small integers here, so every
     // distance is far below 2^53), kMax >= n and negative kMin.
     if (finite) {
@@ -77,6 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         for (std::size_t i = 0; i < nn * kk; ++i)
             require(neighbours.get(i) == expected[i], "estimK_RML differs from its oracle");
     }
-#endif
     return 0;
 }

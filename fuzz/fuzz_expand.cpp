@@ -4,12 +4,7 @@
 
 #include "quorvex.h"
 
-#include <algorithm>
-
-#if __has_include("graph/weak_connex_assym_oracle.h")
 #include "graph/weak_connex_assym_oracle.h"
-#define QUORVEX_EXPAND_ORACLE 1
-#endif
 
 using namespace quorvex::fuzz;
 
@@ -37,19 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(labels.guards_intact(), "expand wrote outside labels");
     if (nn == 0) return 0;
 
-    const std::size_t a = static_cast<std::size_t>(node);
-    std::int32_t m = before[a];
-    for (std::size_t i = 0; i < nn; ++i)
-        if (adjacency[a * nn + i] != 0.0) m = std::min(m, before[i]);
-    for (std::size_t i = 0; i < nn; ++i) {
-        const std::int32_t want = adjacency[a * nn + i] != 0.0 ? m : before[i];
-        require(labels.get(i) == want, "expand result");
-    }
-#if defined(QUORVEX_EXPAND_ORACLE)
     const std::vector<double> matrix(adjacency.data(), adjacency.data() + nn * nn);
     std::vector<std::int32_t> expected = before;
     quorvex::oracle::expand(matrix, n, expected, node);
     for (std::size_t i = 0; i < nn; ++i) require(labels.get(i) == expected[i], "expand differs from its oracle");
-#endif
     return 0;
 }

@@ -4,11 +4,8 @@
 
 #include "quorvex.h"
 
-#if __has_include("graph/weak_connex_sym_oracle.h") && __has_include("graph/weak_connex_assym_oracle.h")
 #include "graph/weak_connex_assym_oracle.h"
 #include "graph/weak_connex_sym_oracle.h"
-#define QUORVEX_COMPONENT_ORACLES 1
-#endif
 
 using namespace quorvex::fuzz;
 
@@ -62,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(nn > 0 || (sweep.untouched() && propagation.untouched()), "n <= 0 wrote labels");
     require(labels.bytes() == (symmetric != 0 ? sweep.bytes() : propagation.bytes()),
             "getConnex differs from the method it selects");
-#if defined(QUORVEX_COMPONENT_ORACLES)
     if (nn > 0) {
         const std::vector<double> matrix(adjacency.data(), adjacency.data() + nn * nn);
         const auto by_sweep = quorvex::oracle::weak_connex_sym(matrix, n);
@@ -72,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             require(propagation.get(i) == by_propagation[i], "weakConnexAssym differs from its oracle");
         }
     }
-#endif
     if (mirror) {
         // Symmetric matrix: both methods give 1 + the smallest member of each component.
         require(sweep.bytes() == propagation.bytes(), "methods differ on a symmetric matrix");
@@ -84,14 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     for (std::size_t i = 0; i < len; ++i) values[i] = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? 0 : pick_int(in);
     const std::int32_t count =
         in.ConsumeBool() ? static_cast<std::int32_t>(len) : in.ConsumeIntegralInRange<std::int32_t>(-3, 0);
-    const std::int32_t p = checkZero(values.data(), count);
-    std::int32_t expected = 0;
-    if (count > 0 && values[0] != 0)
-        for (std::int32_t q = 1; q < count; ++q)
-            if (values[q] == 0) {
-                expected = q;
-                break;
-            }
-    require(p == expected, "checkZero result");
+    require(checkZero(values.data(), count) == quorvex::oracle::check_zero(values.data(), count),
+            "checkZero differs from its oracle");
     return 0;
 }

@@ -9,10 +9,7 @@
 #include <algorithm>
 #include <numeric>
 
-#if __has_include("assign/hungarian_oracle.h")
 #include "assign/hungarian_oracle.h"
-#define QUORVEX_HUNGARIAN_ORACLE 1
-#endif
 
 using namespace quorvex::fuzz;
 
@@ -94,7 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         require(total(chosen) == best, "assignment not optimal");
     }
 
-#if defined(QUORVEX_HUNGARIAN_ORACLE)
     // The 32-bit method means something only while no sum or difference
     // overflows and its self-check holds (a slack that reaches 2147483647,
     // its "unreached" mark, can fail the check without any overflow); there
@@ -107,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
                 require(problem.cost[i][j] == expected.cost[i][j], "reduced costs differ from the oracle's");
             }
     }
-#endif
 
     hungarian_free(&problem);
     require(problem.cost == nullptr && problem.assignment == nullptr, "hungarian_free left a pointer");

@@ -43,12 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     if (!nan)
         for (std::size_t i = ulo; i <= uhi; ++i)
             require(i <= static_cast<std::size_t>(p) ? k[i] <= pivot : k[i] >= pivot, "sides not ordered");
-#if defined(QUORVEX_SORT_ORACLE)
     std::vector<double> ok = c.keys;
     std::vector<std::int32_t> om = c.companions;
     require(quorvex::oracle::partitionner(ok.data(), om.data(), lo, hi) == p, "split differs from the oracle's");
     require(std::memcmp(ok.data(), k.data(), k.size() * sizeof(double)) == 0 && om == m,
             "partitionner differs from its oracle");
-#endif
     return 0;
 }

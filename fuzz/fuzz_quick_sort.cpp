@@ -47,12 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     for (std::size_t i = ulo; i <= uhi; ++i) nan = nan || k[i] != k[i];
     if (!nan)
         for (std::size_t i = ulo; i < uhi; ++i) require(k[i] <= k[i + 1], "range not ascending");
-#if defined(QUORVEX_SORT_ORACLE)
     std::vector<double> ok = c.keys;
     std::vector<std::int32_t> om = c.companions;
     quorvex::oracle::quickSort(ok.data(), om.data(), lo, hi);
     require(std::memcmp(ok.data(), k.data(), k.size() * sizeof(double)) == 0 && om == m,
             "quickSort differs from its oracle");
-#endif
     return 0;
 }

@@ -10,11 +10,8 @@
 
 #include <utility>
 
-#if __has_include("cluster/hclust_oracle.h") && __has_include("cluster/hclust.h")
 #include "cluster/hclust.h"
 #include "cluster/hclust_oracle.h"
-#define QUORVEX_HCLUST_ORACLE 1
-#endif
 
 using namespace quorvex::fuzz;
 
@@ -48,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     }
     require(objects == static_cast<std::int64_t>(nn), "final clusters do not hold every object once");
 
-#if defined(QUORVEX_HCLUST_ORACLE)
     // The transcription rescores every pair in every pass; past a dozen
     // objects it would take most of the run.
     if (nn > 12) return 0;
@@ -64,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     for (std::size_t m = 0; m < core_merges.size(); ++m)
         require(core_merges[m].into == oracle_merges[m].first && core_merges[m].from == oracle_merges[m].second,
                 "seeded clustering: a merge differs from the oracle's");
-#endif
     return 0;
 }

@@ -9,10 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#if __has_include("cluster/quick_sort_oracle.h")
 #include "cluster/quick_sort_oracle.h"
-#define QUORVEX_SORT_ORACLE 1
-#endif
 
 namespace quorvex::fuzz {
 

@@ -63,7 +63,6 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
     Rng rng(seed);
     std::vector<Job> jobs;
     for (int copy = 0; copy < 2; ++copy) {
-#if defined(QUORVEX_HAS_getConnex)
         for (const std::int32_t symmetric : {0, 1}) {
             const std::int32_t n = uniform_int(rng, 8, 24);
             auto adjacency = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
@@ -75,8 +74,6 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 return bytes_of(labels);
                             }, {}});
         }
-#endif
-#if defined(QUORVEX_HAS_dijkstra)
         {
             const std::int32_t n = uniform_int(rng, 8, 24), source = uniform_int(rng, 1, n);
             const auto weights = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
@@ -86,8 +83,6 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 return bytes_of(paths);
                             }, {}});
         }
-#endif
-#if defined(QUORVEX_HAS_getOptAssign)
         {
             const std::int32_t k = uniform_int(rng, 2, 9), len = uniform_int(rng, 10, 60);
             const std::int32_t maximise = uniform_int(rng, 0, 1);
@@ -99,8 +94,6 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 return bytes_of(match);
                             }, {}});
         }
-#endif
-#if defined(QUORVEX_HAS_estimK_RML)
         {
             const std::int32_t n = uniform_int(rng, 6, 20), dim = uniform_int(rng, 1, 3);
             const std::int32_t kMax = uniform_int(rng, 1, n - 1), kMin = uniform_int(rng, 0, kMax);
@@ -116,8 +109,6 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 return bytes_of(neighbours);
                             }, {}});
         }
-#endif
-#if defined(QUORVEX_HAS_rand_hclust)
         {
             const std::int32_t n = uniform_int(rng, 6, 16);
             const double missing = -1.0;
@@ -131,7 +122,6 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 return bytes_of(counts);
                             }, {}});
         }
-#endif
     }
     return jobs;
 }
@@ -151,9 +141,6 @@ std::time_t fresh_second() {
 TEST(Concurrency, ThreadsOnDisjointVectorsGetTheLoneResults) {
     std::vector<std::vector<Job>> work;
     for (int t = 0; t < kThreads; ++t) work.push_back(jobs_for(2000 + static_cast<std::uint64_t>(t)));
-    if (work[0].empty()) GTEST_SKIP() << "no host entry point in the library yet";
-    bool any_calendar = false;
-    for (const Job &j : work[0]) any_calendar = any_calendar || j.calendar_seeded;
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::time_t second = fresh_second();
@@ -189,7 +176,7 @@ TEST(Concurrency, ThreadsOnDisjointVectorsGetTheLoneResults) {
             const Tally &tally = tallies[static_cast<std::size_t>(t)];
             EXPECT_TRUE(tally.mismatches.empty()) << "first differing calls: " << testing::PrintToString(tally.mismatches);
             EXPECT_GT(tally.compared, 0);
-            if (any_calendar && tally.calendar_compared == 0) calendar_ok = false;
+            if (tally.calendar_compared == 0) calendar_ok = false;
         }
         if (HasFailure() || calendar_ok) return;
     }

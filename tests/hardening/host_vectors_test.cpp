@@ -1,7 +1,6 @@
 // Every export, on ordinary and special inputs and on the counts that leave
 // nothing to do: input vectors keep their bytes, and output vectors are
 // written only within their stated lengths (guard bytes on both sides).
-// QUORVEX_HAS_<name> is defined for each export the library has.
 #include "hardening/values.h"
 #include "support/host_vectors.h"
 #include "support/seeded.h"
@@ -34,7 +33,6 @@ constexpr std::int32_t kEmptyCounts[] = {0, -1, -7, kIntMin};
 constexpr std::size_t kSpare = 4;
 constexpr std::int32_t kSpareFill = 77;
 
-#if defined(QUORVEX_HAS_checkZero)
 TEST(HostVectors, CheckZeroReadsOnlyItsValues) {
     for_seeds(100, 50, [](Rng &rng, std::uint64_t) {
         const auto len = static_cast<std::size_t>(uniform_int(rng, 0, 12));
@@ -47,9 +45,7 @@ TEST(HostVectors, CheckZeroReadsOnlyItsValues) {
         EXPECT_TRUE(p == 0 || (p >= 1 && p < n && values[static_cast<std::size_t>(p)] == 0));
     });
 }
-#endif
 
-#if defined(QUORVEX_HAS_weakConnexSym) || defined(QUORVEX_HAS_weakConnexAssym)
 using LabelMethod = void (*)(const double *, std::int32_t, std::int32_t *);
 
 void check_label_method(LabelMethod method, const char *name) {
@@ -74,15 +70,9 @@ void check_label_method(LabelMethod method, const char *name) {
     }
 }
 
-#endif
-#if defined(QUORVEX_HAS_weakConnexSym)
 TEST(HostVectors, WeakConnexSym) { check_label_method(weakConnexSym, "weakConnexSym"); }
-#endif
-#if defined(QUORVEX_HAS_weakConnexAssym)
 TEST(HostVectors, WeakConnexAssym) { check_label_method(weakConnexAssym, "weakConnexAssym"); }
-#endif
 
-#if defined(QUORVEX_HAS_getConnex)
 TEST(HostVectors, GetConnex) {
     for (const std::int32_t symmetric : {0, 1, -1, kIntMin}) {
         SCOPED_TRACE(symmetric);
@@ -107,9 +97,7 @@ TEST(HostVectors, GetConnex) {
         }
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_expand)
 TEST(HostVectors, ExpandTouchesOnlyItsLabels) {
     for_seeds(400, 80, [](Rng &rng, std::uint64_t) {
         const std::int32_t n = uniform_int(rng, 1, 12);
@@ -133,9 +121,7 @@ TEST(HostVectors, ExpandTouchesOnlyItsLabels) {
         EXPECT_TRUE(labels.payload_equals(untouched)) << "n " << n;
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_dijkstra)
 TEST(HostVectors, Dijkstra) {
     for_seeds(500, 80, [](Rng &rng, std::uint64_t) {
         const std::int32_t n = uniform_int(rng, 1, 12);
@@ -165,9 +151,7 @@ TEST(HostVectors, Dijkstra) {
         EXPECT_TRUE(paths.payload_equals(untouched));
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_hungarian_init)
 // The costs vector is read with row stride max(rows, cols), so its length is
 // (rows - 1) * size + cols: the test hands over exactly that many.
 TEST(HostVectors, HungarianSequenceLeavesCostsAlone) {
@@ -188,9 +172,7 @@ TEST(HostVectors, HungarianSequenceLeavesCostsAlone) {
         EXPECT_EQ(problem.assignment, nullptr);
     });
 }
-#endif
 
-#if defined(QUORVEX_HAS_getOptAssign)
 TEST(HostVectors, GetOptAssign) {
     for_seeds(700, 80, [](Rng &rng, std::uint64_t) {
         const std::int32_t k = uniform_int(rng, 1, 8), len = uniform_int(rng, 0, 30);
@@ -213,9 +195,7 @@ TEST(HostVectors, GetOptAssign) {
         EXPECT_TRUE(match.payload_equals(untouched)) << "k " << k;
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_partitionner) || defined(QUORVEX_HAS_quickSort)
 // Keys and companions are in/out over lo..hi only: everything outside the
 // range, and the guards, keep their bytes.
 template <class Call>
@@ -242,15 +222,11 @@ void check_sort_range(Call call, std::uint64_t first_seed) {
     });
 }
 
-#endif
-#if defined(QUORVEX_HAS_partitionner)
 TEST(HostVectors, PartitionnerStaysInItsRange) {
     check_sort_range([](double *k, std::int32_t *c, std::int32_t lo, std::int32_t hi) { partitionner(k, c, lo, hi); },
                      800);
 }
 
-#endif
-#if defined(QUORVEX_HAS_quickSort)
 TEST(HostVectors, QuickSortStaysInItsRange) {
     check_sort_range(quickSort, 900);
     // An empty range (lo >= hi) is left alone, wherever it points.
@@ -263,9 +239,7 @@ TEST(HostVectors, QuickSortStaysInItsRange) {
     EXPECT_TRUE(keys.guards_intact() && companions.guards_intact());
     EXPECT_TRUE(keys.payload_equals(k_before) && companions.payload_equals(c_before));
 }
-#endif
 
-#if defined(QUORVEX_HAS_estimK_RML)
 struct NeighbourCall {
     std::int32_t n, dim, kMin, kMax;
     double angleLimit;
@@ -339,9 +313,7 @@ TEST(HostVectors, EstimKOutsideTheLimits) {
         neighbours_of(rng, NeighbourCall{n, 2, 1, 3, 0.0, false}, std::vector<double>(1, 0.0));
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_rand_hclust)
 TEST(HostVectors, RandHclust) {
     for_seeds(1500, 60, [](Rng &rng, std::uint64_t) {
         const std::int32_t n = uniform_int(rng, 1, 12);
@@ -368,6 +340,5 @@ TEST(HostVectors, RandHclust) {
         EXPECT_TRUE(counts.payload_equals(untouched)) << "n " << n;
     }
 }
-#endif
 
 }  // namespace

@@ -118,7 +118,6 @@ const std::regex kSolveLine("Out of memory in hungarian_solve, \\(hungarian, lin
 constexpr std::int32_t kHugeCount = std::int32_t{1} << 30;
 constexpr Squeeze kTooLargeForHugeCount{64 * kMiB, false};
 
-#if defined(QUORVEX_HAS_weakConnexSym) && defined(QUORVEX_HAS_weakConnexAssym) && defined(QUORVEX_HAS_getConnex)
 TEST(MemoryExhaustion, ComponentLabelling) {
     SKIP_UNDER_SANITIZERS();
     const char *methods[] = {"weakConnexSym", "weakConnexAssym", "getConnex symmetric", "getConnex propagation"};
@@ -145,9 +144,7 @@ TEST(MemoryExhaustion, ComponentLabelling) {
         }
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_dijkstra)
 TEST(MemoryExhaustion, Dijkstra) {
     SKIP_UNDER_SANITIZERS();
     for (const bool huge : {false, true}) {
@@ -168,9 +165,7 @@ TEST(MemoryExhaustion, Dijkstra) {
         EXPECT_EQ(o.error_stream, "");
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_hungarian_init)
 // A failed hungarian_init prints its line, gives back every row it had
 // obtained and leaves an empty record (0 x 0, null arrays), which
 // hungarian_solve and hungarian_free then take as it is; the host's costs
@@ -199,9 +194,7 @@ TEST(MemoryExhaustion, HungarianInit) {
         EXPECT_TRUE(std::regex_match(o.error_stream, kInitLine)) << o.error_stream;
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_hungarian_solve)
 // A failed hungarian_solve prints its line and leaves the record as
 // hungarian_init built it, so that hungarian_free still releases it.
 TEST(MemoryExhaustion, HungarianSolveStarved) {
@@ -225,9 +218,7 @@ TEST(MemoryExhaustion, HungarianSolveStarved) {
     expect_clean(o);
     EXPECT_TRUE(std::regex_match(o.error_stream, kSolveLine)) << o.error_stream;
 }
-#endif
 
-#if defined(QUORVEX_HAS_getOptAssign)
 TEST(MemoryExhaustion, GetOptAssign) {
     SKIP_UNDER_SANITIZERS();
     struct Case {
@@ -259,9 +250,7 @@ TEST(MemoryExhaustion, GetOptAssign) {
         EXPECT_TRUE(std::regex_match(o.error_stream, *c.error_stream)) << o.error_stream;
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_estimK_RML)
 TEST(MemoryExhaustion, EstimK) {
     SKIP_UNDER_SANITIZERS();
     struct Case {
@@ -291,9 +280,7 @@ TEST(MemoryExhaustion, EstimK) {
         EXPECT_EQ(o.error_stream, "");
     }
 }
-#endif
 
-#if defined(QUORVEX_HAS_rand_hclust)
 TEST(MemoryExhaustion, RandHclust) {
     SKIP_UNDER_SANITIZERS();
     struct Case {
@@ -319,6 +306,5 @@ TEST(MemoryExhaustion, RandHclust) {
         EXPECT_EQ(o.error_stream, "");
     }
 }
-#endif
 
 }  // namespace

@@ -1,15 +1,8 @@
 # Cross-cutting checks of the whole export surface: host vectors, memory
-# exhaustion and concurrency. Each check covers the exports the library has:
-# QUORVEX_HAS_<name> is defined for every name in QUORVEX_EXPORTS.
+# exhaustion and concurrency.
 find_package(Threads REQUIRED)
 
-set(_qv_have_exports)
-foreach(_qv_name IN LISTS QUORVEX_EXPORTS)
-  list(APPEND _qv_have_exports QUORVEX_HAS_${_qv_name}=1)
-endforeach()
-
-foreach(_qv_check host_vectors memory_exhaustion concurrency)
-  quorvex_add_gtest(hardening_${_qv_check}_test hardening/${_qv_check}_test.cpp)
-  target_compile_definitions(hardening_${_qv_check}_test PRIVATE ${_qv_have_exports})
-endforeach()
+quorvex_add_gtest(hardening_host_vectors_test hardening/host_vectors_test.cpp)
+quorvex_add_gtest(hardening_memory_exhaustion_test hardening/memory_exhaustion_test.cpp)
+quorvex_add_gtest(hardening_concurrency_test hardening/concurrency_test.cpp)
 target_link_libraries(hardening_concurrency_test PRIVATE Threads::Threads)
