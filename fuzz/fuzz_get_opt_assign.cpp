@@ -1,9 +1,12 @@
 // getOptAssign on labelings with labels outside 1..k, k <= 0 and every kind
-// of maximise flag. For small k the matching is checked against every
+// of maximise flag. The matching is the one the solver's transcription picks
+// on the contingency table, and for small k it is checked against every
 // permutation: it must reach the best (or worst) total agreement.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
+
+#include "assign/hungarian_oracle.h"
 
 #include <algorithm>
 #include <numeric>
@@ -47,12 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         require(j >= 0 && j < k, "match outside 0..k-1");
         require(seen[static_cast<std::size_t>(j)]++ == 0, "match is not one-to-one");
     }
-    if (kk > 7) return 0;
 
-    std::vector<std::int64_t> table(kk * kk, 0);
+    std::vector<std::int32_t> table(kk * kk, 0);
     for (std::size_t p = 0; p < ll; ++p)
         if (a[p] >= 1 && a[p] <= k && b[p] >= 1 && b[p] <= k)
             ++table[static_cast<std::size_t>(a[p] - 1) * kk + static_cast<std::size_t>(b[p] - 1)];
+    const auto solved = quorvex::oracle::hungarian(table.data(), k, k, maximise != 0 ? 1 : 0);
+    require(solved.defined && solved.checked, "counts up to len cannot leave the 32-bit method's range");
+    for (std::size_t i = 0; i < kk; ++i) require(match.get(i) == solved.chosen[i], "match differs from the oracle's");
+    if (kk > 7) return 0;
+
     auto agreement = [&](const std::vector<std::size_t> &m) {
         std::int64_t t = 0;
         for (std::size_t i = 0; i < kk; ++i) t += table[i * kk + m[i]];
