@@ -11,13 +11,19 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 import quorvex  # noqa: E402
 
 
-def requires(*names):
-    """Skip a test while the library lacks one of the named exports."""
+def lacking(*names):
+    """Why the library cannot run the named exports yet, or None."""
     try:
         missing = [name for name in names if not quorvex.lib().has(name)]
     except quorvex.LibraryNotFoundError as error:
-        return pytest.mark.skip(reason=str(error))
-    return pytest.mark.skipif(bool(missing), reason=f"library lacks {', '.join(missing)}")
+        return str(error)
+    return f"library lacks {', '.join(missing)}" if missing else None
+
+
+def requires(*names):
+    """Skip a test while the library lacks one of the named exports."""
+    reason = lacking(*names)
+    return pytest.mark.skipif(reason is not None, reason=reason or "")
 
 
 @pytest.fixture
