@@ -16,6 +16,7 @@ def test_environment_variable_names_the_file(tmp_path, monkeypatch):
     assert quorvex.load_library().path == str(copy)
 
 
+@pytest.mark.skipif(not _loader._BUILD_TREE_LIBRARY.exists(), reason="no build in build/")
 def test_build_tree_comes_after_the_environment_variable(tmp_path, monkeypatch):
     monkeypatch.setenv("QUORVEX_LIBRARY", str(tmp_path / "absent.so"))
     loaded = quorvex.load_library()
