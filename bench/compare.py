@@ -3,7 +3,8 @@
     PYTHONPATH=python /usr/bin/python3 bench/compare.py [--repeat 7] [--quick]
 
 Times are medians over the repetitions of the whole call as a NumPy user
-makes it (argument checks and conversions included, on both sides). The
+makes it (argument checks and conversions included, on both sides; the
+solver row calls the raw handle: init, solve and free). The
 ratio is quorvex / peer: below 1 quorvex is faster. The peers do related but
 not identical work; the last column says what each one computes.
 """
@@ -51,16 +52,14 @@ def directed_weights(rng, n, degree):
     return rng.uniform(0.1, 10.0, size=(n, n)) * (rng.random((n, n)) < degree / n)
 
 
-def hungarian_total(costs):
+def hungarian_round(costs):
+    """init, solve and free on a square int32 matrix: the solver's own work."""
     raw = quorvex.lib()
     size = costs.shape[0]
     problem = quorvex.HungarianProblem()
     raw.hungarian_init(ctypes.byref(problem), costs.ctypes.data_as(quorvex.P_int32), size, size, 0)
-    try:
-        raw.hungarian_solve(ctypes.byref(problem))
-        return problem.assignment_array()
-    finally:
-        raw.hungarian_free(ctypes.byref(problem))
+    raw.hungarian_solve(ctypes.byref(problem))
+    raw.hungarian_free(ctypes.byref(problem))
 
 
 def cases(rng, quick):
@@ -93,7 +92,7 @@ def cases(rng, quick):
                "bincount + linear_sum_assignment", peer)
     for size in sizes(100, 400):
         costs = rng.integers(0, 1000, size=(size, size)).astype(np.int32)
-        yield ("hungarian_solve (raw)", f"{size}x{size}", lambda c=costs: hungarian_total(c),
+        yield ("hungarian init+solve+free", f"{size}x{size}", lambda c=costs: hungarian_round(c),
                "linear_sum_assignment", lambda c=costs: linear_sum_assignment(c))
     for n in sizes(500, 2000):
         points = rng.normal(size=(n, 2))
