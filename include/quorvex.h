@@ -50,7 +50,46 @@ extern "C" {
  * in 1..n-1 with values[p] == 0, or 0 when there is none. Reads values[0..n-1]. */
 QUORVEX_API int32_t checkZero(const int32_t *values, int32_t n) QUORVEX_NOEXCEPT;
 
-/* ---- Shortest paths ------------------------------------------------------ */
+/* Host entry point. Labels the components of adjacency[n*n]: *symmetric
+ * non-zero selects weakConnexSym, zero weakConnexAssym. Reads *n and
+ * *symmetric; writes labels[0..n-1]. */
+QUORVEX_API void getConnex(const double *adjacency, const int32_t *n, const int32_t *symmetric,
+                           int32_t *labels) QUORVEX_NOEXCEPT;
+
+/* Sweep method for symmetric matrices: the first unlabelled node seeds a
+ * component that takes every unlabelled node reachable from it through rows
+ * already in the component; the label is 1 + the seed's position (for a
+ * symmetric matrix the component's smallest position). Reads adjacency[n*n];
+ * writes labels[0..n-1]; writes nothing when n <= 0. */
+QUORVEX_API void weakConnexSym(const double *adjacency, int32_t n, int32_t *labels) QUORVEX_NOEXCEPT;
+
+/* One propagation step over row `node` (0-based, 0..n-1): m = the smallest
+ * label among node and its neighbours in that row; every neighbour (and node
+ * itself only when its diagonal entry is an edge) gets m. Reads
+ * adjacency[n*n]; reads and writes labels[0..n-1]; does nothing when n <= 0. */
+QUORVEX_API void expand(const double *adjacency, int32_t n, int32_t *labels, int32_t node) QUORVEX_NOEXCEPT;
+
+/* Propagation method for any matrix: starting from labels[i] = i + 1, the
+ * labels that passes of expand over rows 0..n-1 reach when a pass changes
+ * nothing (computed with one read of the matrix). On an asymmetric matrix
+ * this can differ from the weakly connected components. Reads
+ * adjacency[n*n]; writes labels[0..n-1]; leaves them untouched when n <= 0. */
+QUORVEX_API void weakConnexAssym(const double *adjacency, int32_t n, int32_t *labels) QUORVEX_NOEXCEPT;
+
+/* ---- Shortest paths ------------------------------------------------------
+ * Entry (c, i) of the n x n matrix is the length of the edge from c to i; it
+ * is an edge only when strictly greater than 0 (zero, negative and NaN
+ * entries are not edges). */
+
+/* Host entry point. Dijkstra's method from node *source (1-based, 1..n).
+ * Reads weights[n*n], *n, *source; writes paths[0..3n-1]: distances in
+ * [0, n), 1-based predecessors in [n, 2n) and edge counts in [2n, 3n), all as
+ * reals; the source and unreached nodes have predecessor 0 and count 0, and
+ * unreached nodes distance n * maxW + 1.0 (maxW the largest entry, 0 when
+ * none is positive). Among equal-length paths the first found is kept.
+ * Writes nothing when n <= 0 or *source is outside 1..n. */
+QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t *source,
+                          double *paths) QUORVEX_NOEXCEPT;
 
 /* ---- Assignment ------------------------------------------------------------ */
 
@@ -66,7 +105,38 @@ typedef struct HungarianProblem {
 
 /* ---- Index-carrying sort ---------------------------------------------------- */
 
+/* Hoare partition of keys[lo..hi] around the pivot keys[lo]; every exchange of
+ * two keys is applied to companions too. Both scans stop on keys equal to the
+ * pivot and on NaN keys. Returns the split p (lo <= p < hi when lo < hi; lo
+ * when lo >= hi): keys[lo..p] <= pivot <= keys[p+1..hi] when no key is NaN.
+ * Reads and writes keys and companions at lo..hi only. */
+QUORVEX_API int32_t partitionner(double *keys, int32_t *companions, int32_t lo, int32_t hi) QUORVEX_NOEXCEPT;
+
+/* Sorts keys[lo..hi] ascending by repeated partitionner, carrying companions
+ * along; not stable, and the order of equal keys and the place of NaN keys
+ * are those the partition produces. Does nothing when lo >= hi. Recursion
+ * depth is O(log(hi - lo)). Reads and writes lo..hi only. */
+QUORVEX_API void quickSort(double *keys, int32_t *companions, int32_t lo, int32_t hi) QUORVEX_NOEXCEPT;
+
 /* ---- Adaptive neighbour selection ------------------------------------------ */
+
+/* For each of the n points (n x dim, row-major in points): its kMax nearest
+ * other points in Euclidean distance, nearest first, ties in quickSort's order;
+ * a candidate is kept unless an earlier candidate c sees the point and the
+ * candidate at an angle whose cosine is below -angleLimit; rejected candidates
+ * return nearest first until kMin are kept; then far members are trimmed from
+ * the end (never below kMin) while their measure over the mean measure of the
+ * kept set is >= 1.8 (measure weights[i*n + g], when weights[0] >= 0, -0.0
+ * included) or >= 1.5 (measure the distance; only weights[0] is read).
+ * Writes neighbours[0 .. n*kMax-1]: row i lists 1-based point numbers, then
+ * zeros. Limits: kMin >= 0, kMax <= n - 1, finite coordinates, distances below
+ * 2^53; outside them it still stays within the vectors: with kMax >= n the
+ * candidates are the other n - 1 points and the rest of a row is 0, a negative
+ * kMin acts as 0, kMax <= 0 writes nothing. Scratch O(n + kMax); when it
+ * cannot be obtained nothing is written. */
+QUORVEX_API void estimK_RML(const double *points, const double *weights, const int32_t *n, const int32_t *dim,
+                            const int32_t *kMin, const int32_t *kMax, const double *angleLimit,
+                            int32_t *neighbours) QUORVEX_NOEXCEPT;
 
 /* ---- Randomised agglomerative clustering ----------------------------------- */
 

@@ -1,2 +1,10 @@
-list(APPEND QUORVEX_SOURCES)
-list(APPEND QUORVEX_EXPORTS)
+list(APPEND QUORVEX_SOURCES
+  src/cluster/quick_sort.cpp
+  src/cluster/sort_api.cpp
+  src/cluster/nearest_candidates.cpp
+  src/cluster/neighbours.cpp
+  src/cluster/neighbours_api.cpp)
+list(APPEND QUORVEX_EXPORTS
+  partitionner
+  quickSort
+  estimK_RML)

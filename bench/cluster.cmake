@@ -1,0 +1,1 @@
+quorvex_add_bench(bench_neighbours neighbours_bench.cpp)

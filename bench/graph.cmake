@@ -1,0 +1,1 @@
+quorvex_add_bench(graph_bench graph_bench.cpp)

@@ -1,0 +1,55 @@
+// For one point of a cloud, its nearest candidates in exactly the order in
+// which the index-carrying quicksort of its whole row of distances (the point
+// itself keyed above every distance) leaves them, without keeping more than
+// one row of distances.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "scratch.h"
+
+namespace quorvex::cluster {
+
+// Euclidean distance: square root of the sum, over coordinates in order, of
+// the squared differences. (a - b)^2 == (b - a)^2 exactly, so the result does
+// not depend on which point comes first.
+inline double point_distance(const double *a, const double *b, std::int64_t dim) {
+    double sum = 0.0;
+    for (std::int64_t k = 0; k < dim; ++k) {
+        const double t = a[k] - b[k];
+        sum += t * t;
+    }
+    return std::sqrt(sum);
+}
+
+class NearestCandidates {
+public:
+    // For clouds of n points in dim coordinates, `count` candidates per
+    // point (count <= n - 1). ok() is false when scratch storage could
+    // not be obtained.
+    NearestCandidates(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count);
+    bool ok() const { return ok_; }
+
+    // Writes point i's first `count` candidates (0-based point numbers) and
+    // their distances from i. The point itself is never among them.
+    void find(std::int64_t i, std::int32_t *candidates, double *distances);
+
+private:
+    struct Entry {
+        double key;
+        std::int32_t point;
+    };
+    bool select_distinct(std::int64_t first, std::int32_t *candidates, double *distances);
+    void sort_row(std::int64_t i, std::int32_t *candidates, double *distances);
+
+    const double *points_;
+    std::int64_t n_, dim_, count_, kept_;
+    Scratch<double> keys_;
+    Scratch<std::int32_t> companions_;
+    Scratch<Entry> heap_;
+    bool ok_;
+};
+
+}  // namespace quorvex::cluster

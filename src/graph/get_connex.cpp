@@ -1,0 +1,12 @@
+#include "graph/components.h"
+
+namespace quorvex::graph {
+
+void get_connex(const double *adjacency, std::int32_t n, std::int32_t symmetric, std::int32_t *labels) {
+    if (symmetric != 0)
+        weak_connex_sym(adjacency, n, labels);
+    else
+        weak_connex_assym(adjacency, n, labels);
+}
+
+}  // namespace quorvex::graph

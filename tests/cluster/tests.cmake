@@ -1,0 +1,3 @@
+quorvex_add_gtest(cluster_quick_sort_test cluster/quick_sort_test.cpp)
+quorvex_add_gtest(cluster_neighbours_test cluster/neighbours_test.cpp)
+quorvex_add_gtest(cluster_neighbours_alloc_test cluster/neighbours_alloc_test.cpp)

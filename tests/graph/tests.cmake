@@ -1,0 +1,5 @@
+quorvex_add_gtest(graph_components_test graph/components_test.cpp)
+quorvex_add_gtest(graph_components_differential_test graph/components_differential_test.cpp)
+quorvex_add_gtest(graph_dijkstra_test graph/dijkstra_test.cpp)
+quorvex_add_gtest(graph_dijkstra_differential_test graph/dijkstra_differential_test.cpp)
+quorvex_add_gtest(graph_allocation_failure_test graph/allocation_failure_test.cpp)
