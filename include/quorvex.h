@@ -140,6 +140,18 @@ QUORVEX_API void estimK_RML(const double *points, const double *weights, const i
 
 /* ---- Randomised agglomerative clustering ----------------------------------- */
 
+/* Clusters n objects from the n x n matrix `distances`, merging two clusters
+ * per pass, drawn at random with odds growing with the inverse of their mean
+ * distance, until no pair with a positive score is left; a pair with a
+ * distance equal to *missing (IEEE equality: a NaN marker never matches)
+ * between them never merges. Adds 1 to sizeCounts[s-1] for every final
+ * cluster of size s (never clears it). Reads distances[0..n*n-1], *n and
+ * *missing; n <= 0 adds nothing. Draws come from a generator of its own,
+ * seeded from the calendar time in whole seconds at every call: two calls in
+ * the same second on the same input give the same result. */
+QUORVEX_API void rand_hclust(const double *distances, const int32_t *n, const double *missing,
+                             int32_t *sizeCounts) QUORVEX_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

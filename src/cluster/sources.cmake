@@ -3,8 +3,11 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/sort_api.cpp
   src/cluster/nearest_candidates.cpp
   src/cluster/neighbours.cpp
-  src/cluster/neighbours_api.cpp)
+  src/cluster/neighbours_api.cpp
+  src/cluster/hclust.cpp
+  src/cluster/hclust_api.cpp)
 list(APPEND QUORVEX_EXPORTS
   partitionner
   quickSort
-  estimK_RML)
+  estimK_RML
+  rand_hclust)

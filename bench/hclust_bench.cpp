@@ -1,0 +1,158 @@
+// rand_hclust against SciPy's average linkage on the same matrices.
+//
+//   bench_hclust                     Google Benchmark runs; each case also times
+//                                    SciPy's average linkage on its matrix (via
+//                                    /usr/bin/python3) and reports the ratio of
+//                                    the best runs.
+//   bench_hclust --once KIND N PCT [SEED]
+//                                    one call, printing its time and the
+//                                    process's resident memory before and at
+//                                    peak (run it under /usr/bin/time -v); with
+//                                    SEED, the core's draws use that seed.
+//
+// KIND "points": Euclidean distances between uniform random points of the
+// 8-dimensional unit cube; "uniform": independent uniform (0, 1] distances.
+// PCT percent of the off-diagonal couples (both cells) hold the marker.
+#include "quorvex.h"
+
+#include "cluster/hclust.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr double kMissing = 1e9;  // a large value, so SciPy can read the same matrix
+
+std::vector<double> make_matrix(const std::string &kind, std::int32_t n, int missing_pct) {
+    const std::size_t N = static_cast<std::size_t>(n);
+    std::vector<double> d(N * N, 0.0);
+    std::mt19937_64 rng(12345 + static_cast<std::uint64_t>(n) * 100 + static_cast<std::uint64_t>(missing_pct));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    if (kind == "points") {
+        const std::size_t dim = 8;
+        std::vector<double> p(N * dim);
+        for (double &v : p) v = unit(rng);
+        for (std::size_t a = 0; a < N; ++a)
+            for (std::size_t b = a + 1; b < N; ++b) {
+                double s = 0;
+                for (std::size_t k = 0; k < dim; ++k) s += (p[a * dim + k] - p[b * dim + k]) * (p[a * dim + k] - p[b * dim + k]);
+                d[a * N + b] = d[b * N + a] = std::sqrt(s);
+            }
+    } else {
+        for (std::size_t a = 0; a < N; ++a)
+            for (std::size_t b = a + 1; b < N; ++b) d[a * N + b] = d[b * N + a] = 1.0 - unit(rng);
+    }
+    std::uniform_int_distribution<int> pct(0, 99);
+    for (std::size_t a = 0; a < N; ++a)
+        for (std::size_t b = a + 1; b < N; ++b)
+            if (pct(rng) < missing_pct) d[a * N + b] = d[b * N + a] = kMissing;
+    return d;
+}
+
+// Through the C edge (seeded from the clock), or through the core with a
+// fixed seed, so that two builds can be compared on the same merges.
+double run_once(const std::vector<double> &d, std::int32_t n, long seed = -1) {
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+    const auto start = std::chrono::steady_clock::now();
+    if (seed < 0) rand_hclust(d.data(), &n, &kMissing, counts.data());
+    else quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), static_cast<std::uint32_t>(seed));
+    benchmark::DoNotOptimize(counts.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// SciPy's average linkage on the matrix, best of a few runs, in seconds.
+double scipy_seconds(const std::vector<double> &d, std::int32_t n) {
+    std::string name = (std::filesystem::temp_directory_path() / "quorvex_hclust_XXXXXX").string();
+    std::vector<char> path(name.begin(), name.end());
+    path.push_back('\0');
+    const int fd = mkstemp(path.data());
+    if (fd < 0) return NAN;
+    close(fd);
+    {
+        std::ofstream out(path.data(), std::ios::binary);
+        out.write(reinterpret_cast<const char *>(d.data()), static_cast<std::streamsize>(d.size() * sizeof(double)));
+    }
+    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/hclust_scipy_peer.py " + path.data() +
+                            " " + std::to_string(n);
+    double seconds = NAN;
+    if (FILE *pipe = popen(cmd.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = NAN;
+        pclose(pipe);
+    }
+    std::remove(path.data());
+    return seconds;
+}
+
+void BM_rand_hclust(benchmark::State &state, std::string kind) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const int missing_pct = static_cast<int>(state.range(1));
+    const std::vector<double> d = make_matrix(kind, n, missing_pct);
+    const double peer = scipy_seconds(d, n);
+    double fastest = INFINITY;
+    for (auto _ : state) {
+        const double s = run_once(d, n);
+        state.SetIterationTime(s);
+        fastest = std::min(fastest, s);
+    }
+    // Best run against best run: the machine may be shared.
+    state.counters["best_ms"] = fastest * 1e3;
+    state.counters["scipy_ms"] = peer * 1e3;
+    state.counters["x_scipy"] = fastest / peer;
+}
+
+long status_kb(const char *field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::size_t len = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, len, field) == 0) return std::atol(line.c_str() + len + 1);
+    return -1;
+}
+
+int once(const std::string &kind, std::int32_t n, int missing_pct, long seed) {
+    const std::vector<double> d = make_matrix(kind, n, missing_pct);
+    const long before = status_kb("VmRSS");
+    const double seconds = run_once(d, n, seed);
+    const long peak = status_kb("VmHWM");
+    const double n2 = 8.0 * static_cast<double>(n) * static_cast<double>(n);
+    std::printf("kind %s n %d missing %d%%: %.3f s; rss before call %ld kB, peak %ld kB; "
+                "call's peak %.3f x 8n^2, process peak %.3f x 8n^2\n",
+                kind.c_str(), n, missing_pct, seconds, before, peak, (peak - before) * 1024.0 / n2,
+                peak * 1024.0 / n2);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--once") == 0)
+        return once(argv[2], static_cast<std::int32_t>(std::atoi(argv[3])), std::atoi(argv[4]),
+                    argc == 6 ? std::atol(argv[5]) : -1);
+    for (const char *kind : {"points", "uniform"})
+        benchmark::RegisterBenchmark((std::string("rand_hclust/") + kind).c_str(), BM_rand_hclust, std::string(kind))
+            ->ArgsProduct({{256, 1000, 2000}, {0, 10}})
+            ->ArgNames({"n", "missing_pct"})
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,410 @@
+#include "cluster/hclust.h"
+
+#include "cluster/draw_generator.h"
+#include "cluster/hclust_pairs.h"
+#include "scratch.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace quorvex::cluster {
+namespace {
+
+// Storage. One n x n array holds both the working distances W and the scores
+// of the pairs that need storing, so that the whole call needs little more
+// than W itself.
+//
+// A point becomes a "target" the first time a cluster merges into it. From
+// then on its row and column of W are equal (every merge into it mirrors the
+// row into the column, and every later merge into another point mirrors that
+// point's cell with it), so one cell per couple suffices:
+//   W(a, b) lives at (a, b) when neither is a target or only a is,
+//                 at (b, a) when only b is,
+//                 at (min, max) when both are.
+// The cells this frees hold the scores of the pairs that involve a
+// non-singleton cluster (active non-singleton clusters are exactly the active
+// targets). For clusters e < f the score lives at
+//                 (f, e) when e is a target,
+//                 (e, f) when only f is.
+// The score of two singletons is not stored: their cell (e, f) still holds
+// the input distance, from which the score follows in one division. The
+// diagonal is never read, as a point never pairs with itself.
+class Clustering {
+public:
+    Clustering(const double *distances, std::int32_t n, double missing)
+        : input_(distances), n_(n), missing_(missing), slots_(n) {}
+
+    bool init() {
+        const std::size_t n = static_cast<std::size_t>(n_);
+        w_ = Scratch<double>(new (std::nothrow) double[n * n]);
+        row_ = try_scratch<double>(n);
+        acc_ = try_scratch<double>(n);
+        next_ = try_scratch<std::int32_t>(n);
+        tail_ = try_scratch<std::int32_t>(n);
+        size_ = try_scratch<std::int32_t>(n);
+        actives_ = try_scratch<std::int32_t>(n);
+        members_ = try_scratch<std::int32_t>(n);
+        active_ = try_scratch<unsigned char>(n);
+        target_ = try_scratch<unsigned char>(n);
+        abandoned_ = try_scratch<unsigned char>(n);
+        if (!w_ || !row_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
+            !abandoned_ || !candidates_.init(slots_.count()) || !maxima_.init(slots_.count()))
+            return false;
+        std::memcpy(w_.get(), input_, n * n * sizeof(double));
+        for (std::int32_t e = 0; e < n_; ++e) {
+            next_[e] = -1;
+            tail_[e] = e;
+            size_[e] = 1;
+            active_[e] = 1;
+        }
+        build_indexes();
+        return true;
+    }
+
+    void run(DrawGenerator &gen, std::vector<Merge> *merges) {
+        for (;;) {
+            const double best = this->best();
+            if (!(best > 0.0)) return;  // best is +0.0 or positive, never NaN
+            const std::int64_t c = candidates_.count();
+            std::int64_t g = 0, f = 0;
+            for (;;) {
+                const std::int64_t k = draw_candidate(gen, c);
+                const std::int32_t y = gen.next();
+                const std::int64_t slot = candidates_.kth(k);
+                // Product before division: with best = +inf, y = 0 gives NaN
+                // and the try is rejected.
+                const double threshold = (static_cast<double>(y) * best) / 32767.0;
+                // The block's leaf bounds the candidate's score: most tries
+                // are rejected without reaching the score.
+                if (!(maxima_.block_max(block_of(slot)) >= threshold)) continue;
+                slots_.pair(slot, g, f);
+                if (score(g, f) >= threshold) break;
+            }
+            if (merges) merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
+            merge(g, f);
+        }
+    }
+
+    void add_histogram(std::int32_t *size_counts) const {
+        for (std::int32_t k = 0; k < n_; ++k) {
+            if (size_[k] <= 0) continue;
+            std::int32_t &cell = size_counts[size_[k] - 1];
+            cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell) + 1u);
+        }
+    }
+
+private:
+    std::size_t at(std::int64_t a, std::int64_t b) const {
+        return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b);
+    }
+
+    double w_at(std::int64_t a, std::int64_t b) const {
+        if (target_[b] && (!target_[a] || a > b)) return w_[at(b, a)];
+        return w_[at(a, b)];
+    }
+
+    // Position of W(a, b), chosen without a branch: which of the two it is
+    // follows no pattern inside a sum.
+    std::size_t cell(std::int64_t a, std::int64_t b, bool a_target) const {
+        const bool flip = (target_[b] != 0) & (!a_target | (a > b));
+        return flip ? at(b, a) : at(a, b);
+    }
+
+    // Score of the active clusters e < f.
+    double score(std::int64_t e, std::int64_t f) const {
+        if (target_[e]) return w_[at(f, e)];
+        if (target_[f]) return w_[at(e, f)];
+        return singleton_score(w_[at(e, f)]);
+    }
+
+    // Spelled out as for any pair, sum from 0.0 and mean over a size product
+    // of 1, so that the bits match: 0.0 + -0.0 is +0.0, which scores +inf.
+    double singleton_score(double t) const {
+        if (t == missing_) return 0.0;
+        double sum = 0.0;
+        sum += t;
+        return 1.0 / (sum / 1.0);
+    }
+
+    // What the indexes hold for a slot: the score where it is positive and
+    // both clusters are active, else 0 (NaN, -0.0 and negative scores are
+    // never candidates and never raise the best score).
+    double slot_value(std::int64_t e, std::int64_t f) const {
+        if (!active_[e] || !active_[f]) return 0.0;
+        const double s = score(e, f);
+        return s > 0.0 ? s : 0.0;
+    }
+
+    static std::size_t block_of(std::int64_t slot) {
+        return static_cast<std::size_t>(slot / BlockMaxTree::kBlock);
+    }
+
+    void build_indexes() {
+        const std::int64_t slots = slots_.count();
+        std::int64_t e = 0, f = 1;
+        for (std::size_t b = 0; b < maxima_.blocks(); ++b) {
+            const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxTree::kBlock;
+            const std::int64_t end = std::min(slots, first + BlockMaxTree::kBlock);
+            double m = 0.0;
+            unsigned arg = 0;
+            for (std::int64_t s = first; s < end; ++s) {
+                const double v = slot_value(e, f);
+                candidates_.set(s, v > 0.0);
+                if (v > m) {
+                    m = v;
+                    arg = static_cast<unsigned>(s - first);
+                }
+                if (++f == n_) f = ++e + 1;
+            }
+            maxima_.put(b, m, arg);
+        }
+        maxima_.build();
+    }
+
+    void refresh_block(std::size_t b) {
+        const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxTree::kBlock;
+        const std::int64_t end = std::min(slots_.count(), first + BlockMaxTree::kBlock);
+        std::int64_t e = 0, f = 0;
+        slots_.pair(first, e, f);
+        double m = 0.0;
+        unsigned arg = 0;
+        for (std::int64_t s = first; s < end; ++s) {
+            const double v = slot_value(e, f);
+            candidates_.set(s, v > 0.0);
+            if (v > m) {
+                m = v;
+                arg = static_cast<unsigned>(s - first);
+            }
+            if (++f == n_) f = ++e + 1;
+        }
+        maxima_.update(b, m, arg);
+    }
+
+    // The best score: the root, once the block behind it is not stale.
+    double best() {
+        for (;;) {
+            const double top = maxima_.root();
+            if (!(top > 0.0)) return top;
+            const std::size_t b = maxima_.top_block();
+            if (!maxima_.stale(b)) return top;
+            refresh_block(b);
+        }
+    }
+
+    // Changed slots of one block, gathered so that its leaf can be settled
+    // without a scan: it is exact again when a changed slot reaches the old
+    // maximum, or when the slot that held the maximum did not change.
+    struct BlockChange {
+        std::size_t block = static_cast<std::size_t>(-1);
+        double top = 0.0;
+        unsigned arg = 0;
+        bool lost = false;
+    };
+
+    void settle(BlockChange &c) {
+        if (c.block == static_cast<std::size_t>(-1)) return;
+        const double old = maxima_.block_max(c.block);
+        if (c.lost ? c.top >= old : c.top > old) maxima_.update(c.block, c.top, c.arg);
+        else if (c.lost) maxima_.mark_stale(c.block);
+        c.block = static_cast<std::size_t>(-1);
+    }
+
+    // Slots must come in ascending order.
+    void change(BlockChange &c, std::int64_t slot, double v) {
+        candidates_.set(slot, v > 0.0);
+        const std::size_t b = block_of(slot);
+        const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxTree::kBlock);
+        if (b != c.block) {
+            settle(c);
+            c.block = b;
+            c.top = v;
+            c.arg = offset;
+            c.lost = maxima_.stale(b);
+        } else if (v > c.top) {
+            c.top = v;
+            c.arg = offset;
+        }
+        if (offset == maxima_.block_arg(b)) c.lost = true;
+    }
+
+    // Every slot of g and f that can have changed after f merged into g, in
+    // slot order; a slot with a cluster merged away earlier holds 0 already.
+    void refresh_pairs(std::int64_t g, std::int64_t f) {
+        BlockChange c;
+        for (std::int64_t e = 0; e < f; ++e) {
+            if (e == g) {
+                for (std::int64_t h = g + 1; h < n_; ++h)
+                    if (active_[h] || h == f) change(c, slots_.slot(g, h), slot_value(g, h));
+                continue;
+            }
+            if (!active_[e]) continue;
+            if (e < g) change(c, slots_.slot(e, g), slot_value(e, g));
+            change(c, slots_.slot(e, f), 0.0);
+        }
+        for (std::int64_t h = f + 1; h < n_; ++h)
+            if (active_[h]) change(c, slots_.slot(f, h), 0.0);
+        settle(c);
+    }
+
+    void merge(std::int64_t g, std::int64_t f) {
+        // Row g becomes the element-wise minimum of rows g and f, the marker
+        // winning; all of it is read before any of it is written, as the
+        // write may move cells between the two layouts.
+        for (std::int64_t l = 0; l < n_; ++l) {
+            const double v = w_at(g, l);
+            if (v == missing_) {
+                row_[l] = v;
+                continue;
+            }
+            const double u = w_at(f, l);
+            row_[l] = u == missing_ ? missing_ : (v > u ? u : v);
+        }
+        target_[g] = 1;
+        for (std::int64_t l = 0; l < n_; ++l) {
+            if (l == g) continue;
+            if (target_[l]) w_[l < g ? at(l, g) : at(g, l)] = row_[l];
+            else w_[at(g, l)] = row_[l];
+        }
+
+        // Members keep their order: g's, then f's.
+        next_[tail_[g]] = static_cast<std::int32_t>(f);
+        tail_[g] = tail_[f];
+        size_[g] += size_[f];
+        size_[f] = 0;
+        active_[f] = 0;
+
+        rescore(g);
+        refresh_pairs(g, f);
+    }
+
+    // Scores of every pair with cluster g, each sum taken in the defined
+    // order: the lower cluster's members outside, the higher one's inside.
+    // Singleton partners share one pass over g's members; a sum goes on past
+    // a marker, as its pair then scores 0 whatever the sum.
+    void rescore(std::int64_t g) {
+        const std::size_t n = static_cast<std::size_t>(n_);
+        const double missing = missing_;
+        const double *w = w_.get();
+        const std::int32_t *next = next_.get();
+        std::int32_t *list = actives_.get();
+        double *acc = acc_.get();
+        unsigned char *bad = abandoned_.get();
+
+        // list: singletons above g, larger clusters above g, singletons
+        // below g, then larger clusters below g.
+        std::int32_t count = 0;
+        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
+            if (active_[h] && size_[h] == 1) list[count++] = h;
+        const std::int32_t singles_above = count;
+        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
+            if (active_[h] && size_[h] > 1) list[count++] = h;
+        const std::int32_t above = count;
+        for (std::int32_t h = 0; h < g; ++h)
+            if (active_[h] && size_[h] == 1) list[count++] = h;
+        const std::int32_t below = count;
+        for (std::int32_t h = 0; h < g; ++h)
+            if (active_[h] && size_[h] > 1) list[count++] = h;
+        for (std::int32_t i = 0; i < count; ++i) {
+            acc[i] = 0.0;
+            bad[i] = 0;
+        }
+
+        // Clusters above g: g's members outside, so one pass over them,
+        // reading row a.
+        for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next[a]) {
+            // A singleton is not a target: W(a, h) is cell (a, h).
+            const double *row = w + static_cast<std::size_t>(a) * n;
+            for (std::int32_t i = 0; i < singles_above; ++i) {
+                const double t = row[list[i]];
+                bad[i] |= static_cast<unsigned char>(t == missing);
+                acc[i] += t;
+            }
+            const bool a_target = target_[a] != 0;
+            for (std::int32_t i = singles_above; i < above; ++i) {
+                double sum = acc[i];
+                unsigned char lost = bad[i];
+                for (std::int32_t b = list[i]; b != -1; b = next[b]) {
+                    const double t = w[cell(a, b, a_target)];
+                    lost |= static_cast<unsigned char>(t == missing);
+                    sum += t;
+                }
+                acc[i] = sum;
+                bad[i] = lost;
+            }
+        }
+        for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
+            // W(h, b) for a singleton h is cell (b, h) when b is a target,
+            // else (h, b).
+            const bool by_row = target_[b] != 0;
+            const double *base = by_row ? w + static_cast<std::size_t>(b) * n : w + b;
+            const std::size_t stride = by_row ? 1 : n;
+            for (std::int32_t i = above; i < below; ++i) {
+                const double t = base[static_cast<std::size_t>(list[i]) * stride];
+                bad[i] |= static_cast<unsigned char>(t == missing);
+                acc[i] += t;
+            }
+        }
+        // Larger clusters below g: theirs outside, pair by pair, each of
+        // their members reading row a at g's members.
+        std::int32_t *inner = members_.get();
+        std::int32_t inner_size = 0;
+        if (below < count)
+            for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
+        for (std::int32_t i = below; i < count; ++i) {
+            double sum = 0.0;
+            unsigned char lost = 0;
+            for (std::int32_t a = list[i]; a != -1 && !lost; a = next[a]) {
+                const bool a_target = target_[a] != 0;
+                for (std::int32_t j = 0; j < inner_size; ++j) {
+                    const double t = w[cell(a, inner[j], a_target)];
+                    lost |= static_cast<unsigned char>(t == missing);
+                    sum += t;
+                }
+            }
+            acc[i] = sum;
+            bad[i] = lost;
+        }
+
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t h = list[i];
+            // The size product is a 32-bit integer; it stays below n*n/4.
+            const std::int32_t pairs = size_[h] * size_[g];
+            const double s = bad[i] ? 0.0 : 1.0 / (acc[i] / pairs);
+            w_[h > g || !target_[h] ? at(h, g) : at(g, h)] = s;
+        }
+    }
+
+    const double *input_;
+    std::int32_t n_;
+    double missing_;
+    PairSlots slots_;
+    Scratch<double> w_;
+    Scratch<double> row_;
+    Scratch<double> acc_;
+    Scratch<std::int32_t> next_;  // member lists, linked from the representative
+    Scratch<std::int32_t> tail_;
+    Scratch<std::int32_t> size_;
+    Scratch<std::int32_t> actives_;  // partners of the merged cluster, grouped by kind
+    Scratch<std::int32_t> members_;  // the merged cluster's members, in order
+    Scratch<unsigned char> active_;
+    Scratch<unsigned char> target_;
+    Scratch<unsigned char> abandoned_;
+    CandidateSet candidates_;
+    BlockMaxTree maxima_;
+};
+
+}  // namespace
+
+bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts,
+                 std::uint32_t seed, std::vector<Merge> *merges) {
+    if (n <= 0) return true;
+    Clustering clustering(distances, n, missing);
+    if (!clustering.init()) return false;
+    DrawGenerator gen(seed);
+    clustering.run(gen, merges);
+    clustering.add_histogram(size_counts);
+    return true;
+}
+
+}  // namespace quorvex::cluster

@@ -1,0 +1,101 @@
+// Plain transcription of the randomised clustering: full member, score and
+// candidate arrays, every pair rescored in every pass. Same generator and
+// same candidate draw as the library, so runs are comparable merge by merge.
+#pragma once
+
+#include "cluster/draw_generator.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace quorvex::oracle {
+
+// Appends each merge (into, from) to *merges when given.
+inline void rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *sizeCounts,
+                        std::uint32_t seed, std::vector<std::pair<std::int32_t, std::int32_t>> *merges) {
+    cluster::DrawGenerator gen(seed);
+    if (n <= 0) return;
+    const std::size_t N = static_cast<std::size_t>(n);
+    std::vector<int> active(N, 1), size(N, 1), members(N * N, 0), pairs(N * (N - 1));
+    std::vector<double> W(distances, distances + N * N), S(N * N, 0.0);
+    for (std::size_t e = 0; e < N; ++e) members[e * N] = static_cast<int>(e);
+    for (;;) {
+        std::vector<std::size_t> list;
+        for (std::size_t e = 0; e < N; ++e)
+            if (active[e]) list.push_back(e);
+        double best = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                const std::size_t e = list[i], f = list[j];
+                double &s = S[e * N + f];
+                s = 0;
+                bool abandoned = false;
+                for (int p = 0; p < size[e] && !abandoned; ++p) {
+                    for (int q = 0; q < size[f]; ++q) {
+                        const std::size_t a = static_cast<std::size_t>(members[e * N + p]);
+                        const std::size_t b = static_cast<std::size_t>(members[f * N + q]);
+                        const double t = W[a * N + b];
+                        if (t == missing) {
+                            s = 0;
+                            abandoned = true;
+                            break;
+                        }
+                        s += t;
+                    }
+                }
+                if (!abandoned) s = 1.0 / (s / (size[e] * size[f]));
+                if (s > best) best = s;
+            }
+        }
+        if (best == 0) {
+            for (std::size_t k = 0; k < N; ++k)
+                if (size[k] > 0) sizeCounts[size[k] - 1] += 1;
+            return;
+        }
+        std::int64_t c = 0;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size(); ++j)
+                if (S[list[i] * N + list[j]] > 0) {
+                    pairs[2 * c] = static_cast<int>(list[i]);
+                    pairs[2 * c + 1] = static_cast<int>(list[j]);
+                    ++c;
+                }
+        std::size_t g = 0, f = 0;
+        for (;;) {
+            std::int64_t k;
+            if (c <= 32768) {
+                k = gen.next() % c;
+            } else {
+                const std::int64_t limit = (std::int64_t{1} << 30) - (std::int64_t{1} << 30) % c;
+                std::int64_t x;
+                do {
+                    const std::int64_t hi = gen.next();
+                    x = hi * 32768 + gen.next();
+                } while (x >= limit);
+                k = x % c;
+            }
+            const int y = gen.next();
+            g = static_cast<std::size_t>(pairs[2 * k]);
+            f = static_cast<std::size_t>(pairs[2 * k + 1]);
+            if (S[g * N + f] >= (y * best) / 32767.0) break;
+        }
+        if (merges) merges->emplace_back(static_cast<std::int32_t>(g), static_cast<std::int32_t>(f));
+        active[f] = 0;
+        for (int q = 0; q < size[f]; ++q) members[g * N + static_cast<std::size_t>(size[g] + q)] = members[f * N + q];
+        size[g] += size[f];
+        size[f] = 0;
+        for (std::size_t l = 0; l < N; ++l) {
+            const double v = W[g * N + l];
+            if (v != missing) {
+                const double u = W[f * N + l];
+                if (u == missing) W[g * N + l] = missing;
+                else if (v > u) W[g * N + l] = u;
+            }
+            W[l * N + g] = W[g * N + l];
+        }
+    }
+}
+
+}  // namespace quorvex::oracle

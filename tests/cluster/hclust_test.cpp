@@ -1,0 +1,358 @@
+// The clustering core against the plain transcription, and the cases whose
+// outcome does not depend on the draws.
+#include "cluster/draw_generator.h"
+#include "cluster/hclust.h"
+#include "cluster/hclust_oracle.h"
+#include "support/seeded.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace quorvex::cluster {
+namespace {
+
+using test::Rng;
+using MergeList = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Outcome {
+    std::vector<std::int32_t> counts;
+    MergeList merges;
+};
+
+Outcome run_core(const std::vector<double> &d, std::int32_t n, double missing, std::uint32_t seed) {
+    Outcome r{std::vector<std::int32_t>(static_cast<std::size_t>(std::max(n, 0)), 0), {}};
+    std::vector<Merge> merges;
+    EXPECT_TRUE(rand_hclust(d.data(), n, missing, r.counts.data(), seed, &merges));
+    for (const Merge &m : merges) r.merges.emplace_back(m.into, m.from);
+    return r;
+}
+
+Outcome run_oracle(const std::vector<double> &d, std::int32_t n, double missing, std::uint32_t seed) {
+    Outcome r{std::vector<std::int32_t>(static_cast<std::size_t>(std::max(n, 0)), 0), {}};
+    oracle::rand_hclust(d.data(), n, missing, r.counts.data(), seed, &r.merges);
+    return r;
+}
+
+std::int64_t weighted_sum(const std::vector<std::int32_t> &counts) {
+    std::int64_t total = 0;
+    for (std::size_t s = 0; s < counts.size(); ++s) total += static_cast<std::int64_t>(s + 1) * counts[s];
+    return total;
+}
+
+std::vector<double> filled(std::int32_t n, double off_diagonal) {
+    std::vector<double> d(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), off_diagonal);
+    for (std::int32_t i = 0; i < n; ++i) d[static_cast<std::size_t>(i) * static_cast<std::size_t>(n + 1)] = 0.0;
+    return d;
+}
+
+void set_both(std::vector<double> &d, std::int32_t n, std::int32_t a, std::int32_t b, double v) {
+    d[static_cast<std::size_t>(a) * static_cast<std::size_t>(n) + static_cast<std::size_t>(b)] = v;
+    d[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) + static_cast<std::size_t>(a)] = v;
+}
+
+// Random inputs of the kinds that take different paths: plain positive,
+// ties, zeros and negatives, signed zeros and values whose mean underflows,
+// infinities and NaN under a NaN marker, and frequent markers; some
+// symmetric, some not.
+struct Input {
+    std::int32_t n;
+    double missing;
+    std::vector<double> d;
+};
+
+Input random_input(Rng &rng, std::int32_t n) {
+    const int kind = test::uniform_int(rng, 0, 5);
+    const bool symmetric = test::uniform_int(rng, 0, 1) == 1;
+    Input in{n, 7.0, std::vector<double>(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0)};
+    auto draw = [&]() -> double {
+        const int pick = test::uniform_int(rng, 0, 99);
+        switch (kind) {
+        case 0: return test::uniform_real(rng, 0.1, 10.0);
+        case 1: return pick < 10 ? 7.0 : static_cast<double>(test::uniform_int(rng, 1, 3));
+        case 2: {
+            static constexpr double v[] = {-2.0, -1.0, 0.0, 0.5, 1.0, 3.0, 7.0};
+            return v[test::uniform_int(rng, 0, 6)];
+        }
+        case 3: {
+            static constexpr double v[] = {0.0, -0.0, 1e-310, -1e-310, 1.0, 4.9e-324};
+            return v[test::uniform_int(rng, 0, 5)];
+        }
+        case 4:
+            in.missing = kNaN;
+            if (pick < 5) return kNaN;
+            if (pick < 10) return kInf;
+            if (pick < 12) return -kInf;
+            return test::uniform_real(rng, 0.0, 2.0);
+        default: return pick < 35 ? 7.0 : test::uniform_real(rng, 0.5, 1.5);
+        }
+    };
+    const std::size_t N = static_cast<std::size_t>(n);
+    for (std::size_t a = 0; a < N; ++a)
+        for (std::size_t b = 0; b < N; ++b) {
+            if (a == b) in.d[a * N + b] = test::uniform_int(rng, 0, 3) == 0 ? draw() : 0.0;
+            else if (!symmetric || a < b) in.d[a * N + b] = draw();
+            else in.d[a * N + b] = in.d[b * N + a];
+        }
+    return in;
+}
+
+void expect_same_as_oracle(const Input &in, std::uint32_t seed) {
+    const Outcome fast = run_core(in.d, in.n, in.missing, seed);
+    const Outcome plain = run_oracle(in.d, in.n, in.missing, seed);
+    ASSERT_EQ(fast.merges, plain.merges) << "n " << in.n;
+    EXPECT_EQ(fast.counts, plain.counts);
+    EXPECT_EQ(weighted_sum(fast.counts), in.n);
+}
+
+TEST(RandHclustOracle, SmallInputsMergeAsThePlainProcedure) {
+    test::for_seeds(1000, 1500, [](Rng &rng, std::uint64_t seed) {
+        const Input in = random_input(rng, test::uniform_int(rng, 1, 20));
+        expect_same_as_oracle(in, static_cast<std::uint32_t>(seed * 2654435761u));
+    });
+}
+
+TEST(RandHclustOracle, MediumInputsMergeAsThePlainProcedure) {
+    test::for_seeds(5000, 40, [](Rng &rng, std::uint64_t seed) {
+        const Input in = random_input(rng, test::uniform_int(rng, 21, 90));
+        expect_same_as_oracle(in, static_cast<std::uint32_t>(seed));
+    });
+}
+
+// Beyond 256 points the first passes have more than 32768 candidates, so the
+// candidate number takes two draws.
+TEST(RandHclustOracle, InputsWithMoreCandidatesThanOneDrawReaches) {
+    test::for_seeds(7000, 3, [](Rng &rng, std::uint64_t seed) {
+        Input in = random_input(rng, test::uniform_int(rng, 257, 300));
+        expect_same_as_oracle(in, static_cast<std::uint32_t>(seed));
+    });
+}
+
+// Cases whose histogram is the same for every seed.
+struct FixedCase {
+    const char *name;
+    std::int32_t n;
+    std::vector<double> d;
+    double missing;
+    std::vector<std::int32_t> counts;
+};
+
+std::vector<FixedCase> fixed_cases() {
+    std::vector<FixedCase> cases;
+    cases.push_back({"one point", 1, {0.0}, -1.0, {1}});
+    cases.push_back({"all positive", 6, filled(6, 1.0), -1.0, {0, 0, 0, 0, 0, 1}});
+    {
+        std::vector<double> d(36);
+        for (std::size_t i = 0; i < 36; ++i) d[i] = 0.5 + static_cast<double>((i * 7) % 11);
+        cases.push_back({"all positive, asymmetric", 6, d, -1.0, {0, 0, 0, 0, 0, 1}});
+    }
+    cases.push_back({"two points, infinite distance", 2, filled(2, kInf), -1.0, {2, 0}});
+    cases.push_back({"every distance missing", 5, filled(5, -1.0), -1.0, {5, 0, 0, 0, 0}});
+    {
+        std::vector<double> d = filled(4, 1.0);
+        for (std::int32_t a : {0, 1})
+            for (std::int32_t b : {2, 3}) set_both(d, 4, a, b, 99.0);
+        cases.push_back({"two groups separated by missing", 4, d, 99.0, {0, 2, 0, 0}});
+    }
+    cases.push_back({"NaN marker abandons nothing", 5, filled(5, 2.0), kNaN, {0, 0, 0, 0, 1}});
+    cases.push_back({"NaN marker does not match NaN distances", 4, filled(4, kNaN), kNaN, {4, 0, 0, 0}});
+    cases.push_back({"negative means never merge", 4, filled(4, -1.0), 99.0, {4, 0, 0, 0}});
+    {
+        std::vector<double> d = filled(4, 1.0);
+        for (std::int32_t a : {0, 1})
+            for (std::int32_t b : {2, 3}) set_both(d, 4, a, b, -5.0);
+        cases.push_back({"groups with negative distances between them", 4, d, 99.0, {0, 2, 0, 0}});
+    }
+    {
+        std::vector<double> d = filled(3, 1.0);
+        set_both(d, 3, 0, 1, 0.0);
+        cases.push_back({"zero mean distance", 3, d, 99.0, {0, 0, 1}});
+    }
+    cases.push_back({"no points", 0, {}, 0.0, {}});
+    return cases;
+}
+
+TEST(RandHclustFixed, HistogramDoesNotDependOnTheDraws) {
+    for (const FixedCase &c : fixed_cases()) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t seed : {0u, 1u, 77u, 4000000000u}) {
+            const Outcome r = run_core(c.d, c.n, c.missing, seed);
+            EXPECT_EQ(r.counts, c.counts) << "seed " << seed;
+            EXPECT_EQ(r.merges, run_oracle(c.d, c.n, c.missing, seed).merges) << "seed " << seed;
+        }
+    }
+}
+
+TEST(RandHclustFixed, SizeCountsAccumulateOverCalls) {
+    const std::vector<double> d = filled(4, 1.0);
+    std::vector<std::int32_t> counts{5, 0, 0, 1};
+    ASSERT_TRUE(rand_hclust(d.data(), 4, -1.0, counts.data(), 3));
+    ASSERT_TRUE(rand_hclust(d.data(), 4, -1.0, counts.data(), 4));
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{5, 0, 0, 3}));
+}
+
+TEST(RandHclustFixed, NoPointsAddsNothing) {
+    std::int32_t untouched = 42;
+    ASSERT_TRUE(rand_hclust(nullptr, 0, 0.0, &untouched, 1));
+    ASSERT_TRUE(rand_hclust(nullptr, -3, 0.0, &untouched, 1));
+    EXPECT_EQ(untouched, 42);
+}
+
+// With a zero distance the best score is +inf and only infinite scores pass;
+// a try drawing y = 0 has a NaN threshold and is rejected even for them. The
+// seed is one whose first try draws y = 0 on a finite-score candidate: taking
+// 0 * inf as 0 would accept it.
+TEST(RandHclustFixed, ZeroDrawUnderInfiniteBestIsRejected) {
+    std::vector<double> d = filled(3, 1.0);
+    set_both(d, 3, 0, 1, 0.0);
+    std::uint32_t seed = 0;
+    for (;; ++seed) {
+        DrawGenerator gen(seed);
+        const std::int32_t x = gen.next();
+        if (gen.next() == 0 && x % 3 != 0) break;
+    }
+    const Outcome r = run_core(d, 3, 99.0, seed);
+    ASSERT_FALSE(r.merges.empty());
+    EXPECT_EQ(r.merges.front(), (std::pair<std::int32_t, std::int32_t>{0, 1}));
+    for (std::uint32_t s = 0; s < 200; ++s)
+        EXPECT_EQ(run_core(d, 3, 99.0, s).merges.front(), (std::pair<std::int32_t, std::int32_t>{0, 1}));
+}
+
+// A score equal to the threshold passes: with all scores equal to best, the
+// seed's first try draws y = 32767 (threshold exactly best) and must be
+// accepted, while its second try would pick another candidate.
+TEST(RandHclustFixed, ScoreEqualToTheThresholdIsAccepted) {
+    const std::vector<double> d = filled(3, 1.0);
+    std::uint32_t seed = 0;
+    std::int32_t first = 0;
+    for (;; ++seed) {
+        DrawGenerator gen(seed);
+        first = gen.next() % 3;
+        if (gen.next() != 32767) continue;
+        if (gen.next() % 3 != first) break;
+    }
+    const std::pair<std::int32_t, std::int32_t> pairs[3] = {{0, 1}, {0, 2}, {1, 2}};
+    const Outcome r = run_core(d, 3, -1.0, seed);
+    ASSERT_FALSE(r.merges.empty());
+    EXPECT_EQ(r.merges.front(), pairs[first]);
+}
+
+// 257 points, all distances 1 except a zero between the last two: their pair
+// is the 32896th candidate of the first pass, the only one with the infinite
+// best score, and must be reachable.
+TEST(RandHclustFixed, InfiniteScoreBeyondTheFirst32768CandidatesIsReached) {
+    const std::int32_t n = 257;
+    std::vector<double> d = filled(n, 1.0);
+    set_both(d, n, 255, 256, 0.0);
+    for (std::uint32_t seed : {1u, 2u}) {
+        const Outcome r = run_core(d, n, -1.0, seed);
+        ASSERT_FALSE(r.merges.empty());
+        EXPECT_EQ(r.merges.front(), (std::pair<std::int32_t, std::int32_t>{255, 256}));
+        EXPECT_EQ(r.counts[n - 1], 1);
+        EXPECT_EQ(r.merges, run_oracle(d, n, -1.0, seed).merges);
+    }
+}
+
+TEST(RandHclustFixed, SameSeedSameMerges) {
+    test::for_seeds(9000, 5, [](Rng &rng, std::uint64_t seed) {
+        const Input in = random_input(rng, 30);
+        const auto s = static_cast<std::uint32_t>(seed);
+        EXPECT_EQ(run_core(in.d, in.n, in.missing, s).merges, run_core(in.d, in.n, in.missing, s).merges);
+    });
+}
+
+// Each call draws from its own generator: concurrent calls give what they
+// give alone.
+TEST(RandHclustFixed, ConcurrentCallsDoNotDisturbEachOther) {
+    Rng rng(11);
+    const Input in = random_input(rng, 60);
+    std::vector<MergeList> alone, together(4);
+    for (std::uint32_t s = 0; s < 4; ++s) alone.push_back(run_core(in.d, in.n, in.missing, s).merges);
+    std::vector<std::thread> threads;
+    for (std::uint32_t s = 0; s < 4; ++s)
+        threads.emplace_back([&, s] {
+            std::vector<std::int32_t> counts(static_cast<std::size_t>(in.n), 0);
+            std::vector<Merge> merges;
+            rand_hclust(in.d.data(), in.n, in.missing, counts.data(), s, &merges);
+            for (const Merge &m : merges) together[s].emplace_back(m.into, m.from);
+        });
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(together, alone);
+}
+
+// Three points with distances 1, 2 and 4: scores 1, 1/2, 1/4 and best 1. A
+// try picks candidate x mod 3 and accepts it for floor(32767 * S / best) + 1
+// of the 32768 values of y, so the first merge is (0,1), (0,2), (1,2) with odds
+// 10923 * 32768 : 10923 * 16384 : 10922 * 8192.
+TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
+    std::vector<double> d = filled(3, 0.0);
+    set_both(d, 3, 0, 1, 1.0);
+    set_both(d, 3, 0, 2, 2.0);
+    set_both(d, 3, 1, 2, 4.0);
+    const double weight[3] = {10923.0 * 32768.0, 10923.0 * 16384.0, 10922.0 * 8192.0};
+    const double total_weight = weight[0] + weight[1] + weight[2];
+    const int runs = 30000;
+    double seen[3] = {0, 0, 0};
+    for (int s = 0; s < runs; ++s) {
+        const Outcome r = run_core(d, 3, -1.0, static_cast<std::uint32_t>(s));
+        ASSERT_FALSE(r.merges.empty());
+        const auto [g, f] = r.merges.front();
+        seen[g == 0 ? f - 1 : 2] += 1;
+    }
+    double chi2 = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double expected = runs * weight[k] / total_weight;
+        chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
+    }
+    // 13.8 is the 99.9% point of chi-square with 2 degrees of freedom; a
+    // draw that skipped the acceptance test (1:1:1) lands in the thousands.
+    EXPECT_LT(chi2, 13.8) << seen[0] << " " << seen[1] << " " << seen[2];
+}
+
+TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
+    DrawGenerator gen(5);
+    std::int32_t lo = 32767, hi = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const std::int32_t v = gen.next();
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 32767);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 32767);
+}
+
+// Candidate numbers beyond 32767 are drawn as often as the others.
+TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
+    for (std::int64_t count : {std::int64_t{32769}, std::int64_t{100000}, std::int64_t{1073741823}}) {
+        SCOPED_TRACE(count);
+        DrawGenerator gen(9);
+        const int draws = 200000, buckets = 10;
+        std::vector<double> seen(buckets, 0.0);
+        for (int i = 0; i < draws; ++i) {
+            const std::int64_t k = draw_candidate(gen, count);
+            ASSERT_GE(k, 0);
+            ASSERT_LT(k, count);
+            seen[static_cast<std::size_t>(k * buckets / count)] += 1;
+        }
+        double chi2 = 0;
+        for (double s : seen) {
+            const double expected = static_cast<double>(draws) / buckets;
+            chi2 += (s - expected) * (s - expected) / expected;
+        }
+        EXPECT_LT(chi2, 27.9);  // 99.9% point, 9 degrees of freedom
+    }
+}
+
+}  // namespace
+}  // namespace quorvex::cluster
