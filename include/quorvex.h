@@ -103,6 +103,41 @@ typedef struct HungarianProblem {
     int32_t **assignment; /* 1 at the chosen cell of each row, else 0 */
 } HungarianProblem;
 
+/* Builds the size x size problem, size = max(rows, cols), rows, cols >= 0.
+ * costs is read with row stride size (not cols): entry (i, j) is
+ * costs[i*size + j] for i < rows, j < cols, so costs must hold at least
+ * (rows-1)*size + cols entries; the added rows and columns cost 0. mode 1
+ * maximises: each cost becomes maxCost - cost (maxCost = max(0, costs)),
+ * saturating at INT32_MAX; any other mode minimises. Writes every field of *problem. When storage runs
+ * out it prints "Out of memory in hungarian_init, (hungarian, line N)." on
+ * stderr and leaves an empty record (0 x 0, null arrays). */
+QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs, int32_t rows,
+                                int32_t cols, int32_t mode) QUORVEX_NOEXCEPT;
+
+/* Minimises the total of problem->cost over one cell per row and column, for
+ * any int32 costs (64-bit arithmetic inside), and writes a 1 at the chosen
+ * cells of problem->assignment (0 elsewhere). cost is replaced by the reduced
+ * costs (>= 0, 0 at the chosen cells), each saturated to the int32 range.
+ * Ties are broken in a fixed scan order. Leaves an empty record alone. When
+ * storage runs out it prints "Out of memory in hungarian_solve, (hungarian,
+ * line N)." on stderr and leaves the record unchanged. Should its optimality
+ * self-check ever fail it prints one line naming hungarian_solve on stderr
+ * and ends the process with a non-zero status. */
+QUORVEX_API void hungarian_solve(HungarianProblem *problem) QUORVEX_NOEXCEPT;
+
+/* Releases the arrays of a record built by hungarian_init (built or empty)
+ * and sets cost and assignment to NULL; rows and cols stay. */
+QUORVEX_API void hungarian_free(HungarianProblem *problem) QUORVEX_NOEXCEPT;
+
+/* Matches the labels 1..k of two labelings of len items one to one so that
+ * the number of items on which they agree is maximal (*maximise != 0) or
+ * minimal (*maximise == 0). Writes match[0..k-1]: match[i] is the 0-based
+ * label j of labelsB paired with label i+1 of labelsA. Labels outside 1..k
+ * count nowhere. k >= 0; writes nothing when k == 0 or storage runs out. */
+QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k,
+                              const int32_t *len, const int32_t *maximise,
+                              int32_t *match) QUORVEX_NOEXCEPT;
+
 /* ---- Index-carrying sort ---------------------------------------------------- */
 
 /* Hoare partition of keys[lo..hi] around the pivot keys[lo]; every exchange of

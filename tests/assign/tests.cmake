@@ -1,0 +1,3 @@
+quorvex_add_gtest(assign_hungarian_test assign/hungarian_test.cpp)
+quorvex_add_gtest(assign_failure_test assign/failure_test.cpp)
+quorvex_add_gtest(assign_label_matching_test assign/label_matching_test.cpp)
