@@ -92,3 +92,8 @@ def test_hungarian_record_has_the_header_layout():
     assert quorvex.HungarianProblem.cols.offset == 4
     assert quorvex.HungarianProblem.cost.offset == 8
     assert quorvex.HungarianProblem.assignment.offset == 8 + ctypes.sizeof(ctypes.c_void_p)
+
+
+def test_the_library_provides_all_fourteen_exports(raw):
+    assert raw.missing == ()
+    assert raw.exports == quorvex.EXPORTS
