@@ -123,7 +123,7 @@ def main():
     note = f"{args.calls} calls on {subset}-point subsets, distances > {radius} missing"
     draw(args.out, points, groups, graph, components, source, route, reached, histogram,
          agree, n, count, note)
-    print(f"wrote {args.out}")
+    print(f"wrote {args.out.resolve()}")
 
 
 def draw(out, points, groups, graph, components, source, route, reached, histogram,
