@@ -6,7 +6,10 @@ Times are medians over the repetitions of the whole call as a NumPy user
 makes it (argument checks and conversions included, on both sides; the
 solver row calls the raw handle: init, solve and free). The
 ratio is quorvex / peer: below 1 quorvex is faster. The peers do related but
-not identical work; the last column says what each one computes.
+not identical work; the last column says what each one computes. SciPy's
+graph routines turn a dense matrix into a sparse one first; the rows marked
+"CSR given" hand them the sparse matrix ready-made, so that only the search
+is timed on their side.
 """
 
 import argparse
@@ -19,7 +22,7 @@ from pathlib import Path
 import numpy as np
 from scipy.cluster.hierarchy import linkage
 from scipy.optimize import linear_sum_assignment
-from scipy.sparse import csgraph
+from scipy.sparse import csgraph, csr_matrix
 from scipy.spatial.distance import pdist
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
@@ -74,11 +77,19 @@ def cases(rng, quick):
                "connected_components", lambda a=a: csgraph.connected_components(a, directed=False))
         yield ("getConnex propagation", f"n={n}", lambda a=a: quorvex.components(a, "propagation"),
                "connected_components", lambda a=a: csgraph.connected_components(a, directed=False))
+        sparse = csr_matrix(a)
+        yield ("getConnex sweep", f"n={n}", lambda a=a: quorvex.components(a, "sweep"),
+               "connected_components, CSR given",
+               lambda s=sparse: csgraph.connected_components(s, directed=False))
     for n in sizes(200, 1000):
         w = directed_weights(rng, n, degree=6)
         yield ("dijkstra", f"n={n}", lambda w=w: quorvex.shortest_paths(w, 1),
                "csgraph.dijkstra", lambda w=w: csgraph.dijkstra(w, directed=True, indices=0,
                                                                 return_predecessors=True))
+        sparse = csr_matrix(w)
+        yield ("dijkstra", f"n={n}", lambda w=w: quorvex.shortest_paths(w, 1),
+               "csgraph.dijkstra, CSR given",
+               lambda s=sparse: csgraph.dijkstra(s, directed=True, indices=0, return_predecessors=True))
     for k, length in [(10, 100000), (60, 100000)]:
         length = int(length * scale)
         a = rng.integers(1, k + 1, size=length).astype(np.int32)
