@@ -1,0 +1,87 @@
+"""The C prototypes of the 14 exports and the HungarianProblem record."""
+
+import ctypes
+
+import numpy as np
+
+c_int32 = ctypes.c_int32
+c_double = ctypes.c_double
+P_int32 = ctypes.POINTER(ctypes.c_int32)
+P_double = ctypes.POINTER(ctypes.c_double)
+
+
+class HungarianProblem(ctypes.Structure):
+    """Record of an n x n assignment problem, in the header's field order.
+
+    ``hungarian_init`` hangs ``rows`` row arrays on ``cost`` and
+    ``assignment``; the record owns them until ``hungarian_free``.
+    """
+
+    _fields_ = [
+        ("rows", c_int32),
+        ("cols", c_int32),
+        ("cost", ctypes.POINTER(P_int32)),
+        ("assignment", ctypes.POINTER(P_int32)),
+    ]
+
+    def _matrix(self, rows_pointer):
+        if not rows_pointer:
+            raise ValueError("the record holds no matrix (not initialised, or freed)")
+        out = np.empty((self.rows, self.cols), dtype=np.int32)
+        for i in range(self.rows):
+            out[i] = np.ctypeslib.as_array(rows_pointer[i], shape=(self.cols,))
+        return out
+
+    def cost_array(self):
+        """Copy of the working (after solving: reduced) costs, rows x cols."""
+        return self._matrix(self.cost)
+
+    def assignment_array(self):
+        """Copy of the assignment matrix: 1 at the chosen cell of each row."""
+        return self._matrix(self.assignment)
+
+
+P_problem = ctypes.POINTER(HungarianProblem)
+
+# name -> (restype, argtypes), exactly as declared in include/quorvex.h.
+PROTOTYPES = {
+    # host entry points: every argument by pointer
+    "getConnex": (None, (P_double, P_int32, P_int32, P_int32)),
+    "dijkstra": (None, (P_double, P_int32, P_int32, P_double)),
+    "rand_hclust": (None, (P_double, P_int32, P_double, P_int32)),
+    "estimK_RML": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
+                          P_double, P_int32)),
+    "getOptAssign": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_int32)),
+    # direct routines: counts and positions by value
+    "checkZero": (c_int32, (P_int32, c_int32)),
+    "weakConnexSym": (None, (P_double, c_int32, P_int32)),
+    "expand": (None, (P_double, c_int32, P_int32, c_int32)),
+    "weakConnexAssym": (None, (P_double, c_int32, P_int32)),
+    "hungarian_init": (None, (P_problem, P_int32, c_int32, c_int32, c_int32)),
+    "hungarian_solve": (None, (P_problem,)),
+    "hungarian_free": (None, (P_problem,)),
+    "partitionner": (c_int32, (P_double, P_int32, c_int32, c_int32)),
+    "quickSort": (None, (P_double, P_int32, c_int32, c_int32)),
+}
+
+EXPORTS = tuple(sorted(PROTOTYPES))
+
+
+def doubles(array):
+    """Pointer to the first element of a C-contiguous float64 array."""
+    return array.ctypes.data_as(P_double)
+
+
+def int32s(array):
+    """Pointer to the first element of a C-contiguous int32 array."""
+    return array.ctypes.data_as(P_int32)
+
+
+def int32_scalar(value):
+    """A scalar passed by pointer, as the host entry points take it."""
+    return ctypes.byref(c_int32(value))
+
+
+def double_scalar(value):
+    """A real scalar passed by pointer."""
+    return ctypes.byref(c_double(value))

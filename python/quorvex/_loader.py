@@ -1,0 +1,142 @@
+"""Finding and loading the shared library."""
+
+import ctypes
+import ctypes.util
+import os
+import threading
+from pathlib import Path
+
+from ._abi import EXPORTS, PROTOTYPES
+
+ENV_VARIABLE = "QUORVEX_LIBRARY"
+
+# python/quorvex/_loader.py -> the repository root, whose build/ holds the
+# library after the README's build.
+_BUILD_TREE_LIBRARY = Path(__file__).resolve().parents[2] / "build" / "libquorvex.so"
+_SYSTEM_NAME = "libquorvex.so.1"
+
+
+class LibraryNotFoundError(OSError):
+    """No candidate for the quorvex shared library could be loaded."""
+
+
+class Library:
+    """Low-level handle on the loaded library: the 14 exports, typed.
+
+    Each export is an attribute carrying the header's ``argtypes`` and
+    ``restype``. Prototypes are attached on first use, so a library that
+    lacks an export still loads; using the missing name raises
+    ``AttributeError`` naming it.
+
+    >>> import quorvex
+    >>> raw = quorvex.lib()
+    >>> import numpy as np
+    >>> v = np.array([5, 0, 7, 0], dtype=np.int32)
+    >>> raw.checkZero(v.ctypes.data_as(quorvex.P_int32), 4)
+    1
+    """
+
+    def __init__(self, cdll, path):
+        self._cdll = cdll
+        self.path = path
+        self._lock = threading.Lock()
+        self._typed = {}
+
+    def has(self, name):
+        """True when the library exports ``name`` (one of the 14)."""
+        try:
+            self._function(name)
+        except AttributeError:
+            return False
+        return True
+
+    @property
+    def exports(self):
+        """The names of the 14 exports that this library provides."""
+        return tuple(name for name in EXPORTS if self.has(name))
+
+    @property
+    def missing(self):
+        """The names of the 14 exports that this library lacks."""
+        return tuple(name for name in EXPORTS if not self.has(name))
+
+    def _function(self, name):
+        if name not in PROTOTYPES:
+            raise AttributeError(f"{name!r} is not one of the quorvex exports")
+        with self._lock:
+            function = self._typed.get(name)
+            if function is None:
+                try:
+                    function = getattr(self._cdll, name)
+                except AttributeError:
+                    raise AttributeError(
+                        f"the quorvex library at {self.path} does not export {name!r}"
+                    ) from None
+                function.restype, function.argtypes = PROTOTYPES[name]
+                self._typed[name] = function
+        return function
+
+    def __getattr__(self, name):
+        if name.startswith("_"):
+            raise AttributeError(name)
+        return self._function(name)
+
+    def __dir__(self):
+        return sorted(set(super().__dir__()) | set(self.exports))
+
+    def __repr__(self):
+        return f"<quorvex.Library {self.path}>"
+
+
+def candidates():
+    """The places searched, in order: (description, name handed to dlopen)."""
+    places = []
+    named = os.environ.get(ENV_VARIABLE)
+    if named:
+        places.append((f"${ENV_VARIABLE}={named}", named))
+    else:
+        places.append((f"${ENV_VARIABLE} (not set)", None))
+    places.append(("build tree", str(_BUILD_TREE_LIBRARY)))
+    found = ctypes.util.find_library("quorvex")
+    if found:
+        places.append(("system library path (find_library)", found))
+    else:
+        places.append(("system library path (find_library found nothing)", None))
+    places.append(("system library path", _SYSTEM_NAME))
+    return places
+
+
+def load_library():
+    """Load the library from the first place in ``candidates()`` that works."""
+    tried = []
+    for description, name in candidates():
+        if name is None:
+            tried.append(f"  - {description}")
+            continue
+        if os.sep in name and not os.path.exists(name):
+            tried.append(f"  - {description}: {name}: no such file")
+            continue
+        try:
+            cdll = ctypes.CDLL(name)
+        except OSError as error:
+            tried.append(f"  - {description}: {name}: {error}")
+            continue
+        return Library(cdll, name)
+    raise LibraryNotFoundError(
+        "could not load the quorvex shared library; tried, in order:\n"
+        + "\n".join(tried)
+        + f"\nBuild it (see README.md) or set {ENV_VARIABLE} to the file libquorvex.so."
+    )
+
+
+_lock = threading.Lock()
+_library = None
+
+
+def lib():
+    """The process-wide handle on the library, loaded on first use."""
+    global _library
+    with _lock:
+        if _library is None:
+            _library = load_library()
+        return _library

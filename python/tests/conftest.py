@@ -1,0 +1,47 @@
+"""Shared fixtures: the package on sys.path, the library handle, seeded RNGs."""
+
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+
+import quorvex  # noqa: E402
+
+
+def lacking(*names):
+    """Why the library cannot run the named exports yet, or None."""
+    try:
+        missing = [name for name in names if not quorvex.lib().has(name)]
+    except quorvex.LibraryNotFoundError as error:
+        return str(error)
+    return f"library lacks {', '.join(missing)}" if missing else None
+
+
+def requires(*names):
+    """Skip a test while the library lacks one of the named exports."""
+    reason = lacking(*names)
+    return pytest.mark.skipif(reason is not None, reason=reason or "")
+
+
+@pytest.fixture
+def raw():
+    return quorvex.lib()
+
+
+@pytest.fixture(params=range(8))
+def rng(request):
+    """A seeded generator; the seed shows in the test id."""
+    return np.random.default_rng(20260 + request.param)
+
+
+def unchanged(*arrays):
+    """Byte snapshots of input arrays, to compare after a call."""
+    return [(array, array.tobytes()) for array in arrays]
+
+
+def assert_unchanged(snapshots):
+    for array, before in snapshots:
+        assert array.tobytes() == before, "an input array was modified"

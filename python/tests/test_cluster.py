@@ -1,0 +1,96 @@
+"""cluster_size_histogram: outcomes that do not depend on the draws, bad inputs."""
+
+import numpy as np
+import pytest
+
+import quorvex
+from conftest import assert_unchanged, requires, unchanged
+
+needs_clustering = requires("rand_hclust")
+
+
+def random_distances(rng, n):
+    d = rng.uniform(0.5, 5.0, size=(n, n))
+    d = (d + d.T) / 2
+    np.fill_diagonal(d, 0.0)
+    return d
+
+
+@needs_clustering
+def test_one_object():
+    assert quorvex.cluster_size_histogram(np.zeros((1, 1))).tolist() == [1]
+
+
+@needs_clustering
+def test_positive_distances_end_in_one_cluster(rng):
+    n = int(rng.integers(2, 30))
+    counts = quorvex.cluster_size_histogram(random_distances(rng, n))
+    assert counts.dtype == np.int32
+    assert counts.tolist() == [0] * (n - 1) + [1]
+
+
+@needs_clustering
+def test_missing_marker_blocks_merges(rng):
+    n = 6
+    d = np.full((n, n), -1.0)
+    assert quorvex.cluster_size_histogram(d, missing=-1.0).tolist() == [n, 0, 0, 0, 0, 0]
+    # NaN (the default) marks nothing: negative means give no candidates either
+    assert quorvex.cluster_size_histogram(d).tolist() == [n, 0, 0, 0, 0, 0]
+    two = np.array([[0, np.inf], [np.inf, 0]])
+    assert quorvex.cluster_size_histogram(two).tolist() == [2, 0]
+
+
+@needs_clustering
+def test_groups_separated_by_missing_distances_merge_within(rng):
+    for _ in range(3):
+        sizes = rng.integers(1, 6, size=int(rng.integers(1, 5)))
+        group = np.repeat(np.arange(sizes.size), sizes)
+        n = group.size
+        d = random_distances(rng, n)
+        d[group[:, None] != group[None, :]] = -7.5
+        snapshot = unchanged(d)
+        counts = quorvex.cluster_size_histogram(d, missing=-7.5)
+        assert_unchanged(snapshot)
+        assert counts.tolist() == np.bincount(sizes - 1, minlength=n).tolist()
+
+
+@needs_clustering
+def test_counts_accumulate_in_the_callers_array(rng):
+    d = random_distances(rng, 5)
+    counts = np.zeros(5, dtype=np.int32)
+    assert quorvex.cluster_size_histogram(d, counts=counts) is counts
+    quorvex.cluster_size_histogram(d, counts=counts)
+    assert counts.tolist() == [0, 0, 0, 0, 2]
+
+
+@needs_clustering
+def test_every_object_is_counted_once(rng):
+    n = 40
+    points = rng.uniform(size=(n, 2))
+    d = np.sqrt(((points[:, None] - points[None]) ** 2).sum(-1))
+    d[d > 0.3] = -1.0
+    counts = quorvex.cluster_size_histogram(d, missing=-1)
+    assert (np.arange(1, n + 1) * counts).sum() == n
+
+
+@pytest.mark.parametrize("distances, kwargs, message", [
+    (np.zeros(4), {}, "distances must be a 2-D"),
+    (np.zeros((2, 3)), {}, "distances must be square"),
+    (np.zeros((2, 2)), {"missing": "NA"}, "missing must be a real number"),
+    (np.zeros((2, 2)), {"missing": [1.0]}, "missing must be a real number"),
+    (np.zeros((2, 2)), {"counts": np.zeros(2, dtype=np.int64)}, "counts must have dtype int32"),
+    (np.zeros((2, 2)), {"counts": np.zeros(3, dtype=np.int32)}, r"counts must have shape \(2,\)"),
+    (np.zeros((2, 2)), {"counts": [0, 0]}, "counts must be a numpy int32 array"),
+    (np.zeros((2, 2)), {"counts": np.zeros(4, dtype=np.int32)[::2]}, "counts must be C-contiguous"),
+    (np.broadcast_to(np.zeros(1), (46341, 46341)), {}, r"distances: n\*n must be below 2\*\*31"),
+])
+def test_bad_inputs_are_rejected(distances, kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        quorvex.cluster_size_histogram(distances, **kwargs)
+
+
+def test_read_only_counts_are_rejected():
+    counts = np.zeros(2, dtype=np.int32)
+    counts.flags.writeable = False
+    with pytest.raises(ValueError, match="counts must be writeable"):
+        quorvex.cluster_size_histogram(np.zeros((2, 2)), counts=counts)

@@ -1,0 +1,99 @@
+"""Finding the library, the typed raw handle and the record layout."""
+
+import ctypes
+import shutil
+
+import pytest
+
+import quorvex
+from quorvex import _abi, _loader
+
+
+def test_environment_variable_names_the_file(tmp_path, monkeypatch):
+    copy = tmp_path / "libquorvex-copy.so"
+    shutil.copy(quorvex.lib().path, copy)
+    monkeypatch.setenv("QUORVEX_LIBRARY", str(copy))
+    assert quorvex.load_library().path == str(copy)
+
+
+@pytest.mark.skipif(not _loader._BUILD_TREE_LIBRARY.exists(), reason="no build in build/")
+def test_build_tree_comes_after_the_environment_variable(tmp_path, monkeypatch):
+    monkeypatch.setenv("QUORVEX_LIBRARY", str(tmp_path / "absent.so"))
+    loaded = quorvex.load_library()
+    assert loaded.path == str(_loader._BUILD_TREE_LIBRARY)
+
+
+def test_error_lists_every_place_tried(tmp_path, monkeypatch):
+    monkeypatch.setenv("QUORVEX_LIBRARY", str(tmp_path / "absent.so"))
+    monkeypatch.setattr(_loader, "_BUILD_TREE_LIBRARY", tmp_path / "build" / "libquorvex.so")
+    monkeypatch.setattr(_loader.ctypes.util, "find_library", lambda name: None)
+    monkeypatch.setattr(_loader, "_SYSTEM_NAME", "libquorvex-absent.so.1")
+    with pytest.raises(quorvex.LibraryNotFoundError) as caught:
+        quorvex.load_library()
+    message = str(caught.value)
+    assert str(tmp_path / "absent.so") in message
+    assert str(tmp_path / "build" / "libquorvex.so") in message
+    assert "find_library" in message
+    assert "libquorvex-absent.so.1" in message
+    assert "QUORVEX_LIBRARY" in message
+
+
+def test_a_file_that_is_no_library_is_reported(tmp_path, monkeypatch):
+    bogus = tmp_path / "libquorvex.so"
+    bogus.write_text("not a library")
+    monkeypatch.setenv("QUORVEX_LIBRARY", str(bogus))
+    monkeypatch.setattr(_loader, "_BUILD_TREE_LIBRARY", tmp_path / "none.so")
+    monkeypatch.setattr(_loader.ctypes.util, "find_library", lambda name: None)
+    monkeypatch.setattr(_loader, "_SYSTEM_NAME", "libquorvex-absent.so.1")
+    with pytest.raises(quorvex.LibraryNotFoundError, match="not a library|invalid ELF|file too short"):
+        quorvex.load_library()
+
+
+def test_every_export_present_carries_the_header_prototype(raw):
+    for name in raw.exports:
+        function = getattr(raw, name)
+        restype, argtypes = _abi.PROTOTYPES[name]
+        assert function.restype is restype, name
+        assert tuple(function.argtypes) == argtypes, name
+
+
+def test_all_fourteen_exports_are_declared():
+    assert len(quorvex.EXPORTS) == 14
+    assert set(quorvex.EXPORTS) == {
+        "getConnex", "dijkstra", "rand_hclust", "estimK_RML", "getOptAssign", "checkZero",
+        "weakConnexSym", "expand", "weakConnexAssym", "hungarian_init", "hungarian_solve",
+        "hungarian_free", "partitionner", "quickSort"}
+
+
+def test_a_missing_export_is_named_not_fatal(raw):
+    with pytest.raises(AttributeError, match="not one of the quorvex exports"):
+        raw.getConnexx
+    for name in raw.missing:
+        with pytest.raises(AttributeError, match=name):
+            getattr(raw, name)
+
+
+def test_raw_is_the_shared_handle():
+    assert quorvex.raw is quorvex.lib()
+
+
+@pytest.mark.parametrize("values, n, expected", [
+    ([0, 4, 0], 3, 0), ([5, 0, 7, 0], 4, 1), ([5, 6, 0, 0], 4, 2), ([5, 6, 7], 3, 0), ([9], 0, 0)])
+def test_check_zero_through_the_raw_handle(raw, values, n, expected):
+    import numpy as np
+    v = np.array(values, dtype=np.int32)
+    assert raw.checkZero(v.ctypes.data_as(quorvex.P_int32), n) == expected
+
+
+def test_hungarian_record_has_the_header_layout():
+    fields = [name for name, _ in quorvex.HungarianProblem._fields_]
+    assert fields == ["rows", "cols", "cost", "assignment"]
+    assert quorvex.HungarianProblem.rows.offset == 0
+    assert quorvex.HungarianProblem.cols.offset == 4
+    assert quorvex.HungarianProblem.cost.offset == 8
+    assert quorvex.HungarianProblem.assignment.offset == 8 + ctypes.sizeof(ctypes.c_void_p)
+
+
+def test_the_library_provides_all_fourteen_exports(raw):
+    assert raw.missing == ()
+    assert raw.exports == quorvex.EXPORTS
