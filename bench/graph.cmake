@@ -1,1 +1,1 @@
-quorvex_add_bench(graph_bench graph_bench.cpp)
+quorvex_add_bench(bench_graph graph_bench.cpp)
