@@ -194,9 +194,7 @@ TEST(Components, RepeatedCallsGiveTheSameLabels) {
 // expand is one step over one row, nothing more.
 Labels step(const std::vector<double> &m, std::int32_t n, const Labels &labels, std::int32_t node) {
     Snapshot<double> input(m);
-    // labels is never empty here; the max keeps a spurious overflow warning
-    // of GCC 12 away.
-    Guarded<std::int32_t> out(std::max<std::size_t>(labels.size(), 1));
+    Guarded<std::int32_t> out(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) out.set(i, labels[i]);
     expand(m.data(), n, out.data(), node);
     EXPECT_TRUE(input.unchanged());

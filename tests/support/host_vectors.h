@@ -20,7 +20,8 @@ public:
 
     explicit Guarded(std::size_t count, T init = T{})
         : count_(count), bytes_(2 * kGuard + count * sizeof(T), kFill) {
-        for (std::size_t i = 0; i < count; ++i) set(i, init);
+        unsigned char *payload = bytes_.data() + kGuard;
+        for (std::size_t i = 0; i < count; ++i, payload += sizeof(T)) std::memcpy(payload, &init, sizeof(T));
     }
     T *data() { return count_ ? reinterpret_cast<T *>(bytes_.data() + kGuard) : nullptr; }
     std::size_t size() const { return count_; }
