@@ -108,8 +108,8 @@ typedef struct HungarianProblem {
  * costs[i*size + j] for i < rows, j < cols, so costs must hold at least
  * (rows-1)*size + cols entries; the added rows and columns cost 0. mode 1
  * maximises: each cost becomes maxCost - cost (maxCost = max(0, costs)),
- * saturating at INT32_MAX; any other mode minimises. Writes every field of *problem. When storage runs
- * out it prints "Out of memory in hungarian_init, (hungarian, line N)." on
+ * saturating at INT32_MAX; any other mode minimises. Writes every field of
+ * *problem. When storage runs out it prints "Out of memory in hungarian_init, (hungarian, line N)." on
  * stderr and leaves an empty record (0 x 0, null arrays). */
 QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs, int32_t rows,
                                 int32_t cols, int32_t mode) QUORVEX_NOEXCEPT;
@@ -129,11 +129,11 @@ QUORVEX_API void hungarian_solve(HungarianProblem *problem) QUORVEX_NOEXCEPT;
  * and sets cost and assignment to NULL; rows and cols stay. */
 QUORVEX_API void hungarian_free(HungarianProblem *problem) QUORVEX_NOEXCEPT;
 
-/* Matches the labels 1..k of two labelings of len items one to one so that
- * the number of items on which they agree is maximal (*maximise != 0) or
- * minimal (*maximise == 0). Writes match[0..k-1]: match[i] is the 0-based
- * label j of labelsB paired with label i+1 of labelsA. Labels outside 1..k
- * count nowhere. k >= 0; writes nothing when k == 0 or storage runs out. */
+/* Host entry point. Matches the labels 1..k of two labelings of len items one
+ * to one so that the number of items on which they agree is maximal (*maximise
+ * != 0) or minimal (*maximise == 0). Writes match[0..k-1]: match[i] is the
+ * 0-based label j of labelsB paired with label i+1 of labelsA. Labels outside
+ * 1..k count nowhere. k >= 0; writes nothing when k == 0 or storage runs out. */
 QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k,
                               const int32_t *len, const int32_t *maximise,
                               int32_t *match) QUORVEX_NOEXCEPT;
@@ -155,32 +155,32 @@ QUORVEX_API void quickSort(double *keys, int32_t *companions, int32_t lo, int32_
 
 /* ---- Adaptive neighbour selection ------------------------------------------ */
 
-/* For each of the n points (n x dim, row-major in points): its kMax nearest
- * other points in Euclidean distance, nearest first, ties in quickSort's order;
- * a candidate is kept unless an earlier candidate c sees the point and the
- * candidate at an angle whose cosine is below -angleLimit; rejected candidates
- * return nearest first until kMin are kept; then far members are trimmed from
- * the end (never below kMin) while their measure over the mean measure of the
- * kept set is >= 1.8 (measure weights[i*n + g], when weights[0] >= 0, -0.0
- * included) or >= 1.5 (measure the distance; only weights[0] is read).
- * Writes neighbours[0 .. n*kMax-1]: row i lists 1-based point numbers, then
- * zeros. Limits: kMin >= 0, kMax <= n - 1, finite coordinates, distances below
- * 2^53; outside them it still stays within the vectors: with kMax >= n the
- * candidates are the other n - 1 points and the rest of a row is 0, a negative
- * kMin acts as 0, kMax <= 0 writes nothing. Scratch O(n + kMax); when it
- * cannot be obtained nothing is written. */
+/* Host entry point. For each of the n points (n x dim, row-major in points):
+ * its kMax nearest other points in Euclidean distance, nearest first, ties in
+ * quickSort's order; a candidate is kept unless an earlier candidate c sees
+ * the point and the candidate at an angle whose cosine is below -angleLimit;
+ * rejected candidates return nearest first until kMin are kept; then far
+ * members are trimmed from the end (never below kMin) while their measure over
+ * the mean measure of the kept set is >= 1.8 (measure weights[i*n + g], when
+ * weights[0] >= 0, -0.0 included) or >= 1.5 (measure the distance; only
+ * weights[0] is read). Writes neighbours[0 .. n*kMax-1]: row i lists 1-based
+ * point numbers, then zeros. Limits: kMin >= 0, kMax <= n - 1, finite
+ * coordinates, distances below 2^53; outside them it still stays within the
+ * vectors: with kMax >= n the candidates are the other n - 1 points and the
+ * rest of a row is 0, a negative kMin acts as 0, kMax <= 0 writes nothing.
+ * Scratch O(n + kMax); when it cannot be obtained nothing is written. */
 QUORVEX_API void estimK_RML(const double *points, const double *weights, const int32_t *n, const int32_t *dim,
                             const int32_t *kMin, const int32_t *kMax, const double *angleLimit,
                             int32_t *neighbours) QUORVEX_NOEXCEPT;
 
 /* ---- Randomised agglomerative clustering ----------------------------------- */
 
-/* Clusters n objects from the n x n matrix `distances`, merging two clusters
- * per pass, drawn at random with odds growing with the inverse of their mean
- * distance, until no pair with a positive score is left; a pair with a
- * distance equal to *missing (IEEE equality: a NaN marker never matches)
- * between them never merges. Adds 1 to sizeCounts[s-1] for every final
- * cluster of size s (never clears it). Reads distances[0..n*n-1], *n and
+/* Host entry point. Clusters n objects from the n x n matrix `distances`,
+ * merging two clusters per pass, drawn at random with odds growing with the
+ * inverse of their mean distance, until no pair with a positive score is left;
+ * a pair with a distance equal to *missing (IEEE equality: a NaN marker never
+ * matches) between them never merges. Adds 1 to sizeCounts[s-1] for every
+ * final cluster of size s (never clears it). Reads distances[0..n*n-1], *n and
  * *missing; n <= 0 adds nothing. Draws come from a generator of its own,
  * seeded from the calendar time in whole seconds at every call: two calls in
  * the same second on the same input give the same result. */
