@@ -2,6 +2,7 @@
 
 #include "cluster/draw_generator.h"
 #include "cluster/hclust_pairs.h"
+#include "cluster/hclust_rows.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ public:
         target_ = try_scratch<unsigned char>(n);
         abandoned_ = try_scratch<unsigned char>(n);
         if (!w_ || !row_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
-            !abandoned_ || !candidates_.init(slots_.count()) || !maxima_.init(slots_.count()))
+            !abandoned_ || !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) ||
+            !rows_.init(n_) || !directory_.init(n_))
             return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
         for (std::int32_t e = 0; e < n_; ++e) {
@@ -66,24 +68,76 @@ public:
         for (;;) {
             const double best = this->best();
             if (!(best > 0.0)) return;  // best is +0.0 or positive, never NaN
-            const std::int64_t c = candidates_.count();
+            build_directory();
+            const CandidateDraw draw(candidates_.count());
             std::int64_t g = 0, f = 0;
             for (;;) {
-                const std::int64_t k = draw_candidate(gen, c);
+                const std::int64_t k = draw(gen);
                 const std::int32_t y = gen.next();
-                const std::int64_t slot = candidates_.kth(k);
                 // Product before division: with best = +inf, y = 0 gives NaN
                 // and the try is rejected.
                 const double threshold = (static_cast<double>(y) * best) / 32767.0;
-                // The block's leaf bounds the candidate's score: most tries
-                // are rejected without reaching the score.
-                if (!(maxima_.block_max(block_of(slot)) >= threshold)) continue;
-                slots_.pair(slot, g, f);
-                if (score(g, f) >= threshold) break;
+                if (accepts(k, threshold, g, f)) break;
             }
             if (merges) merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
         }
+    }
+
+    // Whether the candidate of rank k reaches the threshold; if so, its pair
+    // goes to (g, f). Bounds reject most tries early: the top rows' bounds
+    // without finding the candidate's row, then its row's bound, then its
+    // block's, before its score is read.
+    bool accepts(std::int64_t k, double threshold, std::int64_t &g, std::int64_t &f) const {
+        std::int64_t e = -1;
+        for (int j = 0; j < directory_.top_size(); ++j) {
+            // Every row not yet checked is bounded by this one's bound.
+            if (!(directory_.top_bound(j) >= threshold)) return false;
+            if (directory_.top_holds(j, k)) {
+                e = directory_.top_row(j);
+                break;
+            }
+        }
+        if (e < 0) {
+            e = directory_.row_of(k);
+            if (!(rows_.bound(e) >= threshold)) return false;
+        }
+        const std::int64_t first = slots_.row_start(e);
+        const std::int64_t slot = candidates_.select_from(first, k - directory_.start(e));
+        if (!(maxima_.block_max(block_of(slot)) >= threshold)) return false;
+        g = e;
+        f = slot - first + e + 1;
+        return score(g, f) >= threshold;
+    }
+
+    // A loose bound among the top rows would let most tries past the first
+    // checks: those rows are recomputed until the top rows are all exact.
+    void build_directory() {
+        for (;;) {
+            directory_.build([this](std::int64_t e) { return candidates_.row_count(e); },
+                             [this](std::int64_t e) { return rows_.bound(e); });
+            bool tightened = false;
+            for (int j = 0; j < directory_.top_size(); ++j) {
+                const std::int64_t e = directory_.top_row(j);
+                if (!rows_.loose(e)) continue;
+                recompute_row(e);
+                tightened = true;
+            }
+            if (!tightened) return;
+        }
+    }
+
+    void recompute_row(std::int64_t e) {
+        double m = 0.0;
+        std::int64_t arg = e;
+        for (std::int64_t h = e + 1; h < n_; ++h) {
+            const double v = slot_value(e, h);
+            if (v > m) {
+                m = v;
+                arg = h;
+            }
+        }
+        rows_.set_exact(e, m, arg);
     }
 
     void add_histogram(std::int32_t *size_counts) const {
@@ -150,7 +204,8 @@ private:
             unsigned arg = 0;
             for (std::int64_t s = first; s < end; ++s) {
                 const double v = slot_value(e, f);
-                candidates_.set(s, v > 0.0);
+                candidates_.set(e, s, v > 0.0);
+                rows_.note(e, f, v);
                 if (v > m) {
                     m = v;
                     arg = static_cast<unsigned>(s - first);
@@ -171,7 +226,7 @@ private:
         unsigned arg = 0;
         for (std::int64_t s = first; s < end; ++s) {
             const double v = slot_value(e, f);
-            candidates_.set(s, v > 0.0);
+            candidates_.set(e, s, v > 0.0);
             if (v > m) {
                 m = v;
                 arg = static_cast<unsigned>(s - first);
@@ -211,8 +266,10 @@ private:
     }
 
     // Slots must come in ascending order.
-    void change(BlockChange &c, std::int64_t slot, double v) {
-        candidates_.set(slot, v > 0.0);
+    // Slot `slot` is the pair (e, h).
+    void change(BlockChange &c, std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
+        candidates_.set(e, slot, v > 0.0);
+        rows_.note(e, h, v);
         const std::size_t b = block_of(slot);
         const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxTree::kBlock);
         if (b != c.block) {
@@ -234,16 +291,27 @@ private:
         BlockChange c;
         for (std::int64_t e = 0; e < f; ++e) {
             if (e == g) {
-                for (std::int64_t h = g + 1; h < n_; ++h)
-                    if (active_[h] || h == f) change(c, slots_.slot(g, h), slot_value(g, h));
+                double m = 0.0;
+                std::int64_t arg = g;
+                for (std::int64_t h = g + 1; h < n_; ++h) {
+                    if (!active_[h] && h != f) continue;
+                    const double v = slot_value(g, h);
+                    change(c, g, h, slots_.slot(g, h), v);
+                    if (v > m) {
+                        m = v;
+                        arg = h;
+                    }
+                }
+                rows_.set_exact(g, m, arg);  // the whole row was just rescored
                 continue;
             }
             if (!active_[e]) continue;
-            if (e < g) change(c, slots_.slot(e, g), slot_value(e, g));
-            change(c, slots_.slot(e, f), 0.0);
+            if (e < g) change(c, e, g, slots_.slot(e, g), slot_value(e, g));
+            change(c, e, f, slots_.slot(e, f), 0.0);
         }
         for (std::int64_t h = f + 1; h < n_; ++h)
-            if (active_[h]) change(c, slots_.slot(f, h), 0.0);
+            if (active_[h]) change(c, f, h, slots_.slot(f, h), 0.0);
+        rows_.set_exact(f, 0.0, f);
         settle(c);
     }
 
@@ -392,6 +460,8 @@ private:
     Scratch<unsigned char> abandoned_;
     CandidateSet candidates_;
     BlockMaxTree maxima_;
+    RowBounds rows_;
+    RowDirectory directory_;
 };
 
 }  // namespace

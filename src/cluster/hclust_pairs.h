@@ -35,43 +35,44 @@ private:
     std::int64_t n_;
 };
 
-// One bit per slot, and a Fenwick tree of the bit counts of 64-slot words, so
-// that the candidate count and the k-th candidate in slot order cost a few
-// dozen steps instead of a scan of all pairs.
+// One bit per slot and the number of candidates in each row (the slots of
+// one lower cluster e). A try finds its candidate's row from the row counts
+// first and scans that row's bits only when the row's bound lets the
+// candidate pass, which most tries do not.
 class CandidateSet {
 public:
-    bool init(std::int64_t slots) {
+    bool init(std::int64_t n, std::int64_t slots) {
         words_ = static_cast<std::size_t>((slots + 63) / 64);
         bits_ = try_scratch<std::uint64_t>(words_ + 1);
-        tree_ = try_scratch<std::uint32_t>(words_ + 1);
-        top_ = 1;
-        while (top_ * 2 <= words_) top_ *= 2;
-        return bits_ && tree_;
+        row_count_ = try_scratch<std::int32_t>(static_cast<std::size_t>(n));
+        return bits_ && row_count_;
     }
 
     std::int64_t count() const { return total_; }
+    std::int32_t row_count(std::int64_t e) const { return row_count_[e]; }
 
-    void set(std::int64_t slot, bool on) {
+    // Slot `slot` lies in row e.
+    void set(std::int64_t e, std::int64_t slot, bool on) {
         const std::size_t w = static_cast<std::size_t>(slot) / 64;
         const std::uint64_t mask = std::uint64_t{1} << (static_cast<std::size_t>(slot) % 64);
         if (((bits_[w] & mask) != 0) == on) return;
         bits_[w] ^= mask;
-        const std::uint32_t add = on ? 1u : ~0u;  // +1 or -1, modulo 2^32
         total_ += on ? 1 : -1;
-        for (std::size_t i = w + 1; i <= words_; i += i & (~i + 1)) tree_[i] += add;
+        row_count_[e] += on ? 1 : -1;
     }
 
-    // Slot of the candidate of rank k (0 <= k < count()).
-    std::int64_t kth(std::int64_t k) const {
-        std::size_t pos = 0;
-        std::uint64_t rest = static_cast<std::uint64_t>(k);
-        for (std::size_t step = top_; step != 0; step /= 2) {
-            if (pos + step <= words_ && tree_[pos + step] <= rest) {
-                pos += step;
-                rest -= tree_[pos];
-            }
+    // Slot of the candidate of rank r (0 <= r < row_count) among the slots
+    // from `first` on.
+    std::int64_t select_from(std::int64_t first, std::int64_t r) const {
+        std::size_t w = static_cast<std::size_t>(first) / 64;
+        std::uint64_t bits = bits_[w] & (~std::uint64_t{0} << (static_cast<std::size_t>(first) % 64));
+        for (;;) {
+            const auto here = static_cast<std::int64_t>(__builtin_popcountll(bits));
+            if (r < here) break;
+            r -= here;
+            bits = bits_[++w];
         }
-        return static_cast<std::int64_t>(pos * 64 + select(bits_[pos], static_cast<unsigned>(rest)));
+        return static_cast<std::int64_t>(w * 64 + select(bits, static_cast<unsigned>(r)));
     }
 
 private:
@@ -95,10 +96,9 @@ private:
     }
 
     std::size_t words_ = 0;
-    std::size_t top_ = 1;
     std::int64_t total_ = 0;
     Scratch<std::uint64_t> bits_;
-    Scratch<std::uint32_t> tree_;
+    Scratch<std::int32_t> row_count_;
 };
 
 // Maximum over slots of non-negative values (no NaN), kept per block of
