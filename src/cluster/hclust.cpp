@@ -49,8 +49,10 @@ public:
         active_ = try_scratch<unsigned char>(n);
         target_ = try_scratch<unsigned char>(n);
         abandoned_ = try_scratch<unsigned char>(n);
+        flat_ = try_scratch<std::int32_t>(n);
+        run_start_ = try_scratch<std::int32_t>(n);
         if (!w_ || !row_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
-            !abandoned_ || !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) ||
+            !abandoned_ || !flat_ || !run_start_ || !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) ||
             !rows_.init(n_) || !directory_.init(n_))
             return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
@@ -85,33 +87,24 @@ public:
     }
 
     // Whether the candidate of rank k reaches the threshold; if so, its pair
-    // goes to (g, f). Bounds reject most tries early: the top rows' bounds
-    // without finding the candidate's row, then its row's bound, then its
-    // block's, before its score is read.
+    // goes to (g, f). Bounds reject most tries early: its bucket's bound
+    // before its row is even found, then its row's, then its block's,
+    // before its score is read.
     bool accepts(std::int64_t k, double threshold, std::int64_t &g, std::int64_t &f) const {
-        std::int64_t e = -1;
-        for (int j = 0; j < directory_.top_size(); ++j) {
-            // Every row not yet checked is bounded by this one's bound.
-            if (!(directory_.top_bound(j) >= threshold)) return false;
-            if (directory_.top_holds(j, k)) {
-                e = directory_.top_row(j);
-                break;
-            }
-        }
-        if (e < 0) {
-            e = directory_.row_of(k);
-            if (!(rows_.bound(e) >= threshold)) return false;
-        }
+        if (!(directory_.bucket_bound(k) >= threshold)) return false;
+        std::int64_t first_rank = 0;
+        const std::int64_t e = directory_.row_of(k, first_rank);
+        if (!(rows_.bound(e) >= threshold)) return false;
         const std::int64_t first = slots_.row_start(e);
-        const std::int64_t slot = candidates_.select_from(first, k - directory_.start(e));
+        const std::int64_t slot = candidates_.select_from(first, k - first_rank);
         if (!(maxima_.block_max(block_of(slot)) >= threshold)) return false;
         g = e;
         f = slot - first + e + 1;
         return score(g, f) >= threshold;
     }
 
-    // A loose bound among the top rows would let most tries past the first
-    // checks: those rows are recomputed until the top rows are all exact.
+    // A loose bound among the highest rows would let most tries past the
+    // first checks: those rows are recomputed until they are all exact.
     void build_directory() {
         for (;;) {
             directory_.build([this](std::int64_t e) { return candidates_.row_count(e); },
@@ -346,6 +339,38 @@ private:
         refresh_pairs(g, f);
     }
 
+    // A running sum and whether a marker was met.
+    struct Sum {
+        double sum;
+        unsigned char lost;
+        void add(double t, double missing) {
+            lost |= static_cast<unsigned char>(t == missing);
+            sum += t;
+        }
+        void store(double &to, unsigned char &lost_to) const {
+            to = sum;
+            lost_to = lost;
+        }
+    };
+
+    // The members of a partner cluster, in order, contiguous.
+    struct Run {
+        const std::int32_t *members;
+        std::int32_t size;
+    };
+    Run run_of(std::int32_t i) const { return {flat_.get() + run_start_[i], size_[actives_[i]]}; }
+
+    // Appends the member lists of partners list[from..to) to one array
+    // (emptied for each merge): the sums then walk arrays instead of chasing
+    // links, and two sums advance side by side, as one sum alone waits on
+    // each addition.
+    void flatten_runs(const std::int32_t *list, std::int32_t from, std::int32_t to) {
+        for (std::int32_t i = from; i < to; ++i) {
+            run_start_[i] = flat_used_;
+            for (std::int32_t b = list[i]; b != -1; b = next_[b]) flat_[flat_used_++] = b;
+        }
+    }
+
     // Scores of every pair with cluster g, each sum taken in the defined
     // order: the lower cluster's members outside, the higher one's inside.
     // Singleton partners share one pass over g's members; a sum goes on past
@@ -377,6 +402,9 @@ private:
             acc[i] = 0.0;
             bad[i] = 0;
         }
+        flat_used_ = 0;
+        flatten_runs(list, singles_above, above);
+        flatten_runs(list, below, count);
 
         // Clusters above g: g's members outside, so one pass over them,
         // reading row a.
@@ -389,16 +417,25 @@ private:
                 acc[i] += t;
             }
             const bool a_target = target_[a] != 0;
-            for (std::int32_t i = singles_above; i < above; ++i) {
-                double sum = acc[i];
-                unsigned char lost = bad[i];
-                for (std::int32_t b = list[i]; b != -1; b = next[b]) {
-                    const double t = w[cell(a, b, a_target)];
-                    lost |= static_cast<unsigned char>(t == missing);
-                    sum += t;
+            std::int32_t i = singles_above;
+            for (; i + 1 < above; i += 2) {
+                const Run r0 = run_of(i), r1 = run_of(i + 1);
+                const std::int32_t both = std::min(r0.size, r1.size);
+                Sum s0{acc[i], bad[i]}, s1{acc[i + 1], bad[i + 1]};
+                for (std::int32_t t = 0; t < both; ++t) {
+                    s0.add(w[cell(a, r0.members[t], a_target)], missing);
+                    s1.add(w[cell(a, r1.members[t], a_target)], missing);
                 }
-                acc[i] = sum;
-                bad[i] = lost;
+                for (std::int32_t t = both; t < r0.size; ++t) s0.add(w[cell(a, r0.members[t], a_target)], missing);
+                for (std::int32_t t = both; t < r1.size; ++t) s1.add(w[cell(a, r1.members[t], a_target)], missing);
+                s0.store(acc[i], bad[i]);
+                s1.store(acc[i + 1], bad[i + 1]);
+            }
+            if (i < above) {
+                const Run r = run_of(i);
+                Sum s0{acc[i], bad[i]};
+                for (std::int32_t t = 0; t < r.size; ++t) s0.add(w[cell(a, r.members[t], a_target)], missing);
+                s0.store(acc[i], bad[i]);
             }
         }
         for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
@@ -419,22 +456,38 @@ private:
         std::int32_t inner_size = 0;
         if (below < count)
             for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
-        for (std::int32_t i = below; i < count; ++i) {
-            double sum = 0.0;
-            unsigned char lost = 0;
-            for (std::int32_t a = list[i]; a != -1 && !lost; a = next[a]) {
-                const bool a_target = target_[a] != 0;
+        // The same row-at-g's-members sums of one member a, added to s.
+        const auto add_row = [&](Sum &s, std::int32_t a) {
+            const bool a_target = target_[a] != 0;
+            for (std::int32_t j = 0; j < inner_size; ++j) s.add(w[cell(a, inner[j], a_target)], missing);
+        };
+        std::int32_t i = below;
+        for (; i + 1 < count; i += 2) {
+            const Run r0 = run_of(i), r1 = run_of(i + 1);
+            const std::int32_t both = std::min(r0.size, r1.size);
+            Sum s0{0.0, 0}, s1{0.0, 0};
+            std::int32_t t = 0;
+            for (; t < both && !(s0.lost && s1.lost); ++t) {
+                const std::int32_t a0 = r0.members[t], a1 = r1.members[t];
+                const bool t0 = target_[a0] != 0, t1 = target_[a1] != 0;
                 for (std::int32_t j = 0; j < inner_size; ++j) {
-                    const double t = w[cell(a, inner[j], a_target)];
-                    lost |= static_cast<unsigned char>(t == missing);
-                    sum += t;
+                    s0.add(w[cell(a0, inner[j], t0)], missing);
+                    s1.add(w[cell(a1, inner[j], t1)], missing);
                 }
             }
-            acc[i] = sum;
-            bad[i] = lost;
+            for (std::int32_t u = t; u < r0.size && !s0.lost; ++u) add_row(s0, r0.members[u]);
+            for (std::int32_t u = t; u < r1.size && !s1.lost; ++u) add_row(s1, r1.members[u]);
+            s0.store(acc[i], bad[i]);
+            s1.store(acc[i + 1], bad[i + 1]);
+        }
+        if (i < count) {
+            const Run r = run_of(i);
+            Sum s0{0.0, 0};
+            for (std::int32_t u = 0; u < r.size && !s0.lost; ++u) add_row(s0, r.members[u]);
+            s0.store(acc[i], bad[i]);
         }
 
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (i = 0; i < count; ++i) {
             const std::int32_t h = list[i];
             // The size product is a 32-bit integer; it stays below n*n/4.
             const std::int32_t pairs = size_[h] * size_[g];
@@ -458,6 +511,9 @@ private:
     Scratch<unsigned char> active_;
     Scratch<unsigned char> target_;
     Scratch<unsigned char> abandoned_;
+    Scratch<std::int32_t> flat_;       // partners' members, run after run
+    Scratch<std::int32_t> run_start_;  // where each partner's run starts
+    std::int32_t flat_used_ = 0;
     CandidateSet candidates_;
     BlockMaxTree maxima_;
     RowBounds rows_;
