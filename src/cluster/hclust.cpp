@@ -68,9 +68,8 @@ public:
 
     void run(DrawGenerator &gen, std::vector<Merge> *merges) {
         for (;;) {
-            const double best = this->best();
+            const double best = build_directory();
             if (!(best > 0.0)) return;  // best is +0.0 or positive, never NaN
-            build_directory();
             const CandidateDraw draw(candidates_.count());
             std::int64_t g = 0, f = 0;
             for (;;) {
@@ -105,7 +104,9 @@ public:
 
     // A loose bound among the highest rows would let most tries past the
     // first checks: those rows are recomputed until they are all exact.
-    void build_directory() {
+    // Returns the best score: the highest row's bound, which is then exact
+    // and above every other row's; 0 when there is no candidate.
+    double build_directory() {
         for (;;) {
             directory_.build([this](std::int64_t e) { return candidates_.row_count(e); },
                              [this](std::int64_t e) { return rows_.bound(e); });
@@ -116,7 +117,7 @@ public:
                 recompute_row(e);
                 tightened = true;
             }
-            if (!tightened) return;
+            if (!tightened) return directory_.top_size() == 0 ? 0.0 : directory_.top_bound(0);
         }
     }
 
@@ -184,15 +185,15 @@ private:
     }
 
     static std::size_t block_of(std::int64_t slot) {
-        return static_cast<std::size_t>(slot / BlockMaxTree::kBlock);
+        return static_cast<std::size_t>(slot / BlockMaxima::kBlock);
     }
 
     void build_indexes() {
         const std::int64_t slots = slots_.count();
         std::int64_t e = 0, f = 1;
         for (std::size_t b = 0; b < maxima_.blocks(); ++b) {
-            const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxTree::kBlock;
-            const std::int64_t end = std::min(slots, first + BlockMaxTree::kBlock);
+            const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxima::kBlock;
+            const std::int64_t end = std::min(slots, first + BlockMaxima::kBlock);
             double m = 0.0;
             unsigned arg = 0;
             for (std::int64_t s = first; s < end; ++s) {
@@ -206,37 +207,6 @@ private:
                 if (++f == n_) f = ++e + 1;
             }
             maxima_.put(b, m, arg);
-        }
-        maxima_.build();
-    }
-
-    void refresh_block(std::size_t b) {
-        const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxTree::kBlock;
-        const std::int64_t end = std::min(slots_.count(), first + BlockMaxTree::kBlock);
-        std::int64_t e = 0, f = 0;
-        slots_.pair(first, e, f);
-        double m = 0.0;
-        unsigned arg = 0;
-        for (std::int64_t s = first; s < end; ++s) {
-            const double v = slot_value(e, f);
-            candidates_.set(e, s, v > 0.0);
-            if (v > m) {
-                m = v;
-                arg = static_cast<unsigned>(s - first);
-            }
-            if (++f == n_) f = ++e + 1;
-        }
-        maxima_.update(b, m, arg);
-    }
-
-    // The best score: the root, once the block behind it is not stale.
-    double best() {
-        for (;;) {
-            const double top = maxima_.root();
-            if (!(top > 0.0)) return top;
-            const std::size_t b = maxima_.top_block();
-            if (!maxima_.stale(b)) return top;
-            refresh_block(b);
         }
     }
 
@@ -253,7 +223,7 @@ private:
     void settle(BlockChange &c) {
         if (c.block == static_cast<std::size_t>(-1)) return;
         const double old = maxima_.block_max(c.block);
-        if (c.lost ? c.top >= old : c.top > old) maxima_.update(c.block, c.top, c.arg);
+        if (c.lost ? c.top >= old : c.top > old) maxima_.put(c.block, c.top, c.arg);
         else if (c.lost) maxima_.mark_stale(c.block);
         c.block = static_cast<std::size_t>(-1);
     }
@@ -264,7 +234,7 @@ private:
         candidates_.set(e, slot, v > 0.0);
         rows_.note(e, h, v);
         const std::size_t b = block_of(slot);
-        const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxTree::kBlock);
+        const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxima::kBlock);
         if (b != c.block) {
             settle(c);
             c.block = b;
@@ -515,7 +485,7 @@ private:
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
     CandidateSet candidates_;
-    BlockMaxTree maxima_;
+    BlockMaxima maxima_;
     RowBounds rows_;
     RowDirectory directory_;
 };

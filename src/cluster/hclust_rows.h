@@ -94,6 +94,7 @@ public:
 
     int top_size() const { return top_size_; }
     std::int64_t top_row(int j) const { return top_[j].row; }
+    double top_bound(int j) const { return top_[j].bound; }
 
     // A bound of the score of the candidate of rank k.
     double bucket_bound(std::int64_t k) const { return bucket_bound_[static_cast<std::size_t>(k) >> shift_]; }
