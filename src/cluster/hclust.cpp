@@ -31,6 +31,11 @@ namespace {
 // The score of two singletons is not stored: their cell (e, f) still holds
 // the input distance, from which the score follows in one division. The
 // diagonal is never read, as a point never pairs with itself.
+//
+// Scores only ever sit in rows of active clusters. So once a point is merged
+// away its row is free to hold a full copy of W(a, .), kept up as column g
+// changes: the sums of a merged cluster, mostly over such points, then read
+// rows instead of jumping down columns.
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
@@ -40,6 +45,8 @@ public:
         const std::size_t n = static_cast<std::size_t>(n_);
         w_ = Scratch<double>(new (std::nothrow) double[n * n]);
         row_ = try_scratch<double>(n);
+        row_f_ = try_scratch<double>(n);
+        partner_value_ = try_scratch<double>(n);
         acc_ = try_scratch<double>(n);
         next_ = try_scratch<std::int32_t>(n);
         tail_ = try_scratch<std::int32_t>(n);
@@ -51,7 +58,7 @@ public:
         abandoned_ = try_scratch<unsigned char>(n);
         flat_ = try_scratch<std::int32_t>(n);
         run_start_ = try_scratch<std::int32_t>(n);
-        if (!w_ || !row_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
+        if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
             !abandoned_ || !flat_ || !run_start_ || !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) ||
             !rows_.init(n_) || !directory_.init(n_))
             return false;
@@ -250,6 +257,8 @@ private:
 
     // Every slot of g and f that can have changed after f merged into g, in
     // slot order; a slot with a cluster merged away earlier holds 0 already.
+    // The new values of g's pairs come from rescore, not from W, whose
+    // cells of g's lower partners lie down a column.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
         BlockChange c;
         for (std::int64_t e = 0; e < f; ++e) {
@@ -258,7 +267,7 @@ private:
                 std::int64_t arg = g;
                 for (std::int64_t h = g + 1; h < n_; ++h) {
                     if (!active_[h] && h != f) continue;
-                    const double v = slot_value(g, h);
+                    const double v = h == f ? 0.0 : partner_value_[h];
                     change(c, g, h, slots_.slot(g, h), v);
                     if (v > m) {
                         m = v;
@@ -269,7 +278,7 @@ private:
                 continue;
             }
             if (!active_[e]) continue;
-            if (e < g) change(c, e, g, slots_.slot(e, g), slot_value(e, g));
+            if (e < g) change(c, e, g, slots_.slot(e, g), partner_value_[e]);
             change(c, e, f, slots_.slot(e, f), 0.0);
         }
         for (std::int64_t h = f + 1; h < n_; ++h)
@@ -284,18 +293,21 @@ private:
         // write may move cells between the two layouts.
         for (std::int64_t l = 0; l < n_; ++l) {
             const double v = w_at(g, l);
-            if (v == missing_) {
-                row_[l] = v;
-                continue;
-            }
             const double u = w_at(f, l);
-            row_[l] = u == missing_ ? missing_ : (v > u ? u : v);
+            row_f_[l] = u;
+            row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
         }
+        // f leaves the active clusters: its row becomes a full copy of
+        // W(f, .), over its cells that held scores or nothing.
+        double *row_f = w_.get() + at(f, 0);
+        for (std::int64_t l = 0; l < n_; ++l)
+            if (l != f) row_f[l] = row_f_[l];
         target_[g] = 1;
         for (std::int64_t l = 0; l < n_; ++l) {
             if (l == g) continue;
             if (target_[l]) w_[l < g ? at(l, g) : at(g, l)] = row_[l];
             else w_[at(g, l)] = row_[l];
+            if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
         }
 
         // Members keep their order: g's, then f's.
@@ -338,6 +350,35 @@ private:
         for (std::int32_t i = from; i < to; ++i) {
             run_start_[i] = flat_used_;
             for (std::int32_t b = list[i]; b != -1; b = next_[b]) flat_[flat_used_++] = b;
+        }
+    }
+
+    // Adds W(a, b) = read(b) for every member b of partners [from, to) to
+    // their running sums, in member order, two partners side by side.
+    template <class Read>
+    void add_to_runs(std::int32_t from, std::int32_t to, Read read) {
+        const double missing = missing_;
+        double *acc = acc_.get();
+        unsigned char *bad = abandoned_.get();
+        std::int32_t i = from;
+        for (; i + 1 < to; i += 2) {
+            const Run r0 = run_of(i), r1 = run_of(i + 1);
+            const std::int32_t both = std::min(r0.size, r1.size);
+            Sum s0{acc[i], bad[i]}, s1{acc[i + 1], bad[i + 1]};
+            for (std::int32_t t = 0; t < both; ++t) {
+                s0.add(read(r0.members[t]), missing);
+                s1.add(read(r1.members[t]), missing);
+            }
+            for (std::int32_t t = both; t < r0.size; ++t) s0.add(read(r0.members[t]), missing);
+            for (std::int32_t t = both; t < r1.size; ++t) s1.add(read(r1.members[t]), missing);
+            s0.store(acc[i], bad[i]);
+            s1.store(acc[i + 1], bad[i + 1]);
+        }
+        if (i < to) {
+            const Run r = run_of(i);
+            Sum s0{acc[i], bad[i]};
+            for (std::int32_t t = 0; t < r.size; ++t) s0.add(read(r.members[t]), missing);
+            s0.store(acc[i], bad[i]);
         }
     }
 
@@ -386,26 +427,11 @@ private:
                 bad[i] |= static_cast<unsigned char>(t == missing);
                 acc[i] += t;
             }
-            const bool a_target = target_[a] != 0;
-            std::int32_t i = singles_above;
-            for (; i + 1 < above; i += 2) {
-                const Run r0 = run_of(i), r1 = run_of(i + 1);
-                const std::int32_t both = std::min(r0.size, r1.size);
-                Sum s0{acc[i], bad[i]}, s1{acc[i + 1], bad[i + 1]};
-                for (std::int32_t t = 0; t < both; ++t) {
-                    s0.add(w[cell(a, r0.members[t], a_target)], missing);
-                    s1.add(w[cell(a, r1.members[t], a_target)], missing);
-                }
-                for (std::int32_t t = both; t < r0.size; ++t) s0.add(w[cell(a, r0.members[t], a_target)], missing);
-                for (std::int32_t t = both; t < r1.size; ++t) s1.add(w[cell(a, r1.members[t], a_target)], missing);
-                s0.store(acc[i], bad[i]);
-                s1.store(acc[i + 1], bad[i + 1]);
-            }
-            if (i < above) {
-                const Run r = run_of(i);
-                Sum s0{acc[i], bad[i]};
-                for (std::int32_t t = 0; t < r.size; ++t) s0.add(w[cell(a, r.members[t], a_target)], missing);
-                s0.store(acc[i], bad[i]);
+            if (a == g) {
+                const bool a_target = target_[a] != 0;
+                add_to_runs(singles_above, above, [&](std::int32_t b) { return w[cell(a, b, a_target)]; });
+            } else {
+                add_to_runs(singles_above, above, [row](std::int32_t b) { return row[b]; });
             }
         }
         for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
@@ -426,23 +452,30 @@ private:
         std::int32_t inner_size = 0;
         if (below < count)
             for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
-        // The same row-at-g's-members sums of one member a, added to s.
-        const auto add_row = [&](Sum &s, std::int32_t a) {
+        // The representative, first in its list, is active: its cells
+        // follow the layout. Every later member's row is full.
+        const auto add_first = [&](Sum &s, std::int32_t a) {
             const bool a_target = target_[a] != 0;
             for (std::int32_t j = 0; j < inner_size; ++j) s.add(w[cell(a, inner[j], a_target)], missing);
+        };
+        const auto add_row = [&](Sum &s, std::int32_t a) {
+            const double *row = w + static_cast<std::size_t>(a) * n;
+            for (std::int32_t j = 0; j < inner_size; ++j) s.add(row[inner[j]], missing);
         };
         std::int32_t i = below;
         for (; i + 1 < count; i += 2) {
             const Run r0 = run_of(i), r1 = run_of(i + 1);
             const std::int32_t both = std::min(r0.size, r1.size);
             Sum s0{0.0, 0}, s1{0.0, 0};
-            std::int32_t t = 0;
+            add_first(s0, r0.members[0]);
+            add_first(s1, r1.members[0]);
+            std::int32_t t = 1;
             for (; t < both && !(s0.lost && s1.lost); ++t) {
-                const std::int32_t a0 = r0.members[t], a1 = r1.members[t];
-                const bool t0 = target_[a0] != 0, t1 = target_[a1] != 0;
+                const double *row0 = w + static_cast<std::size_t>(r0.members[t]) * n;
+                const double *row1 = w + static_cast<std::size_t>(r1.members[t]) * n;
                 for (std::int32_t j = 0; j < inner_size; ++j) {
-                    s0.add(w[cell(a0, inner[j], t0)], missing);
-                    s1.add(w[cell(a1, inner[j], t1)], missing);
+                    s0.add(row0[inner[j]], missing);
+                    s1.add(row1[inner[j]], missing);
                 }
             }
             for (std::int32_t u = t; u < r0.size && !s0.lost; ++u) add_row(s0, r0.members[u]);
@@ -453,16 +486,17 @@ private:
         if (i < count) {
             const Run r = run_of(i);
             Sum s0{0.0, 0};
-            for (std::int32_t u = 0; u < r.size && !s0.lost; ++u) add_row(s0, r.members[u]);
+            add_first(s0, r.members[0]);
+            for (std::int32_t u = 1; u < r.size && !s0.lost; ++u) add_row(s0, r.members[u]);
             s0.store(acc[i], bad[i]);
         }
-
         for (i = 0; i < count; ++i) {
             const std::int32_t h = list[i];
             // The size product is a 32-bit integer; it stays below n*n/4.
             const std::int32_t pairs = size_[h] * size_[g];
             const double s = bad[i] ? 0.0 : 1.0 / (acc[i] / pairs);
             w_[h > g || !target_[h] ? at(h, g) : at(g, h)] = s;
+            partner_value_[h] = s > 0.0 ? s : 0.0;
         }
     }
 
@@ -472,6 +506,8 @@ private:
     PairSlots slots_;
     Scratch<double> w_;
     Scratch<double> row_;
+    Scratch<double> row_f_;
+    Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
     Scratch<double> acc_;
     Scratch<std::int32_t> next_;  // member lists, linked from the representative
     Scratch<std::int32_t> tail_;
