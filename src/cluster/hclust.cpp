@@ -114,18 +114,20 @@ public:
     // Returns the best score: the highest row's bound, which is then exact
     // and above every other row's; 0 when there is no candidate.
     double build_directory() {
-        for (;;) {
-            directory_.build([this](std::int64_t e) { return candidates_.row_count(e); },
-                             [this](std::int64_t e) { return rows_.bound(e); });
-            bool tightened = false;
+        const auto count = [this](std::int64_t e) { return candidates_.row_count(e); };
+        const auto bound = [this](std::int64_t e) { return rows_.bound(e); };
+        for (bool tightened = true; tightened;) {
+            directory_.select_top(count, bound);
+            tightened = false;
             for (int j = 0; j < directory_.top_size(); ++j) {
                 const std::int64_t e = directory_.top_row(j);
                 if (!rows_.loose(e)) continue;
                 recompute_row(e);
                 tightened = true;
             }
-            if (!tightened) return directory_.top_size() == 0 ? 0.0 : directory_.top_bound(0);
         }
+        directory_.index(count, bound);
+        return directory_.top_size() == 0 ? 0.0 : directory_.top_bound(0);
     }
 
     void recompute_row(std::int64_t e) {
@@ -154,13 +156,8 @@ private:
         return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b);
     }
 
-    double w_at(std::int64_t a, std::int64_t b) const {
-        if (target_[b] && (!target_[a] || a > b)) return w_[at(b, a)];
-        return w_[at(a, b)];
-    }
-
     // Position of W(a, b), chosen without a branch: which of the two it is
-    // follows no pattern inside a sum.
+    // follows no pattern inside a sum or along a row.
     std::size_t cell(std::int64_t a, std::int64_t b, bool a_target) const {
         const bool flip = (target_[b] != 0) & (!a_target | (a > b));
         return flip ? at(b, a) : at(a, b);
@@ -291,9 +288,10 @@ private:
         // Row g becomes the element-wise minimum of rows g and f, the marker
         // winning; all of it is read before any of it is written, as the
         // write may move cells between the two layouts.
+        const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
         for (std::int64_t l = 0; l < n_; ++l) {
-            const double v = w_at(g, l);
-            const double u = w_at(f, l);
+            const double v = w_[cell(g, l, g_target)];
+            const double u = w_[cell(f, l, f_target)];
             row_f_[l] = u;
             row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
         }
@@ -305,8 +303,7 @@ private:
         target_[g] = 1;
         for (std::int64_t l = 0; l < n_; ++l) {
             if (l == g) continue;
-            if (target_[l]) w_[l < g ? at(l, g) : at(g, l)] = row_[l];
-            else w_[at(g, l)] = row_[l];
+            w_[cell(g, l, true)] = row_[l];
             if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
         }
 

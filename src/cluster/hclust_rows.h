@@ -74,18 +74,25 @@ public:
         return row_ && start_ && bucket_bound_ && bucket_row_;
     }
 
-    // count(e) and bound(e) give each row's candidate count and bound.
+    // The kTop rows with candidates and the highest bounds; count(e) and
+    // bound(e) give each row's candidate count and bound.
     template <class Count, class Bound>
-    void build(Count count, Bound bound) {
-        std::int64_t running = 0;
+    void select_top(Count count, Bound bound) {
         top_size_ = 0;
+        for (std::int64_t e = 0; e < n_; ++e)
+            if (count(e) != 0) offer(e, bound(e));
+    }
+
+    // The rows' first ranks and the buckets, for the tries of one pass.
+    template <class Count, class Bound>
+    void index(Count count, Bound bound) {
+        std::int64_t running = 0;
         used_ = 0;
         for (std::int64_t e = 0; e < n_; ++e) {
             const std::int64_t c = count(e);
             if (c == 0) continue;
             row_[used_] = static_cast<std::int32_t>(e);
             start_[used_++] = running;
-            offer(e, bound(e));
             running += c;
         }
         start_[used_] = running;
