@@ -58,9 +58,10 @@ public:
         abandoned_ = try_scratch<unsigned char>(n);
         flat_ = try_scratch<std::int32_t>(n);
         run_start_ = try_scratch<std::int32_t>(n);
-        if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
-            !abandoned_ || !flat_ || !run_start_ || !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) ||
-            !rows_.init(n_) || !directory_.init(n_))
+        if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ ||
+            !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ ||
+            !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) || !rows_.init(n_) ||
+            !directory_.init(n_))
             return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
         for (std::int32_t e = 0; e < n_; ++e) {
