@@ -42,16 +42,31 @@ inline std::uint32_t seed_from_clock() {
 // so two draws make a 30-bit number hi * 32768 + lo, drawn again while it falls
 // in the incomplete last round of `count`, which keeps every candidate equally
 // likely.
-inline std::int64_t draw_candidate(DrawGenerator &gen, std::int64_t count) {
-    if (count <= 32768) return gen.next() % count;
-    constexpr std::int64_t span = std::int64_t{1} << 30;
-    const std::int64_t limit = span - span % count;
-    for (;;) {
-        const std::int64_t hi = gen.next();
-        const std::int64_t lo = gen.next();
-        const std::int64_t x = hi * 32768 + lo;
-        if (x < limit) return x % count;
+//
+// Made once per pass and used for every try of it: the rejection limit is
+// fixed for the pass, and 32-bit remainders are cheaper than 64-bit ones
+// (every value involved stays below 2^30).
+class CandidateDraw {
+public:
+    explicit CandidateDraw(std::int64_t count)
+        : count_(static_cast<std::uint32_t>(count)), limit_(kSpan - kSpan % count_) {}
+
+    std::int64_t operator()(DrawGenerator &gen) const {
+        if (count_ <= 32768) return static_cast<std::uint32_t>(gen.next()) % count_;
+        for (;;) {
+            const auto hi = static_cast<std::uint32_t>(gen.next());
+            const auto lo = static_cast<std::uint32_t>(gen.next());
+            const std::uint32_t x = hi * 32768u + lo;
+            if (x < limit_) return x % count_;
+        }
     }
-}
+
+private:
+    static constexpr std::uint32_t kSpan = std::uint32_t{1} << 30;
+    std::uint32_t count_;
+    std::uint32_t limit_;
+};
+
+inline std::int64_t draw_candidate(DrawGenerator &gen, std::int64_t count) { return CandidateDraw(count)(gen); }
 
 }  // namespace quorvex::cluster

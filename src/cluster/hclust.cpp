@@ -2,6 +2,7 @@
 
 #include "cluster/draw_generator.h"
 #include "cluster/hclust_pairs.h"
+#include "cluster/hclust_rows.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -30,6 +31,11 @@ namespace {
 // The score of two singletons is not stored: their cell (e, f) still holds
 // the input distance, from which the score follows in one division. The
 // diagonal is never read, as a point never pairs with itself.
+//
+// Scores only ever sit in rows of active clusters. So once a point is merged
+// away its row is free to hold a full copy of W(a, .), kept up as column g
+// changes: the sums of a merged cluster, mostly over such points, then read
+// rows instead of jumping down columns.
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
@@ -39,6 +45,8 @@ public:
         const std::size_t n = static_cast<std::size_t>(n_);
         w_ = Scratch<double>(new (std::nothrow) double[n * n]);
         row_ = try_scratch<double>(n);
+        row_f_ = try_scratch<double>(n);
+        partner_value_ = try_scratch<double>(n);
         acc_ = try_scratch<double>(n);
         next_ = try_scratch<std::int32_t>(n);
         tail_ = try_scratch<std::int32_t>(n);
@@ -48,8 +56,12 @@ public:
         active_ = try_scratch<unsigned char>(n);
         target_ = try_scratch<unsigned char>(n);
         abandoned_ = try_scratch<unsigned char>(n);
-        if (!w_ || !row_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ || !members_ || !active_ || !target_ ||
-            !abandoned_ || !candidates_.init(slots_.count()) || !maxima_.init(slots_.count()))
+        flat_ = try_scratch<std::int32_t>(n);
+        run_start_ = try_scratch<std::int32_t>(n);
+        if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ ||
+            !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ ||
+            !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) || !rows_.init(n_) ||
+            !directory_.init(n_))
             return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
         for (std::int32_t e = 0; e < n_; ++e) {
@@ -64,26 +76,72 @@ public:
 
     void run(DrawGenerator &gen, std::vector<Merge> *merges) {
         for (;;) {
-            const double best = this->best();
+            const double best = build_directory();
             if (!(best > 0.0)) return;  // best is +0.0 or positive, never NaN
-            const std::int64_t c = candidates_.count();
+            const CandidateDraw draw(candidates_.count());
             std::int64_t g = 0, f = 0;
             for (;;) {
-                const std::int64_t k = draw_candidate(gen, c);
+                const std::int64_t k = draw(gen);
                 const std::int32_t y = gen.next();
-                const std::int64_t slot = candidates_.kth(k);
                 // Product before division: with best = +inf, y = 0 gives NaN
                 // and the try is rejected.
                 const double threshold = (static_cast<double>(y) * best) / 32767.0;
-                // The block's leaf bounds the candidate's score: most tries
-                // are rejected without reaching the score.
-                if (!(maxima_.block_max(block_of(slot)) >= threshold)) continue;
-                slots_.pair(slot, g, f);
-                if (score(g, f) >= threshold) break;
+                if (accepts(k, threshold, g, f)) break;
             }
             if (merges) merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
         }
+    }
+
+    // Whether the candidate of rank k reaches the threshold; if so, its pair
+    // goes to (g, f). Bounds reject most tries early: its bucket's bound
+    // before its row is even found, then its row's, then its block's,
+    // before its score is read.
+    bool accepts(std::int64_t k, double threshold, std::int64_t &g, std::int64_t &f) const {
+        if (!(directory_.bucket_bound(k) >= threshold)) return false;
+        std::int64_t first_rank = 0;
+        const std::int64_t e = directory_.row_of(k, first_rank);
+        if (!(rows_.bound(e) >= threshold)) return false;
+        const std::int64_t first = slots_.row_start(e);
+        const std::int64_t slot = candidates_.select_from(first, k - first_rank);
+        if (!(maxima_.block_max(block_of(slot)) >= threshold)) return false;
+        g = e;
+        f = slot - first + e + 1;
+        return score(g, f) >= threshold;
+    }
+
+    // A loose bound among the highest rows would let most tries past the
+    // first checks: those rows are recomputed until they are all exact.
+    // Returns the best score: the highest row's bound, which is then exact
+    // and above every other row's; 0 when there is no candidate.
+    double build_directory() {
+        const auto count = [this](std::int64_t e) { return candidates_.row_count(e); };
+        const auto bound = [this](std::int64_t e) { return rows_.bound(e); };
+        for (bool tightened = true; tightened;) {
+            directory_.select_top(count, bound);
+            tightened = false;
+            for (int j = 0; j < directory_.top_size(); ++j) {
+                const std::int64_t e = directory_.top_row(j);
+                if (!rows_.loose(e)) continue;
+                recompute_row(e);
+                tightened = true;
+            }
+        }
+        directory_.index(count, bound);
+        return directory_.top_size() == 0 ? 0.0 : directory_.top_bound(0);
+    }
+
+    void recompute_row(std::int64_t e) {
+        double m = 0.0;
+        std::int64_t arg = e;
+        for (std::int64_t h = e + 1; h < n_; ++h) {
+            const double v = slot_value(e, h);
+            if (v > m) {
+                m = v;
+                arg = h;
+            }
+        }
+        rows_.set_exact(e, m, arg);
     }
 
     void add_histogram(std::int32_t *size_counts) const {
@@ -99,13 +157,8 @@ private:
         return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b);
     }
 
-    double w_at(std::int64_t a, std::int64_t b) const {
-        if (target_[b] && (!target_[a] || a > b)) return w_[at(b, a)];
-        return w_[at(a, b)];
-    }
-
     // Position of W(a, b), chosen without a branch: which of the two it is
-    // follows no pattern inside a sum.
+    // follows no pattern inside a sum or along a row.
     std::size_t cell(std::int64_t a, std::int64_t b, bool a_target) const {
         const bool flip = (target_[b] != 0) & (!a_target | (a > b));
         return flip ? at(b, a) : at(a, b);
@@ -137,20 +190,21 @@ private:
     }
 
     static std::size_t block_of(std::int64_t slot) {
-        return static_cast<std::size_t>(slot / BlockMaxTree::kBlock);
+        return static_cast<std::size_t>(slot / BlockMaxima::kBlock);
     }
 
     void build_indexes() {
         const std::int64_t slots = slots_.count();
         std::int64_t e = 0, f = 1;
         for (std::size_t b = 0; b < maxima_.blocks(); ++b) {
-            const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxTree::kBlock;
-            const std::int64_t end = std::min(slots, first + BlockMaxTree::kBlock);
+            const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxima::kBlock;
+            const std::int64_t end = std::min(slots, first + BlockMaxima::kBlock);
             double m = 0.0;
             unsigned arg = 0;
             for (std::int64_t s = first; s < end; ++s) {
                 const double v = slot_value(e, f);
-                candidates_.set(s, v > 0.0);
+                candidates_.set(e, s, v > 0.0);
+                rows_.note(e, f, v);
                 if (v > m) {
                     m = v;
                     arg = static_cast<unsigned>(s - first);
@@ -158,37 +212,6 @@ private:
                 if (++f == n_) f = ++e + 1;
             }
             maxima_.put(b, m, arg);
-        }
-        maxima_.build();
-    }
-
-    void refresh_block(std::size_t b) {
-        const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxTree::kBlock;
-        const std::int64_t end = std::min(slots_.count(), first + BlockMaxTree::kBlock);
-        std::int64_t e = 0, f = 0;
-        slots_.pair(first, e, f);
-        double m = 0.0;
-        unsigned arg = 0;
-        for (std::int64_t s = first; s < end; ++s) {
-            const double v = slot_value(e, f);
-            candidates_.set(s, v > 0.0);
-            if (v > m) {
-                m = v;
-                arg = static_cast<unsigned>(s - first);
-            }
-            if (++f == n_) f = ++e + 1;
-        }
-        maxima_.update(b, m, arg);
-    }
-
-    // The best score: the root, once the block behind it is not stale.
-    double best() {
-        for (;;) {
-            const double top = maxima_.root();
-            if (!(top > 0.0)) return top;
-            const std::size_t b = maxima_.top_block();
-            if (!maxima_.stale(b)) return top;
-            refresh_block(b);
         }
     }
 
@@ -205,16 +228,18 @@ private:
     void settle(BlockChange &c) {
         if (c.block == static_cast<std::size_t>(-1)) return;
         const double old = maxima_.block_max(c.block);
-        if (c.lost ? c.top >= old : c.top > old) maxima_.update(c.block, c.top, c.arg);
+        if (c.lost ? c.top >= old : c.top > old) maxima_.put(c.block, c.top, c.arg);
         else if (c.lost) maxima_.mark_stale(c.block);
         c.block = static_cast<std::size_t>(-1);
     }
 
     // Slots must come in ascending order.
-    void change(BlockChange &c, std::int64_t slot, double v) {
-        candidates_.set(slot, v > 0.0);
+    // Slot `slot` is the pair (e, h).
+    void change(BlockChange &c, std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
+        candidates_.set(e, slot, v > 0.0);
+        rows_.note(e, h, v);
         const std::size_t b = block_of(slot);
-        const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxTree::kBlock);
+        const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxima::kBlock);
         if (b != c.block) {
             settle(c);
             c.block = b;
@@ -230,20 +255,33 @@ private:
 
     // Every slot of g and f that can have changed after f merged into g, in
     // slot order; a slot with a cluster merged away earlier holds 0 already.
+    // The new values of g's pairs come from rescore, not from W, whose
+    // cells of g's lower partners lie down a column.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
         BlockChange c;
         for (std::int64_t e = 0; e < f; ++e) {
             if (e == g) {
-                for (std::int64_t h = g + 1; h < n_; ++h)
-                    if (active_[h] || h == f) change(c, slots_.slot(g, h), slot_value(g, h));
+                double m = 0.0;
+                std::int64_t arg = g;
+                for (std::int64_t h = g + 1; h < n_; ++h) {
+                    if (!active_[h] && h != f) continue;
+                    const double v = h == f ? 0.0 : partner_value_[h];
+                    change(c, g, h, slots_.slot(g, h), v);
+                    if (v > m) {
+                        m = v;
+                        arg = h;
+                    }
+                }
+                rows_.set_exact(g, m, arg);  // the whole row was just rescored
                 continue;
             }
             if (!active_[e]) continue;
-            if (e < g) change(c, slots_.slot(e, g), slot_value(e, g));
-            change(c, slots_.slot(e, f), 0.0);
+            if (e < g) change(c, e, g, slots_.slot(e, g), partner_value_[e]);
+            change(c, e, f, slots_.slot(e, f), 0.0);
         }
         for (std::int64_t h = f + 1; h < n_; ++h)
-            if (active_[h]) change(c, slots_.slot(f, h), 0.0);
+            if (active_[h]) change(c, f, h, slots_.slot(f, h), 0.0);
+        rows_.set_exact(f, 0.0, f);
         settle(c);
     }
 
@@ -251,20 +289,23 @@ private:
         // Row g becomes the element-wise minimum of rows g and f, the marker
         // winning; all of it is read before any of it is written, as the
         // write may move cells between the two layouts.
+        const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
         for (std::int64_t l = 0; l < n_; ++l) {
-            const double v = w_at(g, l);
-            if (v == missing_) {
-                row_[l] = v;
-                continue;
-            }
-            const double u = w_at(f, l);
-            row_[l] = u == missing_ ? missing_ : (v > u ? u : v);
+            const double v = w_[cell(g, l, g_target)];
+            const double u = w_[cell(f, l, f_target)];
+            row_f_[l] = u;
+            row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
         }
+        // f leaves the active clusters: its row becomes a full copy of
+        // W(f, .), over its cells that held scores or nothing.
+        double *row_f = w_.get() + at(f, 0);
+        for (std::int64_t l = 0; l < n_; ++l)
+            if (l != f) row_f[l] = row_f_[l];
         target_[g] = 1;
         for (std::int64_t l = 0; l < n_; ++l) {
             if (l == g) continue;
-            if (target_[l]) w_[l < g ? at(l, g) : at(g, l)] = row_[l];
-            else w_[at(g, l)] = row_[l];
+            w_[cell(g, l, true)] = row_[l];
+            if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
         }
 
         // Members keep their order: g's, then f's.
@@ -276,6 +317,67 @@ private:
 
         rescore(g);
         refresh_pairs(g, f);
+    }
+
+    // A running sum and whether a marker was met.
+    struct Sum {
+        double sum;
+        unsigned char lost;
+        void add(double t, double missing) {
+            lost |= static_cast<unsigned char>(t == missing);
+            sum += t;
+        }
+        void store(double &to, unsigned char &lost_to) const {
+            to = sum;
+            lost_to = lost;
+        }
+    };
+
+    // The members of a partner cluster, in order, contiguous.
+    struct Run {
+        const std::int32_t *members;
+        std::int32_t size;
+    };
+    Run run_of(std::int32_t i) const { return {flat_.get() + run_start_[i], size_[actives_[i]]}; }
+
+    // Appends the member lists of partners list[from..to) to one array
+    // (emptied for each merge): the sums then walk arrays instead of chasing
+    // links, and two sums advance side by side, as one sum alone waits on
+    // each addition.
+    void flatten_runs(const std::int32_t *list, std::int32_t from, std::int32_t to) {
+        for (std::int32_t i = from; i < to; ++i) {
+            run_start_[i] = flat_used_;
+            for (std::int32_t b = list[i]; b != -1; b = next_[b]) flat_[flat_used_++] = b;
+        }
+    }
+
+    // Adds W(a, b) = read(b) for every member b of partners [from, to) to
+    // their running sums, in member order, two partners side by side.
+    template <class Read>
+    void add_to_runs(std::int32_t from, std::int32_t to, Read read) {
+        const double missing = missing_;
+        double *acc = acc_.get();
+        unsigned char *bad = abandoned_.get();
+        std::int32_t i = from;
+        for (; i + 1 < to; i += 2) {
+            const Run r0 = run_of(i), r1 = run_of(i + 1);
+            const std::int32_t both = std::min(r0.size, r1.size);
+            Sum s0{acc[i], bad[i]}, s1{acc[i + 1], bad[i + 1]};
+            for (std::int32_t t = 0; t < both; ++t) {
+                s0.add(read(r0.members[t]), missing);
+                s1.add(read(r1.members[t]), missing);
+            }
+            for (std::int32_t t = both; t < r0.size; ++t) s0.add(read(r0.members[t]), missing);
+            for (std::int32_t t = both; t < r1.size; ++t) s1.add(read(r1.members[t]), missing);
+            s0.store(acc[i], bad[i]);
+            s1.store(acc[i + 1], bad[i + 1]);
+        }
+        if (i < to) {
+            const Run r = run_of(i);
+            Sum s0{acc[i], bad[i]};
+            for (std::int32_t t = 0; t < r.size; ++t) s0.add(read(r.members[t]), missing);
+            s0.store(acc[i], bad[i]);
+        }
     }
 
     // Scores of every pair with cluster g, each sum taken in the defined
@@ -309,6 +411,9 @@ private:
             acc[i] = 0.0;
             bad[i] = 0;
         }
+        flat_used_ = 0;
+        flatten_runs(list, singles_above, above);
+        flatten_runs(list, below, count);
 
         // Clusters above g: g's members outside, so one pass over them,
         // reading row a.
@@ -320,17 +425,11 @@ private:
                 bad[i] |= static_cast<unsigned char>(t == missing);
                 acc[i] += t;
             }
-            const bool a_target = target_[a] != 0;
-            for (std::int32_t i = singles_above; i < above; ++i) {
-                double sum = acc[i];
-                unsigned char lost = bad[i];
-                for (std::int32_t b = list[i]; b != -1; b = next[b]) {
-                    const double t = w[cell(a, b, a_target)];
-                    lost |= static_cast<unsigned char>(t == missing);
-                    sum += t;
-                }
-                acc[i] = sum;
-                bad[i] = lost;
+            if (a == g) {
+                const bool a_target = target_[a] != 0;
+                add_to_runs(singles_above, above, [&](std::int32_t b) { return w[cell(a, b, a_target)]; });
+            } else {
+                add_to_runs(singles_above, above, [row](std::int32_t b) { return row[b]; });
             }
         }
         for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
@@ -351,27 +450,51 @@ private:
         std::int32_t inner_size = 0;
         if (below < count)
             for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
-        for (std::int32_t i = below; i < count; ++i) {
-            double sum = 0.0;
-            unsigned char lost = 0;
-            for (std::int32_t a = list[i]; a != -1 && !lost; a = next[a]) {
-                const bool a_target = target_[a] != 0;
+        // The representative, first in its list, is active: its cells
+        // follow the layout. Every later member's row is full.
+        const auto add_first = [&](Sum &s, std::int32_t a) {
+            const bool a_target = target_[a] != 0;
+            for (std::int32_t j = 0; j < inner_size; ++j) s.add(w[cell(a, inner[j], a_target)], missing);
+        };
+        const auto add_row = [&](Sum &s, std::int32_t a) {
+            const double *row = w + static_cast<std::size_t>(a) * n;
+            for (std::int32_t j = 0; j < inner_size; ++j) s.add(row[inner[j]], missing);
+        };
+        std::int32_t i = below;
+        for (; i + 1 < count; i += 2) {
+            const Run r0 = run_of(i), r1 = run_of(i + 1);
+            const std::int32_t both = std::min(r0.size, r1.size);
+            Sum s0{0.0, 0}, s1{0.0, 0};
+            add_first(s0, r0.members[0]);
+            add_first(s1, r1.members[0]);
+            std::int32_t t = 1;
+            for (; t < both && !(s0.lost && s1.lost); ++t) {
+                const double *row0 = w + static_cast<std::size_t>(r0.members[t]) * n;
+                const double *row1 = w + static_cast<std::size_t>(r1.members[t]) * n;
                 for (std::int32_t j = 0; j < inner_size; ++j) {
-                    const double t = w[cell(a, inner[j], a_target)];
-                    lost |= static_cast<unsigned char>(t == missing);
-                    sum += t;
+                    s0.add(row0[inner[j]], missing);
+                    s1.add(row1[inner[j]], missing);
                 }
             }
-            acc[i] = sum;
-            bad[i] = lost;
+            for (std::int32_t u = t; u < r0.size && !s0.lost; ++u) add_row(s0, r0.members[u]);
+            for (std::int32_t u = t; u < r1.size && !s1.lost; ++u) add_row(s1, r1.members[u]);
+            s0.store(acc[i], bad[i]);
+            s1.store(acc[i + 1], bad[i + 1]);
         }
-
-        for (std::int32_t i = 0; i < count; ++i) {
+        if (i < count) {
+            const Run r = run_of(i);
+            Sum s0{0.0, 0};
+            add_first(s0, r.members[0]);
+            for (std::int32_t u = 1; u < r.size && !s0.lost; ++u) add_row(s0, r.members[u]);
+            s0.store(acc[i], bad[i]);
+        }
+        for (i = 0; i < count; ++i) {
             const std::int32_t h = list[i];
             // The size product is a 32-bit integer; it stays below n*n/4.
             const std::int32_t pairs = size_[h] * size_[g];
             const double s = bad[i] ? 0.0 : 1.0 / (acc[i] / pairs);
             w_[h > g || !target_[h] ? at(h, g) : at(g, h)] = s;
+            partner_value_[h] = s > 0.0 ? s : 0.0;
         }
     }
 
@@ -381,6 +504,8 @@ private:
     PairSlots slots_;
     Scratch<double> w_;
     Scratch<double> row_;
+    Scratch<double> row_f_;
+    Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
     Scratch<double> acc_;
     Scratch<std::int32_t> next_;  // member lists, linked from the representative
     Scratch<std::int32_t> tail_;
@@ -390,8 +515,13 @@ private:
     Scratch<unsigned char> active_;
     Scratch<unsigned char> target_;
     Scratch<unsigned char> abandoned_;
+    Scratch<std::int32_t> flat_;       // partners' members, run after run
+    Scratch<std::int32_t> run_start_;  // where each partner's run starts
+    std::int32_t flat_used_ = 0;
     CandidateSet candidates_;
-    BlockMaxTree maxima_;
+    BlockMaxima maxima_;
+    RowBounds rows_;
+    RowDirectory directory_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Pair slots of the randomised clustering and the two indexes over them: the
-// candidate set (count and k-th candidate) and the maximum score. A slot is a
+// Pair slots of the randomised clustering and two indexes over them: the
+// candidate set (count and candidates by rank within a row) and bounds of
+// the scores of blocks of slots. A slot is a
 // pair of points e < f numbered in double-loop order (e ascending, then f), so
 // the candidates of the active clusters, read in slot order, come in the
 // order in which a full scan of the active pairs would list them.
@@ -35,43 +36,44 @@ private:
     std::int64_t n_;
 };
 
-// One bit per slot, and a Fenwick tree of the bit counts of 64-slot words, so
-// that the candidate count and the k-th candidate in slot order cost a few
-// dozen steps instead of a scan of all pairs.
+// One bit per slot and the number of candidates in each row (the slots of
+// one lower cluster e). A try finds its candidate's row from the row counts
+// first and scans that row's bits only when the row's bound lets the
+// candidate pass, which most tries do not.
 class CandidateSet {
 public:
-    bool init(std::int64_t slots) {
+    bool init(std::int64_t n, std::int64_t slots) {
         words_ = static_cast<std::size_t>((slots + 63) / 64);
         bits_ = try_scratch<std::uint64_t>(words_ + 1);
-        tree_ = try_scratch<std::uint32_t>(words_ + 1);
-        top_ = 1;
-        while (top_ * 2 <= words_) top_ *= 2;
-        return bits_ && tree_;
+        row_count_ = try_scratch<std::int32_t>(static_cast<std::size_t>(n));
+        return bits_ && row_count_;
     }
 
     std::int64_t count() const { return total_; }
+    std::int32_t row_count(std::int64_t e) const { return row_count_[e]; }
 
-    void set(std::int64_t slot, bool on) {
+    // Slot `slot` lies in row e.
+    void set(std::int64_t e, std::int64_t slot, bool on) {
         const std::size_t w = static_cast<std::size_t>(slot) / 64;
         const std::uint64_t mask = std::uint64_t{1} << (static_cast<std::size_t>(slot) % 64);
         if (((bits_[w] & mask) != 0) == on) return;
         bits_[w] ^= mask;
-        const std::uint32_t add = on ? 1u : ~0u;  // +1 or -1, modulo 2^32
         total_ += on ? 1 : -1;
-        for (std::size_t i = w + 1; i <= words_; i += i & (~i + 1)) tree_[i] += add;
+        row_count_[e] += on ? 1 : -1;
     }
 
-    // Slot of the candidate of rank k (0 <= k < count()).
-    std::int64_t kth(std::int64_t k) const {
-        std::size_t pos = 0;
-        std::uint64_t rest = static_cast<std::uint64_t>(k);
-        for (std::size_t step = top_; step != 0; step /= 2) {
-            if (pos + step <= words_ && tree_[pos + step] <= rest) {
-                pos += step;
-                rest -= tree_[pos];
-            }
+    // Slot of the candidate of rank r (0 <= r < row_count) among the slots
+    // from `first` on.
+    std::int64_t select_from(std::int64_t first, std::int64_t r) const {
+        std::size_t w = static_cast<std::size_t>(first) / 64;
+        std::uint64_t bits = bits_[w] & (~std::uint64_t{0} << (static_cast<std::size_t>(first) % 64));
+        for (;;) {
+            const auto here = static_cast<std::int64_t>(__builtin_popcountll(bits));
+            if (r < here) break;
+            r -= here;
+            bits = bits_[++w];
         }
-        return static_cast<std::int64_t>(pos * 64 + select(bits_[pos], static_cast<unsigned>(rest)));
+        return static_cast<std::int64_t>(w * 64 + select(bits, static_cast<unsigned>(r)));
     }
 
 private:
@@ -95,73 +97,46 @@ private:
     }
 
     std::size_t words_ = 0;
-    std::size_t top_ = 1;
     std::int64_t total_ = 0;
     Scratch<std::uint64_t> bits_;
-    Scratch<std::uint32_t> tree_;
+    Scratch<std::int32_t> row_count_;
 };
 
-// Maximum over slots of non-negative values (no NaN), kept per block of
-// kBlock slots in the leaves of a segment tree, with the slot that holds it.
-// A leaf whose maximum slot lost its value is not rescanned at once: it is
-// marked stale and keeps its old value, which still bounds the block from
-// above, and is rescanned only when it surfaces as the overall maximum. The
-// leaves double as a quick bound in the draw.
-class BlockMaxTree {
+// A bound of the values of each block of kBlock slots (non-negative, no
+// NaN), with the slot that holds it. A block whose maximum slot lost its
+// value is not rescanned: it is marked stale and keeps its old value, which
+// still bounds the block from above. The draw uses these bounds to reject a
+// try before reading its candidate's score.
+class BlockMaxima {
 public:
     static constexpr std::int64_t kBlock = 8;
 
     bool init(std::int64_t slots) {
-        leaves_ = static_cast<std::size_t>((slots + kBlock - 1) / kBlock);
-        node_ = try_scratch<double>(2 * leaves_ + 2);
-        arg_ = try_scratch<unsigned char>(leaves_ + 1);
-        return node_ && arg_;
+        blocks_ = static_cast<std::size_t>((slots + kBlock - 1) / kBlock);
+        max_ = try_scratch<double>(blocks_ + 1);
+        arg_ = try_scratch<unsigned char>(blocks_ + 1);
+        return max_ && arg_;
     }
 
-    std::size_t blocks() const { return leaves_; }
-    double root() const { return leaves_ == 0 ? 0.0 : node_[1]; }
+    std::size_t blocks() const { return blocks_; }
     // The block's maximum, or a bound above it while the block is stale.
-    double block_max(std::size_t block) const { return node_[leaves_ + block]; }
+    double block_max(std::size_t block) const { return max_[block]; }
     bool stale(std::size_t block) const { return arg_[block] == kStale; }
     // Offset in its block of a slot holding the maximum of a block that is
     // not stale.
     unsigned block_arg(std::size_t block) const { return arg_[block]; }
     void mark_stale(std::size_t block) { arg_[block] = kStale; }
 
-    // The block whose leaf is the root's value.
-    std::size_t top_block() const {
-        std::size_t i = 1;
-        while (i < leaves_) i = node_[2 * i] == node_[i] ? 2 * i : 2 * i + 1;
-        return i - leaves_;
-    }
-
-    // Sets a leaf without updating the tree above it (for the first build).
     void put(std::size_t block, double value, unsigned arg) {
-        node_[leaves_ + block] = value;
+        max_[block] = value;
         arg_[block] = static_cast<unsigned char>(arg);
-    }
-    void build() {
-        for (std::size_t i = leaves_; i-- > 1;) node_[i] = larger(node_[2 * i], node_[2 * i + 1]);
-    }
-
-    void update(std::size_t block, double value, unsigned arg) {
-        arg_[block] = static_cast<unsigned char>(arg);
-        std::size_t i = leaves_ + block;
-        if (node_[i] == value) return;
-        node_[i] = value;
-        for (i /= 2; i >= 1; i /= 2) {
-            const double m = larger(node_[2 * i], node_[2 * i + 1]);
-            if (node_[i] == m) break;
-            node_[i] = m;
-        }
     }
 
 private:
     static constexpr unsigned char kStale = 0xFF;
-    static double larger(double a, double b) { return a > b ? a : b; }
 
-    std::size_t leaves_ = 0;
-    Scratch<double> node_;
+    std::size_t blocks_ = 0;
+    Scratch<double> max_;
     Scratch<unsigned char> arg_;
 };
 

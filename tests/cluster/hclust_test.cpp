@@ -332,6 +332,32 @@ TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
     EXPECT_EQ(hi, 32767);
 }
 
+// The per-pass draw keeps its limit and takes 32-bit remainders; it must give
+// exactly x mod count, one draw up to 32768 candidates and two (redrawn in
+// the incomplete last round) beyond, for every count.
+TEST(RandHclustDraw, CandidateNumberIsThePlainRemainder) {
+    const auto plain = [](DrawGenerator &gen, std::int64_t count) -> std::int64_t {
+        if (count <= 32768) return gen.next() % count;
+        const std::int64_t span = std::int64_t{1} << 30;
+        for (;;) {
+            const std::int64_t x = std::int64_t{gen.next()} * 32768 + gen.next();
+            if (x < span - span % count) return x % count;
+        }
+    };
+    std::vector<std::int64_t> counts = {1, 2, 3, 7, 255, 256, 32767, 32768, 32769, 65536, 100003,
+                                        (std::int64_t{1} << 29) + 1, (std::int64_t{1} << 30) - 1,
+                                        std::int64_t{1} << 30};
+    test::for_seeds(900, 1, [&](Rng &rng, std::uint64_t) {
+        for (int i = 0; i < 200; ++i) counts.push_back(test::uniform_int(rng, 1, (1 << 30) - 1));
+    });
+    for (const std::int64_t count : counts) {
+        SCOPED_TRACE(count);
+        DrawGenerator fast(static_cast<std::uint32_t>(count)), slow(static_cast<std::uint32_t>(count));
+        const CandidateDraw draw(count);
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(draw(fast), plain(slow, count));
+    }
+}
+
 // Candidate numbers beyond 32767 are drawn as often as the others.
 TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
     for (std::int64_t count : {std::int64_t{32769}, std::int64_t{100000}, std::int64_t{1073741823}}) {
