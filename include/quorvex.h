@@ -26,8 +26,10 @@
 #define QUORVEX_VERSION_MINOR 0
 #define QUORVEX_VERSION_PATCH 0
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(QUORVEX_BUILDING)
 #  define QUORVEX_API __declspec(dllexport)
+#elif defined(_WIN32)
+#  define QUORVEX_API __declspec(dllimport)
 #elif defined(__GNUC__)
 #  define QUORVEX_API __attribute__((visibility("default")))
 #else
