@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         weights[i] = (sparse && in.ConsumeBool()) ? 0.0 : pick_real(in);
     const auto weights_before = weights.bytes();
 
-    Guarded<double> paths(3 * nn);
+    auto paths = Guarded<double>::unwritten(3 * nn);
     dijkstra(weights.data(), &n, &source, paths.data());
     require(weights.bytes() == weights_before, "dijkstra changed weights");
     require(paths.guards_intact(), "dijkstra wrote outside paths");

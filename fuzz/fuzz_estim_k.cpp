@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     }
     const auto points_before = points.bytes(), weights_before = weights.bytes();
 
-    Guarded<std::int32_t> neighbours(nn * kk);
+    auto neighbours = Guarded<std::int32_t>::unwritten(nn * kk);
     estimK_RML(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
     require(points.bytes() == points_before && weights.bytes() == weights_before, "estimK_RML changed an input");
     require(neighbours.guards_intact(), "estimK_RML wrote outside neighbours");

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     }
     const auto adjacency_before = adjacency.bytes();
 
-    Guarded<std::int32_t> labels(nn);
+    auto labels = Guarded<std::int32_t>::unwritten(nn);
     std::vector<std::int32_t> before(nn);
     for (std::size_t i = 0; i < nn; ++i) labels.set(i, before[i] = pick_int(in));
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             adjacency[t * nn + i] = (mirror && i < t) ? adjacency[i * nn + t] : pick_entry(in);
     const auto adjacency_before = adjacency.bytes();
 
-    Guarded<std::int32_t> labels(nn);
+    auto labels = Guarded<std::int32_t>::unwritten(nn);
     getConnex(adjacency.data(), &n, &symmetric, labels.data());
     require(adjacency.bytes() == adjacency_before, "getConnex changed adjacency");
     require(labels.guards_intact(), "getConnex wrote outside labels");
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     if (nn > 0) require(labels.get(0) == 1, "node 0 not labelled 1");
 
     // The direct methods, on the same matrix.
-    Guarded<std::int32_t> sweep(nn), propagation(nn);
+    auto sweep = Guarded<std::int32_t>::unwritten(nn), propagation = Guarded<std::int32_t>::unwritten(nn);
     weakConnexSym(adjacency.data(), n, sweep.data());
     weakConnexAssym(adjacency.data(), n, propagation.data());
     require(sweep.guards_intact() && propagation.guards_intact(), "direct method wrote outside labels");

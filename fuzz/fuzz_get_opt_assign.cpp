@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     }
     const auto a_before = a.bytes(), b_before = b.bytes();
 
-    Guarded<std::int32_t> match(kk);
+    auto match = Guarded<std::int32_t>::unwritten(kk);
     getOptAssign(a.data(), b.data(), &k, &len, &maximise, match.data());
     require(a.bytes() == a_before && b.bytes() == b_before, "getOptAssign changed a labeling");
     require(match.guards_intact(), "getOptAssign wrote outside match");

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     const std::int32_t lo = in.ConsumeIntegralInRange<std::int32_t>(0, last);
     const std::int32_t hi = in.ConsumeIntegralInRange<std::int32_t>(lo, last);
 
-    Guarded<double> keys(c.length);
-    Guarded<std::int32_t> companions(c.length);
+    auto keys = Guarded<double>::unwritten(c.length);
+    auto companions = Guarded<std::int32_t>::unwritten(c.length);
     for (std::size_t i = 0; i < c.length; ++i) {
         keys.set(i, c.keys[i]);
         companions.set(i, c.companions[i]);

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         hi = in.ConsumeBool() ? lo : std::numeric_limits<std::int32_t>::min();
     }
 
-    Guarded<double> keys(c.length);
-    Guarded<std::int32_t> companions(c.length);
+    auto keys = Guarded<double>::unwritten(c.length);
+    auto companions = Guarded<std::int32_t>::unwritten(c.length);
     for (std::size_t i = 0; i < c.length; ++i) {
         keys.set(i, c.keys[i]);
         companions.set(i, c.companions[i]);

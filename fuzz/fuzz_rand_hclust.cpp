@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
                                                        : pick_real(in, missing);
     const auto distances_before = distances.bytes();
 
-    Guarded<std::int32_t> counts(nn);
+    auto counts = Guarded<std::int32_t>::unwritten(nn);
     std::vector<std::int32_t> before(nn);
     for (std::size_t s = 0; s < nn; ++s) counts.set(s, before[s] = in.ConsumeIntegralInRange<std::int32_t>(0, 5));
 

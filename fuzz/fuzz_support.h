@@ -15,7 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include "support/host_vectors.h"
+
 namespace quorvex::fuzz {
+
+using quorvex::test::Guarded;
 
 // Stops the run with a message; libFuzzer records the input as a crash.
 [[noreturn]] inline void fail(const char *what) {
@@ -113,46 +117,6 @@ public:
 private:
     std::size_t count_;
     std::unique_ptr<T[]> data_;
-};
-
-// An output vector of `count` elements between two guard zones.
-template <class T>
-class Guarded {
-public:
-    static constexpr std::size_t kGuard = 64;
-    static constexpr unsigned char kFill = 0xA5;
-
-    explicit Guarded(std::size_t count)
-        : count_(count), bytes_(new unsigned char[2 * kGuard + count * sizeof(T)]) {
-        std::memset(bytes_.get(), kFill, 2 * kGuard + count * sizeof(T));
-    }
-    T *data() { return reinterpret_cast<T *>(bytes_.get() + kGuard); }
-    std::size_t size() const { return count_; }
-    T get(std::size_t i) const {
-        T v;
-        std::memcpy(&v, bytes_.get() + kGuard + i * sizeof(T), sizeof(T));
-        return v;
-    }
-    void set(std::size_t i, T v) { std::memcpy(bytes_.get() + kGuard + i * sizeof(T), &v, sizeof(T)); }
-    bool guards_intact() const {
-        const std::size_t tail = kGuard + count_ * sizeof(T);
-        for (std::size_t i = 0; i < kGuard; ++i)
-            if (bytes_[i] != kFill || bytes_[tail + i] != kFill) return false;
-        return true;
-    }
-    // True while the payload is still all fill bytes: nothing was written.
-    bool untouched() const {
-        for (std::size_t i = 0; i < count_ * sizeof(T); ++i)
-            if (bytes_[kGuard + i] != kFill) return false;
-        return true;
-    }
-    std::vector<unsigned char> bytes() const {
-        return std::vector<unsigned char>(bytes_.get() + kGuard, bytes_.get() + kGuard + count_ * sizeof(T));
-    }
-
-private:
-    std::size_t count_;
-    std::unique_ptr<unsigned char[]> bytes_;
 };
 
 // Bit-exact equality of reals, signed zeros told apart; any two NaNs match,

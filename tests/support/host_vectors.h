@@ -3,8 +3,6 @@
 // changed input is caught.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,12 +16,16 @@ public:
     static constexpr std::size_t kGuard = 64;
     static constexpr unsigned char kFill = 0xA5;
 
-    explicit Guarded(std::size_t count, T init = T{})
-        : count_(count), bytes_(2 * kGuard + count * sizeof(T), kFill) {
+    explicit Guarded(std::size_t count, T init = T{}) : Guarded(count, nullptr) {
         unsigned char *payload = bytes_.data() + kGuard;
         for (std::size_t i = 0; i < count; ++i, payload += sizeof(T)) std::memcpy(payload, &init, sizeof(T));
     }
-    T *data() { return count_ ? reinterpret_cast<T *>(bytes_.data() + kGuard) : nullptr; }
+    // A payload of fill bytes too, so that any write into it, even of zero,
+    // shows as a change (see untouched()).
+    static Guarded unwritten(std::size_t count) { return Guarded(count, nullptr); }
+
+    // Never null, even for no elements: a stray write then lands in a guard.
+    T *data() { return reinterpret_cast<T *>(bytes_.data() + kGuard); }
     std::size_t size() const { return count_; }
     T get(std::size_t i) const {
         T v;
@@ -43,6 +45,16 @@ public:
             if (bytes_[i] != kFill || bytes_[tail + i] != kFill) return false;
         return true;
     }
+    // True while the payload of an unwritten() buffer is still all fill bytes.
+    bool untouched() const {
+        for (std::size_t i = 0; i < count_ * sizeof(T); ++i)
+            if (bytes_[kGuard + i] != kFill) return false;
+        return true;
+    }
+    // The payload's bytes.
+    std::vector<unsigned char> bytes() const {
+        return std::vector<unsigned char>(bytes_.begin() + kGuard, bytes_.begin() + kGuard + count_ * sizeof(T));
+    }
     // True while the payload still holds the bytes of `before`.
     bool payload_equals(const std::vector<T> &before) const {
         return before.size() == count_ &&
@@ -50,6 +62,8 @@ public:
     }
 
 private:
+    Guarded(std::size_t count, std::nullptr_t) : count_(count), bytes_(2 * kGuard + count * sizeof(T), kFill) {}
+
     std::size_t count_;
     std::vector<unsigned char> bytes_;
 };
