@@ -73,21 +73,21 @@ def cases(rng, quick):
 
     for n in sizes(200, 1000):
         a = symmetric_graph(rng, n, degree=1.5)
-        yield ("getConnex sweep", f"n={n}", lambda a=a: quorvex.components(a, "sweep"),
+        yield ("getConnex sweep", f"n={n}", lambda a=a: quorvex.components(a),
                "connected_components", lambda a=a: csgraph.connected_components(a, directed=False))
-        yield ("getConnex propagation", f"n={n}", lambda a=a: quorvex.components(a, "propagation"),
+        yield ("getConnex propagation", f"n={n}", lambda a=a: quorvex.propagation_labels(a),
                "connected_components", lambda a=a: csgraph.connected_components(a, directed=False))
         sparse = csr_matrix(a)
-        yield ("getConnex sweep", f"n={n}", lambda a=a: quorvex.components(a, "sweep"),
+        yield ("getConnex sweep", f"n={n}", lambda a=a: quorvex.components(a),
                "connected_components, CSR given",
                lambda s=sparse: csgraph.connected_components(s, directed=False))
     for n in sizes(200, 1000):
         w = directed_weights(rng, n, degree=6)
-        yield ("dijkstra", f"n={n}", lambda w=w: quorvex.shortest_paths(w, 1),
+        yield ("dijkstra", f"n={n}", lambda w=w: quorvex.shortest_paths(w, 0),
                "csgraph.dijkstra", lambda w=w: csgraph.dijkstra(w, directed=True, indices=0,
                                                                 return_predecessors=True))
         sparse = csr_matrix(w)
-        yield ("dijkstra", f"n={n}", lambda w=w: quorvex.shortest_paths(w, 1),
+        yield ("dijkstra", f"n={n}", lambda w=w: quorvex.shortest_paths(w, 0),
                "csgraph.dijkstra, CSR given",
                lambda s=sparse: csgraph.dijkstra(s, directed=True, indices=0, return_predecessors=True))
     for k, length in [(10, 100000), (60, 100000)]:
@@ -99,7 +99,7 @@ def cases(rng, quick):
             table = np.bincount((a - 1) * k + (b - 1), minlength=k * k).reshape(k, k)
             return linear_sum_assignment(table, maximize=True)
 
-        yield ("getOptAssign", f"k={k} len={length}", lambda a=a, b=b, k=k: quorvex.optimal_matching(a, b, k),
+        yield ("getOptAssign", f"k={k} len={length}", lambda a=a, b=b: quorvex.optimal_matching(a, b),
                "bincount + linear_sum_assignment", peer)
     for size in sizes(100, 400):
         costs = rng.integers(0, 1000, size=(size, size)).astype(np.int32)

@@ -29,7 +29,7 @@ def make_data(rng):
     points = np.concatenate([
         rng.normal(centre, spread, size=(size, 2))
         for centre, size, spread in zip(CENTRES, SIZES, SPREAD)])
-    groups = np.repeat(np.arange(1, len(SIZES) + 1), SIZES).astype(np.int32)
+    groups = np.repeat(np.arange(len(SIZES)), SIZES)
     return points, groups
 
 
@@ -37,18 +37,11 @@ def distance_matrix(points):
     return np.sqrt(((points[:, None, :] - points[None, :, :]) ** 2).sum(axis=-1))
 
 
-def renumber(labels):
-    """Component labels (1 + the naming node) as 1..c, in order of appearance."""
-    _, first, inverse = np.unique(labels, return_index=True, return_inverse=True)
-    order = np.argsort(np.argsort(first))
-    return (order[inverse] + 1).astype(np.int32)
-
-
 def path_to(predecessors, node):
-    """1-based node numbers from the source to ``node`` (1-based)."""
+    """Node positions from the source to ``node``, following the predecessors."""
     path = [node]
-    while predecessors[path[-1] - 1] != 0:
-        path.append(int(predecessors[path[-1] - 1]))
+    while predecessors[path[-1]] != quorvex.NO_PREDECESSOR:
+        path.append(int(predecessors[path[-1]]))
     return path[::-1]
 
 
@@ -64,42 +57,39 @@ def main():
     points, groups = make_data(rng)
     n = len(points)
     distances = distance_matrix(points)
-    print(f"quorvex demo: {n} points in {len(SIZES)} known groups (seed {SEED}), "
-          f"library {quorvex.lib().path}")
+    print(f"quorvex {quorvex.__version__} demo (library {quorvex.library_version}): "
+          f"{n} points in {len(SIZES)} known groups (seed {SEED}), library {quorvex.lib().path}")
 
     # 1. adaptive neighbours and the graph they span
     neighbours = quorvex.adaptive_neighbours(points, k_min=2, k_max=8, angle_limit=0.0)
-    per_point = np.count_nonzero(neighbours, axis=1)
+    per_point = np.count_nonzero(neighbours >= 0, axis=1)
     graph = quorvex.neighbour_graph(neighbours, weights=distances)
-    edges = np.count_nonzero(np.triu(graph))
+    edges = graph.nnz // 2
     print(f"neighbours per point: {per_point.min()}..{per_point.max()} "
           f"(mean {per_point.mean():.2f}); graph edges: {edges}")
 
     # 2. components, matched to the known groups
-    labels = quorvex.components(graph, method="sweep")
-    components = renumber(labels)
-    count = int(components.max())
-    sizes = np.bincount(components)[1:]
+    count, components = quorvex.components(graph)
+    sizes = np.bincount(components)
     print(f"components: {count}, sizes {sorted(sizes.tolist(), reverse=True)}")
-    k = max(count, len(SIZES))
-    match = quorvex.optimal_matching(components, groups, k=k)
+    match = quorvex.optimal_matching(components, groups)
     agree = quorvex.matched_agreement(components, groups, match)
-    for c in range(1, count + 1):
-        g = match[c - 1] + 1
+    for c in range(count):
+        g = match.get(c)
         share = np.count_nonzero((components == c) & (groups == g))
-        where = f"group {g}" if g <= len(SIZES) else "no group"
-        print(f"  component {c:2d} ({sizes[c - 1]:3d} points) -> {where}: {share} agree")
+        where = f"group {g}" if g is not None else "no group"
+        print(f"  component {c:2d} ({sizes[c]:3d} points) -> {where}: {share} agree")
     print(f"agreement with the known groups: {agree}/{n} ({100.0 * agree / n:.1f}%)")
 
-    # 3. shortest paths along the graph from point 1
-    source = 1
-    dist, pred, hops = quorvex.shortest_paths(graph, source, unreached=np.inf)
+    # 3. shortest paths along the graph from point 0
+    source = 0
+    dist, pred, hops = quorvex.shortest_paths(graph, source)
     reached = np.isfinite(dist)
-    far = int(np.argmax(np.where(reached, dist, -1.0))) + 1
+    far = int(np.argmax(np.where(reached, dist, -1.0)))
     route = path_to(pred, far)
     print(f"shortest paths from point {source}: {np.count_nonzero(reached)} points reached; "
-          f"farthest is point {far} at {dist[far - 1]:.3f} over {hops[far - 1]} edges "
-          f"(straight line {distances[source - 1, far - 1]:.3f})")
+          f"farthest is point {far} at {dist[far]:.3f} over {hops[far]} edges "
+          f"(straight line {distances[source, far]:.3f})")
     print(f"  route: {' -> '.join(map(str, route))}")
 
     # 4. cluster-size histogram accumulated over repeated clustering calls, each
@@ -111,9 +101,8 @@ def main():
     histogram = np.zeros(subset, dtype=np.int32)
     for _ in range(args.calls):
         pick = np.sort(rng.choice(n, size=subset, replace=False))
-        d = distances[np.ix_(pick, pick)].copy()
-        d[d > radius] = -1.0
-        quorvex.cluster_size_histogram(d, missing=-1.0, counts=histogram)
+        d = distances[np.ix_(pick, pick)]
+        quorvex.cluster_size_histogram(d, max_distance=radius, counts=histogram)
     clusters = int(histogram.sum())
     top = int(np.flatnonzero(histogram).max()) + 1
     print(f"clustering: {args.calls} calls on {subset}-point subsets, radius {radius}: "
@@ -137,9 +126,9 @@ def draw(out, points, groups, graph, components, source, route, reached, histogr
     markers = "osD^v<>p"
 
     ax = axes[0]
-    for g in range(1, groups.max() + 1):
+    for g in range(groups.max() + 1):
         at = groups == g
-        ax.scatter(points[at, 0], points[at, 1], s=18, marker=markers[(g - 1) % len(markers)],
+        ax.scatter(points[at, 0], points[at, 1], s=18, marker=markers[g % len(markers)],
                    label=f"group {g}")
     ax.set_title("Generated points and their known groups")
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.06), ncol=4, fontsize=8, frameon=False)
@@ -147,16 +136,17 @@ def draw(out, points, groups, graph, components, source, route, reached, histogr
 
     ax = axes[1]
     colours = plt.get_cmap("tab10" if count <= 10 else "tab20")
-    i, j = np.nonzero(np.triu(graph))
+    upper = graph.tocoo()
+    i, j = upper.row[upper.row < upper.col], upper.col[upper.row < upper.col]
     segments = np.stack([points[i], points[j]], axis=1)
-    ax.add_collection(LineCollection(segments, colors=colours((components[i] - 1) % colours.N),
+    ax.add_collection(LineCollection(segments, colors=colours(components[i] % colours.N),
                                      linewidths=0.8, alpha=0.7))
-    ax.scatter(points[:, 0], points[:, 1], s=10, c=colours((components - 1) % colours.N),
+    ax.scatter(points[:, 0], points[:, 1], s=10, c=colours(components % colours.N),
                zorder=2)
-    path = points[np.array(route) - 1]
+    path = points[np.array(route)]
     ax.plot(path[:, 0], path[:, 1], color="black", linewidth=2.2, zorder=4,
             label=f"shortest path to the farthest reached point ({np.count_nonzero(reached)} reached)")
-    ax.scatter(*points[source - 1], marker="*", s=260, color="gold", edgecolors="black",
+    ax.scatter(*points[source], marker="*", s=260, color="gold", edgecolors="black",
                zorder=5, label=f"source (point {source})")
     ax.set_title(f"Adaptive-neighbour graph: {count} components\n"
                  f"matched to the groups: {agree}/{n} agree ({100.0 * agree / n:.1f}%)")

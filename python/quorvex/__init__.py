@@ -6,28 +6,36 @@ and raises ValueError naming the argument before the library is called:
 =========================  ================  ==========================
 function                   alias             export
 =========================  ================  ==========================
-components                 get_connex        getConnex
+components                 get_connex        getConnex (sweep method)
+propagation_labels                           getConnex (propagation)
 shortest_paths             dijkstra          dijkstra
 optimal_matching           get_opt_assign    getOptAssign
 adaptive_neighbours        estim_k_rml       estimK_RML
 cluster_size_histogram     rand_hclust       rand_hclust
 =========================  ================  ==========================
 
-Numbers handed back follow the library: component labels, predecessors and
-neighbours are 1-based with 0 meaning "no node"; matches are 0-based.
+Every node, point and label number taken and handed back is 0-based:
+"no predecessor" is -9999 as in scipy.sparse.csgraph, neighbour rows are
+padded with -1. ``quorvex.raw`` keeps the library's own numbering (1-based,
+0 for "none").
 
 ``lib()`` (also ``quorvex.raw``) is the typed low-level handle on all 14
 exports, for callers who want the C ABI itself. The library is found
-through the environment variable QUORVEX_LIBRARY (the file), then the build
-tree next to this package (build/libquorvex.so), then the system's library
-path; it is loaded on first use.
+through the environment variable QUORVEX_LIBRARY (the file), then the copy
+installed inside this package, then the build tree next to the package
+(build/libquorvex.so), then the system's library path; it is loaded on
+first use.
+
+``__version__`` is this package's version, ``library_version`` that of the
+library it was built with.
 """
 
 from ._abi import EXPORTS, P_double, P_int32, PROTOTYPES, HungarianProblem
 from ._loader import ENV_VARIABLE, Library, LibraryNotFoundError, candidates, lib, load_library
 from .assign import matched_agreement, optimal_matching
 from .cluster import cluster_size_histogram
-from .graph import components, shortest_paths
+from .graph import NO_PREDECESSOR, components, propagation_labels, shortest_paths
+from ._version import __version__, library_version as _library_version
 from .neighbours import adaptive_neighbours, neighbour_graph
 
 get_connex = components
@@ -35,11 +43,13 @@ dijkstra = shortest_paths
 get_opt_assign = optimal_matching
 estim_k_rml = adaptive_neighbours
 rand_hclust = cluster_size_histogram
+library_version = _library_version()
 
 __all__ = [
     "EXPORTS", "PROTOTYPES", "P_double", "P_int32", "HungarianProblem",
     "ENV_VARIABLE", "Library", "LibraryNotFoundError", "candidates", "lib", "load_library",
-    "components", "shortest_paths", "optimal_matching", "matched_agreement",
+    "__version__", "library_version", "NO_PREDECESSOR",
+    "components", "propagation_labels", "shortest_paths", "optimal_matching", "matched_agreement",
     "adaptive_neighbours", "neighbour_graph", "cluster_size_histogram",
     "get_connex", "dijkstra", "get_opt_assign", "estim_k_rml", "rand_hclust",
 ]

@@ -10,6 +10,8 @@ from ._abi import EXPORTS, PROTOTYPES
 
 ENV_VARIABLE = "QUORVEX_LIBRARY"
 
+# The copy that the package's build (pyproject.toml) places beside this file.
+_BUNDLED_LIBRARY = Path(__file__).resolve().parent / "libquorvex.so"
 # python/quorvex/_loader.py -> the repository root, whose build/ holds the
 # library after the README's build.
 _BUILD_TREE_LIBRARY = Path(__file__).resolve().parents[2] / "build" / "libquorvex.so"
@@ -96,6 +98,7 @@ def candidates():
         places.append((f"${ENV_VARIABLE}={named}", named))
     else:
         places.append((f"${ENV_VARIABLE} (not set)", None))
+    places.append(("inside the installed package", str(_BUNDLED_LIBRARY)))
     places.append(("build tree", str(_BUILD_TREE_LIBRARY)))
     found = ctypes.util.find_library("quorvex")
     if found:

@@ -8,6 +8,7 @@ inputs).
 """
 
 import operator
+import sys
 
 import numpy as np
 
@@ -42,16 +43,19 @@ def integer(name, value, minimum=None, maximum=None):
     return number
 
 
-def real(name, value):
-    """A Python float from a real scalar."""
+def real(name, value, allow_nan=True):
+    """A Python float from a real scalar (NaN refused unless ``allow_nan``)."""
     if isinstance(value, (bool, np.bool_)):
         raise ValueError(f"{name} must be a real number, got {value!r}")
     try:
         if isinstance(value, (str, bytes)) or np.ndim(value) != 0 or np.iscomplexobj(value):
             raise TypeError
-        return float(value)
+        number = float(value)
     except (TypeError, ValueError):
         raise ValueError(f"{name} must be a real number, got {value!r}") from None
+    if not allow_nan and number != number:
+        raise ValueError(f"{name} must be a real number, not NaN")
+    return number
 
 
 def count_limit(name, n):
@@ -60,8 +64,41 @@ def count_limit(name, n):
         raise ValueError(f"{name}: n*n must be below 2**31, got n = {n} (n*n = {n * n})")
 
 
+def is_sparse(value):
+    """True for a scipy.sparse matrix or array, without importing SciPy."""
+    # A sparse matrix cannot exist unless its module has been imported.
+    sparse = sys.modules.get("scipy.sparse")
+    return sparse is not None and sparse.issparse(value)
+
+
+def densified(name, value):
+    """A scipy.sparse matrix as a dense array; its explicit zeros are refused.
+
+    The library reads a stored 0.0 as "no edge", whereas scipy.sparse.csgraph
+    takes every stored entry, zeros included, for an edge: densifying would
+    drop those edges without a word.
+    """
+    if value.ndim != 2:
+        raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {value.ndim} dimension(s)")
+    if value.shape[0] != value.shape[1]:
+        raise ValueError(f"{name} must be square, got shape {value.shape}")
+    count_limit(name, value.shape[0])
+    stored = value.tocsr(copy=True)
+    stored.sum_duplicates()
+    zeros = int(np.count_nonzero(stored.data == 0))
+    if zeros:
+        raise ValueError(
+            f"{name} holds {zeros} explicit zero(s): scipy.sparse.csgraph counts them as "
+            f"edges, but densified they are no edges for this library; remove them with "
+            f"eliminate_zeros() or store a positive weight"
+        )
+    return stored.toarray()
+
+
 def square_matrix(name, value):
     """(float64 C-contiguous n x n array, n) from a square real matrix."""
+    if is_sparse(value):
+        value = densified(name, value)
     array = _as_array(name, value)
     if array.ndim != 2:
         raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {array.ndim} dimension(s)")
@@ -77,6 +114,14 @@ def real_matrix(name, value):
     array = _as_array(name, value)
     if array.ndim != 2:
         raise ValueError(f"{name} must be a 2-D array, got {array.ndim} dimension(s)")
+    return np.ascontiguousarray(array, dtype=np.float64)
+
+
+def real_vector(name, value):
+    """float64 C-contiguous 1-D array from a real vector."""
+    array = _as_array(name, value)
+    if array.ndim != 1:
+        raise ValueError(f"{name} must be a 1-D array, got {array.ndim} dimension(s)")
     return np.ascontiguousarray(array, dtype=np.float64)
 
 

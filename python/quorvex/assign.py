@@ -7,59 +7,82 @@ from ._abi import int32_scalar, int32s
 from ._loader import lib
 
 
-def optimal_matching(labels_a, labels_b, k=None, maximise=True):
-    """Match the labels 1..k of two labelings of the same items.
+def _label_vector(name, labels):
+    try:
+        array = np.asarray(labels)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"{name} must be a 1-D array of labels ({error})") from None
+    if array.ndim != 1:
+        raise ValueError(f"{name} must be a 1-D array of labels, got {array.ndim} dimension(s)")
+    return array
 
-    Builds the k x k contingency table (items with label i in ``labels_a``
-    and label j in ``labels_b``) and solves the assignment problem on it, so
-    that the matched pairs cover as many items as possible (or, with
-    ``maximise=False``, as few). Labels outside 1..k count nowhere. ``k``
-    defaults to the largest label found in either array (0 when both are
-    empty).
 
-    Returns an int32 array ``match`` of k entries: label i + 1 of
-    ``labels_a`` is matched with label ``match[i] + 1`` of ``labels_b``
-    (the indices are 0-based, the labels 1-based).
+def _numbered(name, array):
+    """(distinct labels in sorted order, 1-based number of each item's label)."""
+    try:
+        distinct, inverse = np.unique(array, return_inverse=True)
+    except TypeError as error:
+        raise ValueError(f"{name} must hold labels that numpy.unique can sort ({error})") from None
+    return distinct, np.ascontiguousarray(inverse.reshape(-1) + 1, dtype=np.int32)
+
+
+def optimal_matching(labels_a, labels_b, *, maximize=True):
+    """Match the labels of two labelings of the same items one to one.
+
+    ``labels_a`` and ``labels_b`` hold one label per item, of any kind that
+    ``numpy.unique`` can sort (integers from 0 or negative, floats, strings).
+    Builds the contingency table (items with label u in ``labels_a`` and
+    label v in ``labels_b``) and solves the assignment problem on it, so that
+    the matched pairs cover as many items as possible (or, with
+    ``maximize=False``, as few).
+
+    Returns a dict from each label of ``labels_a`` to the label of
+    ``labels_b`` matched with it. When one labeling has more distinct labels
+    than the other, its extra labels have no partner and are left out.
+    Among equally good matchings the solver's scan order decides.
 
     >>> import quorvex
-    >>> quorvex.optimal_matching([1, 1, 2, 2, 3], [2, 2, 3, 3, 1])
-    array([1, 2, 0], dtype=int32)
+    >>> quorvex.optimal_matching([0, 0, 1, 1, 2], ["b", "b", "c", "c", "a"])
+    {0: 'b', 1: 'c', 2: 'a'}
     """
-    a = check.int32_vector("labels_a", labels_a)
-    b = check.int32_vector("labels_b", labels_b)
+    a = _label_vector("labels_a", labels_a)
+    b = _label_vector("labels_b", labels_b)
     if a.shape != b.shape:
         raise ValueError(
             f"labels_a and labels_b must have the same length, got {a.size} and {b.size}"
         )
     if a.size > check.INT32_MAX:
         raise ValueError(f"labels_a must hold fewer than 2**31 items, got {a.size}")
-    if k is None:
-        k = max(int(a.max(initial=0)), int(b.max(initial=0)), 0)
-    k = check.integer("k", k, minimum=0)
-    check.count_limit("k", k)
-    match = np.zeros(k, dtype=np.int32)
+    names_a, numbers_a = _numbered("labels_a", a)
+    names_b, numbers_b = _numbered("labels_b", b)
+    k = max(names_a.size, names_b.size)
+    check.count_limit("the number of distinct labels", k)
     if k == 0:
-        return match
-    lib().getOptAssign(int32s(a), int32s(b), int32_scalar(k), int32_scalar(a.size),
-                       int32_scalar(1 if maximise else 0), int32s(match))
-    return match
+        return {}
+    match = np.zeros(k, dtype=np.int32)
+    lib().getOptAssign(int32s(numbers_a), int32s(numbers_b), int32_scalar(k),
+                       int32_scalar(a.size), int32_scalar(1 if maximize else 0), int32s(match))
+    keys, values = names_a.tolist(), names_b.tolist()
+    return {keys[i]: values[j] for i, j in enumerate(match[:len(keys)].tolist())
+            if j < len(values)}
 
 
 def matched_agreement(labels_a, labels_b, match):
-    """Number of items whose label in ``labels_a`` is matched to theirs in ``labels_b``.
+    """Number of items whose label in ``labels_b`` is the one matched to theirs in ``labels_a``.
 
     >>> import quorvex
-    >>> a, b = [1, 1, 2, 2, 3], [2, 2, 3, 1, 1]
+    >>> a, b = [0, 0, 1, 1, 2], [1, 1, 2, 0, 0]
     >>> quorvex.matched_agreement(a, b, quorvex.optimal_matching(a, b))
     4
     """
-    a = check.int32_vector("labels_a", labels_a)
-    b = check.int32_vector("labels_b", labels_b)
+    a = _label_vector("labels_a", labels_a)
+    b = _label_vector("labels_b", labels_b)
     if a.shape != b.shape:
         raise ValueError(
             f"labels_a and labels_b must have the same length, got {a.size} and {b.size}"
         )
-    match = check.int32_vector("match", match)
-    k = match.size
-    inside = (a >= 1) & (a <= k)
-    return int(np.count_nonzero(match[a[inside] - 1] + 1 == b[inside]))
+    if not isinstance(match, dict):
+        raise ValueError(f"match must be the dict that optimal_matching returns, "
+                         f"got {type(match).__name__}")
+    missing = object()
+    return sum(1 for u, v in zip(a.tolist(), b.tolist()) if match.get(u, missing) == v)

@@ -1,81 +1,194 @@
 """Component labelling and shortest paths on a dense adjacency matrix."""
 
+import warnings
+
 import numpy as np
 
 from . import _validate as check
 from ._abi import doubles, int32_scalar, int32s
 from ._loader import lib
+from ._threads import run_each
 
-METHODS = {"sweep": 1, "propagation": 0}
+# scipy.sparse.csgraph's marker for "no predecessor".
+NO_PREDECESSOR = -9999
+
+_SWEEP = 1
+_PROPAGATION = 0
+
+_SPARSE_NOTE = """A scipy.sparse matrix is accepted and densified first: the call then holds
+    an n x n float64 copy (8 n**2 bytes). Its explicit zeros are refused,
+    since csgraph counts them as edges and the dense matrix cannot."""
 
 
-def components(adjacency, method="sweep"):
-    """Label the connected components of an n x n adjacency matrix.
-
-    An entry is an edge when it is not equal to 0.0 (NaN is an edge, -0.0 is
-    not). A label is 1 + the position of the node that named its component;
-    labels are not renumbered.
-
-    ``method`` is ``"sweep"`` (the method for symmetric matrices; every
-    component is labelled 1 + its smallest node position) or
-    ``"propagation"`` (accepts any matrix; labels spread along the rows, so on
-    an asymmetric matrix with a zero diagonal a node that no row lists keeps
-    its own label).
-
-    Returns an int32 array of n labels.
-
-    >>> import numpy as np, quorvex
-    >>> a = np.zeros((5, 5))
-    >>> a[0, 1] = a[1, 0] = a[2, 3] = a[3, 2] = a[3, 4] = a[4, 3] = 1.0
-    >>> quorvex.components(a)
-    array([1, 1, 3, 3, 3], dtype=int32)
-    >>> quorvex.components([[0, 0], [1, 0]], method="propagation")
-    array([1, 2], dtype=int32)
-    """
-    if method not in METHODS:
-        raise ValueError(f"method must be one of {sorted(METHODS)}, got {method!r}")
-    matrix, n = check.square_matrix("adjacency", adjacency)
+def _labels(matrix, n, method):
     labels = np.zeros(n, dtype=np.int32)
-    if n == 0:
-        return labels
-    lib().getConnex(doubles(matrix), int32_scalar(n), int32_scalar(METHODS[method]), int32s(labels))
+    if n:
+        lib().getConnex(doubles(matrix), int32_scalar(n), int32_scalar(method), int32s(labels))
     return labels
 
 
-def shortest_paths(weights, source, unreached=None):
-    """Shortest paths from one node of a weighted directed graph.
+def components(adjacency, *, directed=True, connection="weak"):
+    """Weakly connected components of an n x n adjacency matrix.
+
+    An entry is an edge when it is not equal to 0.0 (NaN is an edge, -0.0 is
+    not); the direction of an edge plays no part, so ``directed`` changes
+    nothing and is taken for code written against
+    ``scipy.sparse.csgraph.connected_components``. Only weak components are
+    offered: ``connection="strong"`` raises ValueError.
+
+    Returns ``(n_components, labels)`` exactly as csgraph does for weak
+    components: int32 labels 0 .. n_components - 1, numbered in the order of
+    each component's smallest node.
+
+    {sparse}
+
+    >>> import numpy as np, quorvex
+    >>> a = np.zeros((5, 5))
+    >>> a[0, 1] = a[2, 3] = a[4, 3] = 1.0
+    >>> quorvex.components(a)
+    (2, array([0, 0, 1, 1, 1], dtype=int32))
+    """
+    if not isinstance(directed, (bool, np.bool_)):
+        raise ValueError(f"directed must be True or False, got {directed!r}")
+    if connection == "strong":
+        raise ValueError('connection="strong" is not offered: only weak components are')
+    if connection != "weak":
+        raise ValueError(f'connection must be "weak", got {connection!r}')
+    matrix, n = check.square_matrix("adjacency", adjacency)
+    edges = matrix != 0.0
+    if not np.array_equal(edges, edges.T):
+        # The sweep method follows an edge only from rows already in the
+        # component into later columns; on the symmetrised pattern that is
+        # every edge, in either direction.
+        matrix = (edges | edges.T).astype(np.float64)
+    del edges
+    named_by = _labels(matrix, n, _SWEEP)
+    # On a symmetric pattern each component is named 1 + its smallest node,
+    # so sorting the names numbers the components by their smallest node.
+    names, labels = np.unique(named_by, return_inverse=True)
+    return int(names.size), labels.astype(np.int32).reshape(n)
+
+
+components.__doc__ = components.__doc__.format(sparse=_SPARSE_NOTE)
+
+
+def propagation_labels(adjacency):
+    """Labels of the library's propagation method; not a component labelling.
+
+    Every node starts with its own position as its label. Then the rows are
+    visited in order, again and again until a whole round changes nothing:
+    at row a, every node that row a lists (entry (a, i) not equal to 0.0)
+    takes the smallest label among a and those nodes; a itself takes it only
+    when its own diagonal entry is non-zero.
+
+    Labels therefore travel only along the rows, from a node to the nodes it
+    lists. On a symmetric matrix the result names each component by its
+    smallest node, like ``components`` before renumbering; on a directed
+    graph a node that no row lists keeps its own position, so the labels are
+    not the weak components (use ``components`` for those).
+
+    Returns int32 node positions (0-based), one per node, not renumbered.
+
+    {sparse}
+
+    >>> import quorvex
+    >>> quorvex.propagation_labels([[0, 0], [1, 0]])
+    array([0, 1], dtype=int32)
+    >>> quorvex.propagation_labels([[0, 1], [0, 0]])
+    array([0, 0], dtype=int32)
+    """
+    matrix, n = check.square_matrix("adjacency", adjacency)
+    return _labels(matrix, n, _PROPAGATION) - 1
+
+
+propagation_labels.__doc__ = propagation_labels.__doc__.format(sparse=_SPARSE_NOTE)
+
+
+def _sources(indices, n):
+    """(tuple of 0-based sources, True when a single one was given)."""
+    if np.ndim(indices) == 0:
+        single = True
+        values = [check.integer("indices", indices)]
+    else:
+        single = False
+        array = np.asarray(indices)
+        if array.ndim != 1:
+            raise ValueError(f"indices must be one node or a 1-D sequence of nodes, "
+                             f"got {array.ndim} dimensions")
+        if array.size and array.dtype.kind not in "iu":
+            raise ValueError(f"indices must hold integer node positions, got dtype {array.dtype}")
+        values = [int(v) for v in array]
+    for source in values:
+        if not 0 <= source < n:
+            raise ValueError(f"indices must hold node positions in 0..{n - 1}, got {source}")
+    return values, single
+
+
+def _warn_non_edges(matrix):
+    ignored = int(np.count_nonzero(matrix < 0.0)) + int(np.count_nonzero(np.isnan(matrix)))
+    if ignored:
+        warnings.warn(
+            f"weights holds {ignored} negative or NaN entries; they are no edges here "
+            f"(only entries > 0 are) and were ignored",
+            RuntimeWarning, stacklevel=3)
+
+
+def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
+    """Shortest paths in a weighted directed graph, from one or several sources.
 
     Entry (c, i) of the n x n matrix ``weights`` is the length of the edge
-    from node c to node i; only entries > 0 are edges. ``source`` is a
-    1-based node number.
+    from node c to node i; only entries > 0 are edges. Zeros are the usual
+    "no edge" and pass silently; negative and NaN entries are no edges either
+    and give one RuntimeWarning per call with their number.
+
+    ``indices`` is one 0-based source node, or a sequence of them, as
+    ``scipy.sparse.csgraph.dijkstra`` takes it. Several sources run in
+    parallel, one library call per source on up to ``n_jobs`` threads
+    (None: one per CPU; negative: all CPUs but -n_jobs - 1, as in joblib).
 
     Returns ``(distances, predecessors, hops)``: float64 distances, int32
-    predecessors as 1-based node numbers (0 for the source and for unreached
-    nodes) and int32 edge counts along each path. An unreached node keeps the
-    library's marker U = n * (largest entry) + 1 as its distance, or
-    ``unreached`` when that is given (``np.inf``, say). Among equal-length
-    paths the one found first is kept.
+    predecessors (0-based; -9999 for the source and for unreached nodes, as in
+    csgraph) and int32 edge counts along each path (0 for the source and for
+    unreached nodes). Unreached nodes get the distance ``unreached``; None
+    keeps the library's own marker, n * (largest entry) + 1. With one source
+    the arrays have n entries, with a sequence one row of n per source.
+    Among equal-length paths the one found first is kept.
+
+    {sparse}
 
     >>> import numpy as np, quorvex
     >>> w = np.array([[0, 1, 4, 0], [0, 0, 2, 0], [0, 0, 0, 0], [1, 0, 0, 0]])
-    >>> d, pred, hops = quorvex.shortest_paths(w, source=1)
+    >>> d, pred, hops = quorvex.shortest_paths(w, 0)
     >>> d, pred, hops
-    (array([ 0.,  1.,  3., 17.]), array([0, 1, 2, 0], dtype=int32), array([0, 1, 2, 0], dtype=int32))
-    >>> quorvex.shortest_paths(w, source=1, unreached=np.inf)[0]
-    array([ 0.,  1.,  3., inf])
+    (array([ 0.,  1.,  3., inf]), array([-9999,     0,     1, -9999], dtype=int32), array([0, 1, 2, 0], dtype=int32))
+    >>> quorvex.shortest_paths(w, [0, 3])[0]
+    array([[ 0.,  1.,  3., inf],
+           [ 1.,  2.,  4.,  0.]])
     """
     matrix, n = check.square_matrix("weights", weights)
-    source = check.integer("source", source)
-    if not 1 <= source <= n:
-        raise ValueError(f"source must be a 1-based node number in 1..{n}, got {source}")
+    sources, single = _sources(indices, n)
     fill = None if unreached is None else check.real("unreached", unreached)
-    paths = np.zeros(3 * n, dtype=np.float64)
-    lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(source), doubles(paths))
-    distances = paths[:n].copy()
-    predecessors = paths[n:2 * n].astype(np.int32)
-    hops = paths[2 * n:].astype(np.int32)
+    _warn_non_edges(matrix)
+
+    def one(source):
+        paths = np.zeros(3 * n, dtype=np.float64)
+        lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(source + 1), doubles(paths))
+        return paths
+
+    rows = run_each(one, sources, n_jobs)
+    paths = np.stack(rows) if rows else np.zeros((0, 3 * n))
+    distances = paths[:, :n].copy()
+    predecessors = paths[:, n:2 * n].astype(np.int32) - 1
+    hops = paths[:, 2 * n:].astype(np.int32)
+    none = predecessors < 0
     if fill is not None:
-        lost = predecessors == 0
-        lost[source - 1] = False
+        lost = none.copy()
+        lost[np.arange(len(sources)), sources] = False
         distances[lost] = fill
+    predecessors[none] = NO_PREDECESSOR
+    if single:
+        return distances[0], predecessors[0], hops[0]
     return distances, predecessors, hops
+
+
+shortest_paths.__doc__ = shortest_paths.__doc__.format(sparse=_SPARSE_NOTE)

@@ -26,16 +26,18 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     (i, g) of the n x n matrix ``weights`` when that is given.
 
     Returns an int32 (n, k_max) array: row i lists point i's neighbours as
-    1-based point numbers, followed by zeros. Requires 0 <= k_max <= n - 1
-    and k_min >= 0.
+    0-based point positions, followed by -1 padding: ``row[row >= 0]`` are
+    the neighbours (mask before indexing, since ``points[-1]`` is the last
+    point).
+    Requires 0 <= k_min <= k_max <= n - 1 and an angle_limit that is not NaN.
 
     >>> import numpy as np, quorvex
     >>> line = np.array([[0.0], [1.0], [2.0], [3.0]])
     >>> quorvex.adaptive_neighbours(line, k_min=1, k_max=3)
-    array([[2, 0, 0],
-           [3, 1, 0],
-           [2, 4, 0],
-           [3, 0, 0]], dtype=int32)
+    array([[ 1, -1, -1],
+           [ 2,  0, -1],
+           [ 1,  3, -1],
+           [ 2, -1, -1]], dtype=int32)
     """
     array = check.real_matrix("points", points)
     n, dim = array.shape
@@ -52,8 +54,10 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     k_max = check.integer("k_max", k_max, minimum=0)
     if k_max > max(n - 1, 0):
         raise ValueError(f"k_max must be at most n - 1 = {n - 1} (n = {n} points), got {k_max}")
-    k_min = check.integer("k_min", k_min, minimum=0, maximum=check.INT32_MAX)
-    angle = check.real("angle_limit", angle_limit)
+    k_min = check.integer("k_min", k_min, minimum=0)
+    if k_min > k_max:
+        raise ValueError(f"k_min must be at most k_max = {k_max}, got {k_min}")
+    angle = check.real("angle_limit", angle_limit, allow_nan=False)
     measure = _NO_WEIGHTS
     if weights is not None:
         measure, size = check.square_matrix("weights", weights)
@@ -73,35 +77,64 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     lib().estimK_RML(doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
                      int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle),
                      int32s(neighbours))
+    # The library numbers points from 1 with 0 for "none".
+    neighbours -= 1
     return neighbours
 
 
 def neighbour_graph(neighbours, weights=None):
-    """Symmetric n x n adjacency matrix of a neighbour table.
+    """Symmetric sparse adjacency matrix of a neighbour table.
 
-    Entry (i, j) is 1 (or ``weights[i, j]``) when j + 1 is in row i or i + 1
-    is in row j of ``neighbours`` (as returned by ``adaptive_neighbours``).
+    ``neighbours`` is an (n, k) table of 0-based point positions padded with
+    -1, as ``adaptive_neighbours`` returns it. Entry (i, j) of the result is
+    stored when j is in row i or i is in row j; its value is 1.0, or
+    ``weights[i, j]`` when an n x n matrix ``weights`` (dense or
+    scipy.sparse) is given. Entries whose weight is 0 are left out, because
+    the graph functions read a zero as no edge.
+
+    Returns a ``scipy.sparse.csr_array`` of shape (n, n) holding at most
+    2 n k entries; no dense n x n matrix is built. Needs SciPy.
 
     >>> import numpy as np, quorvex
-    >>> quorvex.neighbour_graph(np.array([[2], [1], [2]]))
+    >>> quorvex.neighbour_graph(np.array([[1], [0], [1]])).toarray()
     array([[0., 1., 0.],
            [1., 0., 1.],
            [0., 1., 0.]])
     """
+    from scipy import sparse
+
     table = np.asarray(neighbours)
     if table.ndim != 2:
         raise ValueError(f"neighbours must be a 2-D (n, k) table, got {table.ndim} dimension(s)")
+    if table.size and table.dtype.kind not in "iu":
+        raise ValueError(f"neighbours must hold integer point positions, got dtype {table.dtype}")
     n = table.shape[0]
-    if table.size and (table.min() < 0 or table.max() > n):
-        raise ValueError(f"neighbours must hold point numbers 0..{n}")
-    rows, slots = np.nonzero(table)
-    cols = table[rows, slots].astype(np.intp) - 1
-    adjacency = np.zeros((n, n))
-    adjacency[rows, cols] = 1.0
-    adjacency = np.maximum(adjacency, adjacency.T)
-    if weights is not None:
-        scale, size = check.square_matrix("weights", weights)
-        if size != n:
-            raise ValueError(f"weights must be ({n}, {n}) to match neighbours, got {scale.shape}")
-        adjacency = adjacency * scale
-    return adjacency
+    if table.size and (table.min() < -1 or table.max() >= n):
+        raise ValueError(f"neighbours must hold point positions 0..{n - 1} or -1 for padding")
+    rows = np.repeat(np.arange(n, dtype=np.int64), table.shape[1])
+    cols = table.reshape(-1).astype(np.int64)
+    kept = cols >= 0
+    rows, cols = rows[kept], cols[kept]
+    # Both directions of every listed pair, each cell once.
+    cells = np.unique(np.concatenate([rows * n + cols, cols * n + rows]))
+    rows, cols = cells // n, cells % n
+    if weights is None:
+        values = np.ones(cells.size)
+    else:
+        values = _picked_weights(weights, n, rows, cols)
+        kept = values != 0.0
+        rows, cols, values = rows[kept], cols[kept], values[kept]
+    return sparse.csr_array((values, (rows, cols)), shape=(n, n))
+
+
+def _picked_weights(weights, n, rows, cols):
+    """weights[rows, cols] as float64, without densifying a sparse matrix."""
+    if check.is_sparse(weights):
+        if weights.shape != (n, n):
+            raise ValueError(f"weights must be ({n}, {n}) to match neighbours, got {weights.shape}")
+        picked = weights.tocsr()[rows, cols]
+        return np.asarray(picked, dtype=np.float64).reshape(-1)
+    array = check.real_matrix("weights", weights)
+    if array.shape != (n, n):
+        raise ValueError(f"weights must be ({n}, {n}) to match neighbours, got {array.shape}")
+    return array[rows, cols]

@@ -1,14 +1,13 @@
-"""Shared fixtures: the package on sys.path, the library handle, seeded RNGs."""
+"""Shared fixtures: the library handle, seeded RNGs.
 
-import sys
-from pathlib import Path
+The suite runs against whichever quorvex package the interpreter imports:
+the source tree (PYTHONPATH=python) or an installed one.
+"""
 
 import numpy as np
 import pytest
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
-
-import quorvex  # noqa: E402
+import quorvex
 
 
 def lacking(*names):

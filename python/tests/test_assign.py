@@ -98,71 +98,107 @@ def test_solver_totals_match_scipy(rng, mode, maximize):
 
 @needs_matching
 @pytest.mark.parametrize("a, b, kwargs, expected", [
-    ([1], [1], {}, [0]),
-    ([1, 2, 3, 1], [1, 2, 3, 1], {}, [0, 1, 2]),
-    ([1, 1, 2, 2, 3], [2, 2, 3, 3, 1], {}, [1, 2, 0]),
-    ([], [], {"k": 3}, [0, 1, 2]),                        # empty table: identity
-    ([1, 2, 0, 9, -4], [2, 1, 1, 2, 1], {"k": 2}, [1, 0]),  # labels outside 1..k count nowhere
-    ([1, 1, 2, 2], [1, 1, 2, 2], {"maximise": False}, [1, 0]),
+    ([0], [0], {}, {0: 0}),
+    ([0, 1, 2, 0], [0, 1, 2, 0], {}, {0: 0, 1: 1, 2: 2}),
+    ([0, 0, 1, 1, 2], [1, 1, 2, 2, 0], {}, {0: 1, 1: 2, 2: 0}),
+    ([-1, -1, 5, 5], [7, 7, -3, -3], {}, {-1: 7, 5: -3}),
+    (["x", "x", "y"], ["q", "q", "p"], {}, {"x": "q", "y": "p"}),
+    ([0.5, 0.5, 2.0], [1, 1, 0], {}, {0.5: 1, 2.0: 0}),
+    ([0, 0, 1, 1], [0, 0, 1, 1], {"maximize": False}, {0: 1, 1: 0}),
+    # more labels in a than in b: the extra one has no partner
+    ([0, 1, 2, 2], [5, 5, 6, 6], {}, {0: 5, 2: 6}),
+    # more labels in b: every label of a has one
+    ([3, 3, 3, 4], [0, 0, 1, 2], {}, {3: 0, 4: 2}),
+    ([], [], {}, {}),
 ])
 def test_matching_small_cases(a, b, kwargs, expected):
     match = quorvex.optimal_matching(a, b, **kwargs)
-    assert match.dtype == np.int32 and match.tolist() == expected
+    assert match == expected
+    assert [type(k) for k in match] == [type(k) for k in expected]
 
 
 @needs_matching
-def test_matching_recovers_a_permutation(rng):
-    k = int(rng.integers(2, 12))
-    a = np.concatenate([np.arange(1, k + 1), rng.integers(1, k + 1, size=60)]).astype(np.int32)
-    perm = rng.permutation(k) + 1
-    b = perm[a - 1]
-    assert quorvex.optimal_matching(a, b).tolist() == (perm - 1).tolist()
+def test_zero_based_labels_keep_label_zero(rng):
+    for k in (2, 8, 13):
+        a = np.concatenate([np.arange(k), rng.integers(0, k, size=80)])
+        perm = rng.permutation(k)
+        match = quorvex.optimal_matching(a, perm[a])
+        assert match == {i: int(perm[i]) for i in range(k)}
 
 
-def test_matching_of_nothing():
-    assert quorvex.optimal_matching([], []).shape == (0,)
-    assert quorvex.optimal_matching([1, 2], [2, 1], k=0).shape == (0,)
+def table_of(a, b):
+    """Contingency table over the sorted distinct labels, and the labels."""
+    ua, ia = np.unique(a, return_inverse=True)
+    ub, ib = np.unique(b, return_inverse=True)
+    table = np.zeros((ua.size, ub.size), dtype=np.int64)
+    np.add.at(table, (ia, ib), 1)
+    return table, ua.tolist(), ub.tolist()
+
+
+def random_labels(rng, kind, k, n):
+    values = {
+        "zero-based": np.arange(k),
+        "negative": np.arange(k) - k // 2 - 7,
+        "strings": np.array([f"c{v:02d}" for v in rng.permutation(3 * k)[:k]]),
+    }[kind]
+    return values[rng.integers(0, k, size=n)]
 
 
 @needs_matching
-@pytest.mark.parametrize("maximise", [True, False])
-def test_matching_totals_match_scipy(rng, maximise):
+@pytest.mark.parametrize("kind", ["zero-based", "negative", "strings"])
+@pytest.mark.parametrize("maximize", [True, False])
+def test_matching_totals_match_linear_sum_assignment(rng, kind, maximize):
     for _ in range(10):
-        k = int(rng.integers(1, 15))
-        n = int(rng.integers(0, 300))
-        a = rng.integers(1, k + 1, size=n).astype(np.int32)
-        b = np.where(rng.random(n) < 0.7, (a % k) + 1, rng.integers(1, k + 1, size=n)).astype(np.int32)
+        ka, kb = (int(v) for v in rng.integers(1, 12, size=2))
+        n = int(rng.integers(1, 300))
+        a = random_labels(rng, kind, ka, n)
+        b = np.where(rng.random(n) < 0.7, np.roll(a, 1), random_labels(rng, kind, kb, n))
+        b = b if kind == "strings" else b.astype(np.int64)
         snapshot = unchanged(a, b)
-        match = quorvex.optimal_matching(a, b, k=k, maximise=maximise)
+        match = quorvex.optimal_matching(a, b, maximize=maximize)
         assert_unchanged(snapshot)
-        assert sorted(match.tolist()) == list(range(k))
-        table = np.bincount((a - 1) * k + (b - 1), minlength=k * k).reshape(k, k)
-        r, c = linear_sum_assignment(table, maximize=maximise)
-        assert table[np.arange(k), match].sum() == table[r, c].sum()
-        if maximise:
-            assert quorvex.matched_agreement(a, b, match) == table[r, c].sum()
+        table, names_a, names_b = table_of(a, b)
+        # one partner per label of the smaller side, each used once
+        assert len(match) == min(len(names_a), len(names_b))
+        assert set(match) <= set(names_a) and len(set(match.values())) == len(match)
+        total = sum(table[names_a.index(u), names_b.index(v)] for u, v in match.items())
+        r, c = linear_sum_assignment(table, maximize=maximize)
+        # ties may pair differently; the total agreement may not
+        assert total == table[r, c].sum()
+        if maximize:
+            assert quorvex.matched_agreement(a, b, match) == total
 
 
 @needs_matching
-def test_matching_converts_exact_values():
+def test_matching_of_other_dtypes_and_layouts():
     a = np.array([1, 1, 2, 3], dtype=np.int64)
     b = np.array([3.0, 3.0, 1.0, 2.0])
-    assert quorvex.optimal_matching(a, b).tolist() == [2, 0, 1]
-    assert quorvex.optimal_matching(a[::-1], b[::-1]).tolist() == [2, 0, 1]
+    assert quorvex.optimal_matching(a, b) == {1: 3.0, 2: 1.0, 3: 2.0}
+    assert quorvex.optimal_matching(a[::-1], b[::-1]) == {1: 3.0, 2: 1.0, 3: 2.0}
+    assert quorvex.optimal_matching(tuple(a), list(b)) == {1: 3.0, 2: 1.0, 3: 2.0}
     assert a.dtype == np.int64 and b.dtype == np.float64
+
+
+def test_matched_agreement_counts_items_on_matched_pairs():
+    assert quorvex.matched_agreement(["a", "a", "b"], [0, 1, 1], {"a": 1, "b": 1}) == 2
+    assert quorvex.matched_agreement([0, 1], [0, 1], {}) == 0
 
 
 @pytest.mark.parametrize("a, b, kwargs, message", [
     ([1, 2, 3], [1, 2], {}, "labels_a and labels_b must have the same length, got 3 and 2"),
-    ([[1, 2]], [[1, 2]], {}, "labels_a must be a 1-D"),
-    ([1, 2], [1.5, 2], {}, "labels_b must hold whole numbers"),
-    ([1, 2], [np.nan, 2], {}, "labels_b must hold whole numbers"),
-    ([1, 2**31], [1, 2], {}, "labels_a values must fit a 32-bit"),
-    ([1, 2], [1, 2], {"k": -1}, "k must be at least 0"),
-    ([1, 2], [1, 2], {"k": 2.0}, "k must be an integer"),
-    ([1, 2], [1, 2], {"k": 46341}, r"k: n\*n must be below 2\*\*31"),
-    (["a"], ["b"], {}, "labels_a must hold real numbers"),
+    ([[1, 2]], [[1, 2]], {}, "labels_a must be a 1-D array of labels"),
+    ([1, 2], 5, {}, "labels_b must be a 1-D array of labels"),
+    ([1, "a", None], [1, 2, 3], {}, "labels_a must hold labels that numpy.unique can sort"),
+    (np.arange(46341), np.zeros(46341), {}, r"distinct labels: n\*n must be below 2\*\*31"),
 ])
 def test_matching_rejects_bad_inputs(a, b, kwargs, message):
     with pytest.raises(ValueError, match=message):
         quorvex.optimal_matching(a, b, **kwargs)
+
+
+def test_old_keywords_are_refused():
+    for kwargs in ({"k": 2}, {"maximise": True}):
+        with pytest.raises(TypeError):
+            quorvex.optimal_matching([0, 1], [0, 1], **kwargs)
+    with pytest.raises(ValueError, match="match must be the dict"):
+        quorvex.matched_agreement([0], [0], np.array([0]))

@@ -73,8 +73,83 @@ def test_every_object_is_counted_once(rng):
     assert (np.arange(1, n + 1) * counts).sum() == n
 
 
+def condensed(d):
+    """The pdist order: (0, 1), (0, 2), ..., (n - 2, n - 1)."""
+    return d[np.triu_indices(len(d), 1)]
+
+
+@needs_clustering
+def test_condensed_form_equals_the_square_form(rng):
+    from scipy.spatial.distance import pdist, squareform
+    points = rng.uniform(size=(12, 2))
+    vector = pdist(points)
+    assert np.array_equal(squareform(vector)[np.triu_indices(12, 1)], condensed(squareform(vector)))
+    assert quorvex.cluster_size_histogram(vector).tolist() == [0] * 11 + [1]
+    # groups apart by a missing marker: the outcome does not depend on the draws
+    sizes = [3, 1, 4]
+    group = np.repeat(np.arange(3), sizes)
+    d = random_distances(rng, group.size)
+    d[group[:, None] != group[None, :]] = -1.0
+    expected = np.bincount(np.array(sizes) - 1, minlength=group.size).tolist()
+    assert quorvex.cluster_size_histogram(condensed(d), missing=-1.0).tolist() == expected
+    assert quorvex.cluster_size_histogram(d, missing=-1.0).tolist() == expected
+
+
+@needs_clustering
+@pytest.mark.parametrize("vector, expected", [
+    ([], [1]),                 # pdist of a single point
+    ([2.0], [0, 1]),
+    ([1.0, -1.0, -1.0], [1, 1, 0]),
+])
+def test_small_condensed_vectors(vector, expected):
+    assert quorvex.cluster_size_histogram(np.array(vector), missing=-1.0).tolist() == expected
+
+
+@needs_clustering
+def test_max_distance_makes_far_pairs_missing(rng):
+    # two tight groups far apart: beyond the threshold nothing joins them
+    group = np.repeat([0, 1], [4, 3])
+    d = random_distances(rng, 7) * 0.1
+    d[group[:, None] != group[None, :]] = 50.0
+    snapshot = unchanged(d)
+    assert quorvex.cluster_size_histogram(d, max_distance=10.0).tolist() == [0, 0, 1, 1, 0, 0, 0]
+    assert_unchanged(snapshot)
+    assert quorvex.cluster_size_histogram(d, max_distance=50.0).tolist() == [0] * 6 + [1]
+    assert quorvex.cluster_size_histogram(condensed(d), max_distance=10.0).tolist() == \
+        [0, 0, 1, 1, 0, 0, 0]
+
+
+@needs_clustering
+def test_max_distance_combines_with_missing():
+    # 0-1-2 are close, 3 is far from all, and 1-2 is marked missing
+    d = np.array([[0, 1, 1, 99], [1, 0, 2, 99], [1, 2, 0, 99], [99, 99, 99, 0.0]])
+    assert quorvex.cluster_size_histogram(d, missing=2.0, max_distance=5).tolist() == [2, 1, 0, 0]
+    # without the marker, 2 is a distance: every pair within 5 merges
+    assert quorvex.cluster_size_histogram(d, max_distance=5).tolist() == [1, 0, 1, 0]
+
+
+@needs_clustering
+@pytest.mark.parametrize("present", [[-np.inf], [-np.inf, np.inf]])
+def test_the_chosen_marker_matches_no_distance_in_the_data(present):
+    # infinite distances in the data must not turn into missing ones
+    d = np.full((4, 4), 1.0)
+    d[0, 1] = d[1, 0] = 50.0
+    d[2, 3] = d[3, 2] = present[-1]          # an edge case the marker must avoid
+    np.fill_diagonal(d, 0.0)
+    if len(present) == 2:
+        d[0, 0] = -np.inf                     # never read, but present in the data
+    from quorvex import cluster
+    marked, marker = cluster._beyond_as_missing(d, np.nan, 10.0)
+    assert not np.isnan(marker)
+    assert np.count_nonzero(marked == marker) == np.count_nonzero(d > 10.0)
+
+
 @pytest.mark.parametrize("distances, kwargs, message", [
-    (np.zeros(4), {}, "distances must be a 2-D"),
+    (np.zeros(4), {}, r"condensed vector holds n\(n - 1\)/2 distances, got 4, which lies "
+                      r"between 3 \(n = 3\) and 6 \(n = 4\)"),
+    (np.zeros((2, 2, 2)), {}, "distances must be a 2-D"),
+    (np.zeros((2, 2)), {"max_distance": np.nan}, "max_distance must be a real number, not NaN"),
+    (np.zeros((2, 2)), {"max_distance": "far"}, "max_distance must be a real number"),
     (np.zeros((2, 3)), {}, "distances must be square"),
     (np.zeros((2, 2)), {"missing": "NA"}, "missing must be a real number"),
     (np.zeros((2, 2)), {"missing": [1.0]}, "missing must be a real number"),

@@ -1,7 +1,10 @@
 """components and shortest_paths: small cases, bad inputs, SciPy cross-checks."""
 
+import warnings
+
 import numpy as np
 import pytest
+from scipy import sparse
 from scipy.sparse import csgraph
 
 import quorvex
@@ -20,31 +23,45 @@ def chain_graph():
 
 # ---- components ---------------------------------------------------------------
 
-@needs_connex
-@pytest.mark.parametrize("method", ["sweep", "propagation"])
-def test_components_of_a_small_symmetric_graph(method):
-    assert quorvex.components(chain_graph(), method=method).tolist() == [1, 1, 3, 3, 3]
+def csgraph_weak(a):
+    count, labels = csgraph.connected_components(a, directed=True, connection="weak")
+    return count, labels.tolist()
+
+
+def mine(a, **kwargs):
+    count, labels = quorvex.components(a, **kwargs)
+    assert labels.dtype == np.int32
+    return count, labels.tolist()
 
 
 @needs_connex
-@pytest.mark.parametrize("matrix, method, expected", [
-    ([[0.0]], "sweep", [1]),
-    ([[0.0]], "propagation", [1]),
-    ([[0, 0], [1, 0]], "propagation", [1, 2]),   # no row lists node 1
-    ([[0, 0], [1, 1]], "propagation", [1, 1]),   # its own diagonal does
-    ([[0, 1], [0, 0]], "propagation", [1, 1]),
-    ([[0, np.nan], [np.nan, 0]], "sweep", [1, 1]),
-    ([[0, -0.0], [-0.0, 0]], "sweep", [1, 2]),
-    ([[0, 0, 0], [0, 0, 0], [0, 0, 0]], "propagation", [1, 2, 3]),
+@pytest.mark.parametrize("directed", [True, False])
+def test_components_of_a_small_symmetric_graph(directed):
+    assert mine(chain_graph(), directed=directed) == (2, [0, 0, 1, 1, 1])
+
+
+@needs_connex
+@pytest.mark.parametrize("matrix, expected", [
+    ([[0.0]], (1, [0])),
+    ([[0, 0], [1, 0]], (1, [0, 0])),             # the propagation method gives 0 1 here
+    ([[0, 1], [0, 0]], (1, [0, 0])),
+    ([[0, 0, 0], [0, 0, 0], [0, 0, 0]], (3, [0, 1, 2])),
+    ([[0, np.nan], [np.nan, 0]], (1, [0, 0])),
+    ([[0, -0.0], [-0.0, 0]], (2, [0, 1])),
+    # only 2 -> 0 and 1 -> 2: the sweep from 0 alone sees no later column
+    ([[0, 0, 0], [0, 0, 1], [1, 0, 0]], (1, [0, 0, 0])),
+    ([[0, 0, 1, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 1, 0, 0]], (2, [0, 1, 0, 1])),
 ])
-def test_components_edge_cases(matrix, method, expected):
-    assert quorvex.components(np.array(matrix, dtype=float), method=method).tolist() == expected
+def test_components_edge_cases(matrix, expected):
+    a = np.array(matrix, dtype=float)
+    assert mine(a) == expected
+    assert mine(a, directed=False) == expected
 
 
 @needs_connex
 def test_components_of_nothing():
-    labels = quorvex.components(np.zeros((0, 0)))
-    assert labels.dtype == np.int32 and labels.shape == (0,)
+    count, labels = quorvex.components(np.zeros((0, 0)))
+    assert count == 0 and labels.dtype == np.int32 and labels.shape == (0,)
 
 
 def random_symmetric(rng, n, density):
@@ -52,53 +69,130 @@ def random_symmetric(rng, n, density):
     return np.triu(a, 1) + np.triu(a, 1).T
 
 
+def random_directed(rng, n, density):
+    a = rng.random((n, n)) * (rng.random((n, n)) < density)
+    a[rng.random((n, n)) < 0.01] = np.nan          # NaN is an edge for both
+    return a
+
+
 @needs_connex
-@pytest.mark.parametrize("method", ["sweep", "propagation"])
-def test_components_match_scipy_on_symmetric_matrices(rng, method):
+@pytest.mark.parametrize("make", [random_symmetric, random_directed])
+@pytest.mark.parametrize("form", ["dense", "csr", "coo"])
+def test_components_match_csgraph_weak_components(rng, make, form):
     for _ in range(20):
         n = int(rng.integers(1, 60))
-        a = random_symmetric(rng, n, density=float(rng.uniform(0.0, 0.08)))
+        a = make(rng, n, density=float(rng.uniform(0.0, 0.06)))
+        expected = csgraph_weak(np.where(np.isnan(a), 1.0, a))
+        given = a if form == "dense" else getattr(sparse, f"{form}_array")(a)
+        assert mine(given) == expected, f"n = {n}"
+        assert mine(given, directed=False) == expected
+
+
+@needs_connex
+def test_components_of_a_nearest_neighbour_graph():
+    # Each point's 3 nearest, as a row per point: far from symmetric.
+    rng = np.random.default_rng(5)
+    points = np.concatenate([rng.normal(c, 0.3, size=(40, 2)) for c in ([0, 0], [5, 5], [0, 9])])
+    d = np.sqrt(((points[:, None] - points[None]) ** 2).sum(-1))
+    np.fill_diagonal(d, np.inf)
+    a = np.zeros_like(d)
+    np.put_along_axis(a, np.argsort(d, axis=1)[:, :3], 1.0, axis=1)
+    assert not np.array_equal(a, a.T)
+    assert mine(a) == csgraph_weak(a)
+
+
+@needs_connex
+def test_propagation_labels_follow_rows_only():
+    cases = [
+        ([[0, 0], [1, 0]], [0, 1]),     # no row lists node 1
+        ([[0, 0], [1, 1]], [0, 0]),     # its own diagonal does
+        ([[0, 1], [0, 0]], [0, 0]),
+        ([[0.0]], [0]),
+        ([[0, 0, 0], [0, 0, 0], [0, 0, 0]], [0, 1, 2]),
+    ]
+    for matrix, expected in cases:
+        labels = quorvex.propagation_labels(np.array(matrix, dtype=float))
+        assert labels.dtype == np.int32 and labels.tolist() == expected, matrix
+    assert quorvex.propagation_labels(chain_graph()).tolist() == [0, 0, 2, 2, 2]
+
+
+@needs_connex
+def test_propagation_names_symmetric_components_by_their_smallest_node(rng):
+    for _ in range(10):
+        a = random_symmetric(rng, int(rng.integers(1, 40)), 0.08)
         count, groups = csgraph.connected_components(a, directed=False)
-        labels = quorvex.components(a, method=method)
-        # Each component is named by its smallest node: 1 + that position.
         smallest = np.array([np.flatnonzero(groups == g).min() for g in range(count)])
-        assert labels.tolist() == (smallest[groups] + 1).tolist()
+        assert quorvex.propagation_labels(a).tolist() == smallest[groups].tolist()
 
 
 @needs_connex
 def test_components_accept_other_dtypes_and_layouts():
     a = chain_graph()
-    expected = quorvex.components(a).tolist()
+    expected = mine(a)
     for variant in (a.astype(np.int64), a.astype(bool), a.astype(np.float32),
                     np.asfortranarray(a), a.tolist(),
-                    np.kron(a, np.ones((1, 2)))[:, ::2]):
+                    np.kron(a, np.ones((1, 2)))[:, ::2],
+                    sparse.csr_matrix(a), sparse.lil_array(a)):
         snapshot = unchanged(np.asarray(variant)) if isinstance(variant, np.ndarray) else []
-        assert quorvex.components(variant).tolist() == expected
+        assert mine(variant) == expected
         assert_unchanged(snapshot)
 
 
 @needs_connex
 def test_components_leave_the_input_unchanged(rng):
-    a = random_symmetric(rng, 30, 0.1)
-    a[3, 4] = np.nan
+    a = random_directed(rng, 30, 0.1)
     snapshot = unchanged(a)
-    quorvex.components(a, method="sweep")
-    quorvex.components(a, method="propagation")
+    quorvex.components(a)
+    quorvex.propagation_labels(a)
     assert_unchanged(snapshot)
+
+
+def explicit_zero():
+    m = sparse.csr_array(np.array([[0.0, 1.0], [0.0, 0.0]]))
+    m.data[0] = 0.0                   # stored, but zero
+    return m
+
+
+@pytest.mark.parametrize("call", [
+    lambda a: quorvex.components(a),
+    lambda a: quorvex.propagation_labels(a),
+    lambda a: quorvex.shortest_paths(a, 0),
+], ids=["components", "propagation_labels", "shortest_paths"])
+def test_explicit_sparse_zeros_are_refused(call):
+    with pytest.raises(ValueError, match=r"holds 1 explicit zero.*csgraph.*eliminate_zeros"):
+        call(explicit_zero())
+    fixed = explicit_zero()
+    fixed.eliminate_zeros()
+    call(fixed)
+
+
+def test_duplicates_that_cancel_count_as_an_explicit_zero():
+    m = sparse.coo_array(([1.0, -1.0], ([0, 0], [1, 1])), shape=(2, 2))
+    with pytest.raises(ValueError, match="explicit zero"):
+        quorvex.components(m)
 
 
 @pytest.mark.parametrize("adjacency, kwargs, message", [
     (np.zeros(4), {}, "adjacency must be a 2-D"),
     (np.zeros((2, 2, 2)), {}, "adjacency must be a 2-D"),
     (np.zeros((2, 3)), {}, "adjacency must be square"),
+    (sparse.csr_array((2, 3)), {}, "adjacency must be square"),
     (np.zeros((2, 2), dtype=complex), {}, "adjacency must hold real numbers"),
     (np.array([["a", "b"], ["c", "d"]]), {}, "adjacency must hold real numbers"),
-    (np.zeros((2, 2)), {"method": "union-find"}, "method must be one of"),
+    (np.zeros((2, 2)), {"connection": "strong"}, 'connection="strong" is not offered'),
+    (np.zeros((2, 2)), {"connection": "Weak"}, 'connection must be "weak"'),
+    (np.zeros((2, 2)), {"directed": "yes"}, "directed must be True or False"),
     (np.broadcast_to(np.zeros(1), (46341, 46341)), {}, r"n\*n must be below 2\*\*31"),
+    (sparse.csr_array((46341, 46341)), {}, r"n\*n must be below 2\*\*31"),
 ])
 def test_components_reject_bad_inputs(adjacency, kwargs, message):
     with pytest.raises(ValueError, match=message):
         quorvex.components(adjacency, **kwargs)
+
+
+def test_the_method_is_no_longer_an_argument():
+    with pytest.raises(TypeError):
+        quorvex.components(chain_graph(), "propagation")
 
 
 def test_largest_count_is_accepted_by_the_check():
@@ -108,99 +202,179 @@ def test_largest_count_is_accepted_by_the_check():
 
 # ---- shortest paths -----------------------------------------------------------
 
+NONE = quorvex.NO_PREDECESSOR
+
+
+def quiet_paths(*args, **kwargs):
+    """shortest_paths, failing on any warning."""
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        return quorvex.shortest_paths(*args, **kwargs)
+
+
 @needs_dijkstra
 def test_shortest_paths_small_graph():
     w = np.array([[0, 1, 4, 0], [0, 0, 2, 0], [0, 0, 0, 0], [1, 0, 0, 0]], dtype=float)
-    d, pred, hops = quorvex.shortest_paths(w, source=1)
-    assert d.tolist() == [0.0, 1.0, 3.0, 17.0]     # unreached: 4 * 4 + 1
+    d, pred, hops = quiet_paths(w, 0)
+    assert d.tolist() == [0.0, 1.0, 3.0, np.inf]
     assert pred.dtype == np.int32 and hops.dtype == np.int32
-    assert pred.tolist() == [0, 1, 2, 0]
+    assert pred.tolist() == [NONE, 0, 1, NONE]
     assert hops.tolist() == [0, 1, 2, 0]
-    d, pred, hops = quorvex.shortest_paths(w, source=4)
+    d, pred, hops = quiet_paths(w, 3)
     assert d.tolist() == [1.0, 2.0, 4.0, 0.0]
-    assert pred.tolist() == [4, 1, 2, 0] and hops.tolist() == [1, 2, 3, 0]
+    assert pred.tolist() == [3, 0, 1, NONE] and hops.tolist() == [1, 2, 3, 0]
+    assert NONE == -9999
 
 
 @needs_dijkstra
 @pytest.mark.parametrize("weights, source, distances, predecessors, hops", [
-    ([[0.0]], 1, [0.0], [0], [0]),
-    ([[0, -1, 0], [0, 0, 0], [0, np.nan, 0]], 2, [1.0, 0.0, 1.0], [0, 0, 0], [0, 0, 0]),
+    ([[0.0]], 0, [0.0], [NONE], [0]),
+    ([[0, 0, 0], [0, 0, 0], [0, 0, 0]], 1, [np.inf, 0.0, np.inf], [NONE] * 3, [0, 0, 0]),
     # equal paths 0-1-3 and 0-2-3: the one relaxed first keeps node 3
-    ([[0, 1, 1, 0], [0, 0, 0, 1], [0, 0, 0, 1], [0, 0, 0, 0]], 1,
-     [0, 1, 1, 2], [0, 1, 1, 2], [0, 1, 1, 2]),
-    # a zero or negative entry is never followed, even as a shortcut
-    ([[0, 5, -1], [0, 0, 0], [0, 0, 0]], 1, [0, 5, 16], [0, 1, 0], [0, 1, 0]),
+    ([[0, 1, 1, 0], [0, 0, 0, 1], [0, 0, 0, 1], [0, 0, 0, 0]], 0,
+     [0, 1, 1, 2], [NONE, 0, 0, 1], [0, 1, 1, 2]),
 ])
 def test_shortest_paths_edge_cases(weights, source, distances, predecessors, hops):
-    d, p, h = quorvex.shortest_paths(np.array(weights, dtype=float), source)
+    d, p, h = quiet_paths(np.array(weights, dtype=float), source)
     assert d.tolist() == distances and p.tolist() == predecessors and h.tolist() == hops
 
 
 @needs_dijkstra
-def test_unreached_marker_can_be_replaced():
-    w = np.array([[0, 2, 0], [0, 0, 0], [0, 0, 0]], dtype=float)
-    d, pred, _ = quorvex.shortest_paths(w, 1, unreached=np.inf)
-    assert d.tolist() == [0.0, 2.0, np.inf] and pred.tolist() == [0, 1, 0]
-
-
-def random_weights(rng, n):
-    w = rng.random((n, n)) * 10.0
-    w[rng.random((n, n)) < rng.uniform(0.3, 0.95)] = 0.0
-    w[rng.random((n, n)) < 0.05] = -1.0
-    w[rng.random((n, n)) < 0.02] = np.nan
-    return w
+@pytest.mark.parametrize("weights, count, distances, predecessors", [
+    ([[0, -1, 0], [0, 0, 0], [0, np.nan, 0]], 2, [0.0, np.inf, np.inf], [NONE] * 3),
+    # a negative entry is never followed, even as a shortcut
+    ([[0, 5, -1], [0, 0, 0], [0, 0, 0]], 1, [0, 5, np.inf], [NONE, 0, NONE]),
+    ([[0, 2, np.nan], [-3, 0, 1], [np.nan, -0.5, 0]], 4, [0, 2, 3], [NONE, 0, 1]),
+])
+def test_negative_and_nan_entries_warn_once_with_their_number(weights, count, distances,
+                                                              predecessors):
+    w = np.array(weights, dtype=float)
+    with pytest.warns(RuntimeWarning) as caught:
+        d, p, _ = quorvex.shortest_paths(w, [0, 0, 0])
+    assert len(caught) == 1
+    assert f"weights holds {count} negative or NaN entries" in str(caught[0].message)
+    assert caught[0].filename == __file__
+    assert d[0].tolist() == distances and p[0].tolist() == predecessors
 
 
 @needs_dijkstra
-def test_shortest_paths_match_scipy(rng):
+def test_zeros_and_minus_zero_stay_silent():
+    quiet_paths(np.array([[0, -0.0], [0, 0]]), 0)
+
+
+@needs_dijkstra
+def test_unreached_marker_can_be_chosen():
+    w = np.array([[0, 2, 0], [0, 0, 0], [0, 0, 0]], dtype=float)
+    d, pred, _ = quiet_paths(w, 0, unreached=-1.0)
+    assert d.tolist() == [0.0, 2.0, -1.0] and pred.tolist() == [NONE, 0, NONE]
+    # None keeps the library's own marker, n * (largest entry) + 1
+    assert quiet_paths(w, 0, unreached=None)[0].tolist() == [0.0, 2.0, 7.0]
+
+
+def random_weights(rng, n, non_edges=True):
+    w = rng.random((n, n)) * 10.0
+    w[rng.random((n, n)) < rng.uniform(0.3, 0.95)] = 0.0
+    if non_edges:
+        w[rng.random((n, n)) < 0.05] = -1.0
+        w[rng.random((n, n)) < 0.02] = np.nan
+    return w
+
+
+def assert_chains_add_up(w, source, d, pred, hops):
+    """Following predecessors back from a node adds up its distance and hops."""
+    for i in range(len(d)):
+        if not np.isfinite(d[i]):
+            assert pred[i] == NONE and hops[i] == 0
+            continue
+        total, steps, node = 0.0, 0, i
+        while pred[node] != NONE:
+            c = int(pred[node])
+            assert w[c, node] > 0
+            assert d[node] == w[c, node] + d[c]      # the library's own sum, exactly
+            total, steps, node = total + w[c, node], steps + 1, c
+            assert steps <= len(d)
+        assert node == source and steps == hops[i]
+        np.testing.assert_allclose(total, d[i], rtol=1e-12)
+
+
+@needs_dijkstra
+@pytest.mark.parametrize("form", ["dense", "csr"])
+def test_shortest_paths_match_csgraph_dijkstra(rng, form):
     for _ in range(15):
         n = int(rng.integers(1, 50))
-        w = random_weights(rng, n)
-        source = int(rng.integers(1, n + 1))
+        w = random_weights(rng, n, non_edges=False)
+        source = int(rng.integers(0, n))
+        given = w if form == "dense" else sparse.csr_array(w)
         snapshot = unchanged(w)
-        d, pred, hops = quorvex.shortest_paths(w, source)
+        d, pred, hops = quiet_paths(given, source)
         assert_unchanged(snapshot)
-        edges = np.where(w > 0, w, 0.0)              # NaN > 0 is False
-        expected = csgraph.dijkstra(edges, directed=True, indices=source - 1)
-        reached = np.isfinite(expected)
-        np.testing.assert_allclose(d[reached], expected[reached], rtol=1e-12, atol=0)
-        top = w[w > 0].max(initial=0.0)
-        assert np.all(d[~reached] == n * top + 1.0)
-        assert np.all(pred[~reached] == 0) and np.all(hops[~reached] == 0)
-        # predecessors and hop counts describe the path that gives each distance
-        for i in np.flatnonzero(reached):
-            if i == source - 1:
-                assert pred[i] == 0 and hops[i] == 0
-                continue
-            c = pred[i] - 1
-            assert d[i] == w[c, i] + d[c]
-            assert hops[i] == hops[c] + 1
+        # csgraph follows negative edges and the library does not, so the
+        # comparison is on non-negative weights; csgraph's dense input reads
+        # zeros as "no edge", as the library does.
+        expected, expected_pred = csgraph.dijkstra(w, directed=True, indices=source,
+                                                   return_predecessors=True)
+        np.testing.assert_allclose(d, expected, rtol=1e-12, atol=0)
+        assert np.array_equal(np.isinf(d), np.isinf(expected))
+        assert np.array_equal(pred == NONE, expected_pred == NONE)
+        assert_chains_add_up(w, source, d, pred, hops)
+
+
+@needs_dijkstra
+@pytest.mark.parametrize("n_jobs", [None, 1, 3, -1])
+def test_several_sources_give_one_row_each(rng, n_jobs):
+    n = 40
+    w = random_weights(rng, n)
+    sources = [int(v) for v in rng.integers(0, n, size=9)] + [0, 0]
+    with pytest.warns(RuntimeWarning):
+        d, pred, hops = quorvex.shortest_paths(w, sources, n_jobs=n_jobs)
+    assert d.shape == pred.shape == hops.shape == (len(sources), n)
+    with pytest.warns(RuntimeWarning):
+        for row, source in enumerate(sources):
+            one = quorvex.shortest_paths(w, source)
+            assert [a.tolist() for a in one] == [d[row].tolist(), pred[row].tolist(),
+                                                 hops[row].tolist()]
+    assert_chains_add_up(np.where(w > 0, w, 0.0), sources[0], d[0], pred[0], hops[0])
+
+
+@needs_dijkstra
+def test_sources_as_arrays_and_an_empty_sequence():
+    w = np.array([[0, 3], [0, 0]], dtype=float)
+    assert quiet_paths(w, np.array([1, 0]))[1].tolist() == [[NONE, NONE], [NONE, 0]]
+    assert quiet_paths(w, np.int64(1))[0].tolist() == [np.inf, 0.0]
+    d, pred, hops = quiet_paths(w, [])
+    assert d.shape == pred.shape == hops.shape == (0, 2)
 
 
 @needs_dijkstra
 def test_shortest_paths_accept_integer_and_fortran_input():
     w = np.array([[0, 3, 0], [0, 0, 4], [1, 0, 0]])
-    expected = [a.tolist() for a in quorvex.shortest_paths(w.astype(float), 2)]
-    for variant in (w, np.asfortranarray(w), w.astype(np.float32), w.tolist()):
-        assert [a.tolist() for a in quorvex.shortest_paths(variant, np.int64(2))] == expected
+    expected = [a.tolist() for a in quiet_paths(w.astype(float), 1)]
+    for variant in (w, np.asfortranarray(w), w.astype(np.float32), w.tolist(),
+                    sparse.coo_array(w)):
+        assert [a.tolist() for a in quiet_paths(variant, np.int64(1))] == expected
 
 
-@pytest.mark.parametrize("weights, source, message", [
-    (np.zeros((3, 3)), 0, r"source must be a 1-based node number in 1\.\.3, got 0"),
-    (np.zeros((3, 3)), 4, r"source must be a 1-based node number in 1\.\.3, got 4"),
-    (np.zeros((3, 3)), -1, "source must be"),
-    (np.zeros((3, 3)), 1.0, "source must be an integer"),
-    (np.zeros((3, 3)), True, "source must be an integer"),
-    (np.zeros((0, 0)), 1, r"source must be a 1-based node number in 1\.\.0"),
-    (np.zeros((3, 4)), 1, "weights must be square"),
-    (np.zeros(9), 1, "weights must be a 2-D"),
-    (np.broadcast_to(np.zeros(1), (50000, 50000)), 1, r"n\*n must be below 2\*\*31"),
+@pytest.mark.parametrize("weights, indices, kwargs, message", [
+    (np.zeros((3, 3)), 3, {}, r"indices must hold node positions in 0\.\.2, got 3"),
+    (np.zeros((3, 3)), -1, {}, r"indices must hold node positions in 0\.\.2, got -1"),
+    (np.zeros((3, 3)), [0, 5], {}, r"indices must hold node positions in 0\.\.2, got 5"),
+    (np.zeros((3, 3)), 1.0, {}, "indices must be an integer"),
+    (np.zeros((3, 3)), True, {}, "indices must be an integer"),
+    (np.zeros((3, 3)), [0.0, 1.0], {}, "indices must hold integer node positions"),
+    (np.zeros((3, 3)), [[0]], {}, "indices must be one node or a 1-D sequence"),
+    (np.zeros((0, 0)), 0, {}, r"indices must hold node positions in 0\.\.-1"),
+    (np.zeros((3, 3)), 0, {"n_jobs": 0}, "n_jobs must be a positive count"),
+    (np.zeros((3, 3)), 0, {"n_jobs": 1.5}, "n_jobs must be an integer"),
+    (np.zeros((3, 3)), 0, {"unreached": "inf"}, "unreached must be a real number"),
+    (np.zeros((3, 4)), 0, {}, "weights must be square"),
+    (np.zeros(9), 0, {}, "weights must be a 2-D"),
+    (np.broadcast_to(np.zeros(1), (50000, 50000)), 0, {}, r"n\*n must be below 2\*\*31"),
 ])
-def test_shortest_paths_reject_bad_inputs(weights, source, message):
+def test_shortest_paths_reject_bad_inputs(weights, indices, kwargs, message):
     with pytest.raises(ValueError, match=message):
-        quorvex.shortest_paths(weights, source)
+        quorvex.shortest_paths(weights, indices, **kwargs)
 
 
-def test_unreached_must_be_real():
-    with pytest.raises(ValueError, match="unreached must be a real number"):
-        quorvex.shortest_paths(np.zeros((2, 2)), 1, unreached="inf")
+def test_the_source_keyword_is_gone():
+    with pytest.raises(TypeError):
+        quorvex.shortest_paths(np.zeros((2, 2)), source=1)

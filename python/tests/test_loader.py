@@ -19,12 +19,22 @@ def test_environment_variable_names_the_file(tmp_path, monkeypatch):
 @pytest.mark.skipif(not _loader._BUILD_TREE_LIBRARY.exists(), reason="no build in build/")
 def test_build_tree_comes_after_the_environment_variable(tmp_path, monkeypatch):
     monkeypatch.setenv("QUORVEX_LIBRARY", str(tmp_path / "absent.so"))
+    monkeypatch.setattr(_loader, "_BUNDLED_LIBRARY", tmp_path / "quorvex" / "libquorvex.so")
     loaded = quorvex.load_library()
     assert loaded.path == str(_loader._BUILD_TREE_LIBRARY)
 
 
+def test_the_bundled_copy_comes_before_the_build_tree(tmp_path, monkeypatch):
+    bundled = tmp_path / "libquorvex.so"
+    shutil.copy(quorvex.lib().path, bundled)
+    monkeypatch.delenv("QUORVEX_LIBRARY", raising=False)
+    monkeypatch.setattr(_loader, "_BUNDLED_LIBRARY", bundled)
+    assert quorvex.load_library().path == str(bundled)
+
+
 def test_error_lists_every_place_tried(tmp_path, monkeypatch):
     monkeypatch.setenv("QUORVEX_LIBRARY", str(tmp_path / "absent.so"))
+    monkeypatch.setattr(_loader, "_BUNDLED_LIBRARY", tmp_path / "quorvex" / "libquorvex.so")
     monkeypatch.setattr(_loader, "_BUILD_TREE_LIBRARY", tmp_path / "build" / "libquorvex.so")
     monkeypatch.setattr(_loader.ctypes.util, "find_library", lambda name: None)
     monkeypatch.setattr(_loader, "_SYSTEM_NAME", "libquorvex-absent.so.1")
@@ -32,6 +42,7 @@ def test_error_lists_every_place_tried(tmp_path, monkeypatch):
         quorvex.load_library()
     message = str(caught.value)
     assert str(tmp_path / "absent.so") in message
+    assert str(tmp_path / "quorvex" / "libquorvex.so") in message
     assert str(tmp_path / "build" / "libquorvex.so") in message
     assert "find_library" in message
     assert "libquorvex-absent.so.1" in message
@@ -42,6 +53,7 @@ def test_a_file_that_is_no_library_is_reported(tmp_path, monkeypatch):
     bogus = tmp_path / "libquorvex.so"
     bogus.write_text("not a library")
     monkeypatch.setenv("QUORVEX_LIBRARY", str(bogus))
+    monkeypatch.setattr(_loader, "_BUNDLED_LIBRARY", tmp_path / "none.so")
     monkeypatch.setattr(_loader, "_BUILD_TREE_LIBRARY", tmp_path / "none.so")
     monkeypatch.setattr(_loader.ctypes.util, "find_library", lambda name: None)
     monkeypatch.setattr(_loader, "_SYSTEM_NAME", "libquorvex-absent.so.1")

@@ -14,10 +14,10 @@ LINE = np.array([[0.0], [1.0], [2.0], [3.0]])
 
 @needs_neighbours
 @pytest.mark.parametrize("k_min, k_max, angle, expected", [
-    (1, 3, 0.0, [[2, 0, 0], [3, 1, 0], [2, 4, 0], [3, 0, 0]]),
-    (3, 3, 0.0, [[2, 3, 4], [3, 1, 4], [2, 4, 1], [3, 2, 1]]),
-    (1, 3, 1.0, [[2, 3, 0], [3, 1, 0], [2, 4, 0], [3, 2, 0]]),
-    (1, 0, 0.0, np.zeros((4, 0))),
+    (1, 3, 0.0, [[1, -1, -1], [2, 0, -1], [1, 3, -1], [2, -1, -1]]),
+    (3, 3, 0.0, [[1, 2, 3], [2, 0, 3], [1, 3, 0], [2, 1, 0]]),
+    (1, 3, 1.0, [[1, 2, -1], [2, 0, -1], [1, 3, -1], [2, 1, -1]]),
+    (0, 0, 0.0, np.zeros((4, 0))),
 ])
 def test_points_on_a_line(k_min, k_max, angle, expected):
     rows = quorvex.adaptive_neighbours(LINE, k_min=k_min, k_max=k_max, angle_limit=angle)
@@ -26,7 +26,7 @@ def test_points_on_a_line(k_min, k_max, angle, expected):
 
 
 @needs_neighbours
-@pytest.mark.parametrize("row0, expected", [([0, -1, 1], [2, 0]), ([0, 1, -1], [2, 3])])
+@pytest.mark.parametrize("row0, expected", [([0, -1, 1], [1, -1]), ([0, 1, -1], [1, 2])])
 def test_weight_matrix_is_the_trimming_measure(row0, expected):
     points = np.array([[0.0], [1.0], [2.0]])
     weights = np.zeros((3, 3))
@@ -47,7 +47,7 @@ def test_without_screening_rows_are_the_nearest_points(rng):
         # angle limit 1 rejects nothing and k_min = k_max trims nothing
         rows = quorvex.adaptive_neighbours(points, k_min=k, k_max=k, angle_limit=1.0)
         _, nearest = cKDTree(points).query(points, k=k + 1)
-        assert rows.tolist() == (nearest[:, 1:] + 1).tolist()
+        assert rows.tolist() == nearest[:, 1:].tolist()
 
 
 @needs_neighbours
@@ -59,10 +59,10 @@ def test_rows_are_nearest_first_subsets(rng):
     assert_unchanged(snapshot)
     _, nearest = cKDTree(points).query(points, k=k_max + 1)
     for i, row in enumerate(rows):
-        count = np.count_nonzero(row)
-        assert count >= 2 and np.all(row[count:] == 0)
-        assert set(row[:count]) <= set(nearest[i, 1:] + 1)
-        assert row[0] == nearest[i, 1] + 1
+        count = np.count_nonzero(row >= 0)
+        assert count >= 2 and np.all(row[count:] == -1)
+        assert set(row[:count]) <= set(nearest[i, 1:])
+        assert row[0] == nearest[i, 1]
 
 
 @needs_neighbours
@@ -87,7 +87,10 @@ def test_other_layouts_give_the_same_rows(rng):
     (LINE, {"k_max": -1}, "k_max must be at least 0"),
     (LINE, {"k_min": -1}, "k_min must be at least 0"),
     (LINE, {"k_min": 1.5}, "k_min must be an integer"),
+    (LINE, {"k_min": 3}, "k_min must be at most k_max = 2, got 3"),
+    (LINE, {"k_min": 1, "k_max": 0}, "k_min must be at most k_max = 0, got 1"),
     (LINE, {"angle_limit": "wide"}, "angle_limit must be a real number"),
+    (LINE, {"angle_limit": np.nan}, "angle_limit must be a real number, not NaN"),
     (LINE, {"weights": np.zeros((3, 3))}, r"weights must be \(4, 4\) to match points"),
     (LINE, {"weights": np.zeros((4, 3))}, "weights must be square"),
     (LINE, {"weights": -np.ones((4, 4))}, r"weights\[0, 0\] must be >= 0"),
@@ -105,9 +108,71 @@ def test_empty_cloud():
     assert quorvex.adaptive_neighbours(np.zeros((0, 2)), 0, 0).shape == (0, 0)
 
 
-def test_neighbour_graph_is_symmetric():
-    table = np.array([[2, 3], [1, 0], [0, 0], [3, 0]])
+@needs_neighbours
+def test_padding_is_minus_one_and_never_a_point(rng):
+    points = rng.uniform(size=(50, 2))
+    rows = quorvex.adaptive_neighbours(points, k_min=1, k_max=6, angle_limit=0.0)
+    assert rows.min() == -1                      # some rows are padded
+    for i, row in enumerate(rows):
+        kept = row[row >= 0]
+        assert i not in kept and len(set(kept)) == kept.size
+        assert np.all(row[kept.size:] == -1)
+
+
+@needs_neighbours
+def test_infinite_angle_limits_are_accepted():
+    # -angle_limit = -inf rejects nothing; +inf rejects every tested candidate
+    assert quorvex.adaptive_neighbours(LINE, 1, 3, angle_limit=np.inf).tolist() == \
+        quorvex.adaptive_neighbours(LINE, 1, 3, angle_limit=1.0).tolist()
+    assert quorvex.adaptive_neighbours(LINE, 1, 3, angle_limit=-np.inf)[:, 1:].tolist() == \
+        [[-1, -1]] * 4
+
+
+def test_neighbour_graph_is_a_symmetric_sparse_array():
+    from scipy import sparse
+    table = np.array([[1, 2], [0, -1], [-1, -1], [2, -1]])
     graph = quorvex.neighbour_graph(table)
-    assert graph.tolist() == [[0, 1, 1, 0], [1, 0, 0, 0], [1, 0, 0, 1], [0, 0, 1, 0]]
-    with pytest.raises(ValueError, match="neighbours must hold point numbers 0..4"):
-        quorvex.neighbour_graph(np.array([[5], [0], [0], [0]]))
+    assert isinstance(graph, sparse.csr_array) and graph.shape == (4, 4)
+    assert graph.toarray().tolist() == [[0, 1, 1, 0], [1, 0, 0, 0], [1, 0, 0, 1], [0, 0, 1, 0]]
+    assert graph.nnz == 6                        # 0-1 listed both ways is stored once
+
+
+def test_neighbour_graph_takes_weights_dense_or_sparse():
+    from scipy import sparse
+    table = np.array([[1], [2], [-1]])
+    w = np.array([[0, 2.5, 9], [2.5, 0, 0], [9, 0, 0]])
+    for given in (w, sparse.csr_array(w), sparse.coo_matrix(w)):
+        graph = quorvex.neighbour_graph(table, weights=given)
+        # the pair 1-2 weighs 0: left out, as the graph functions read 0 as no edge
+        assert graph.toarray().tolist() == [[0, 2.5, 0], [2.5, 0, 0], [0, 0, 0]]
+        assert graph.nnz == 2
+        quorvex.components(graph)                # no explicit zeros
+
+
+def test_neighbour_graph_stays_sparse_for_many_points():
+    rng = np.random.default_rng(3)
+    n, k = 20000, 4
+    table = rng.integers(-1, n, size=(n, k))
+    graph = quorvex.neighbour_graph(table)
+    assert graph.shape == (n, n) and graph.nnz <= 2 * n * k
+
+
+@needs_neighbours
+def test_neighbour_graph_of_adaptive_neighbours_feeds_components(rng):
+    points = np.concatenate([rng.normal(0, 0.2, (30, 2)), rng.normal(9, 0.2, (20, 2))])
+    graph = quorvex.neighbour_graph(quorvex.adaptive_neighbours(points, 2, 6))
+    count, labels = quorvex.components(graph)
+    assert count >= 2 and labels[0] != labels[-1]
+    assert set(labels[:30]).isdisjoint(labels[30:])
+
+
+@pytest.mark.parametrize("table, kwargs, message", [
+    (np.array([[4], [0], [0], [0]]), {}, r"neighbours must hold point positions 0\.\.3 or -1"),
+    (np.array([[-2], [0]]), {}, r"neighbours must hold point positions 0\.\.1 or -1"),
+    (np.array([[0.5], [0]]), {}, "neighbours must hold integer point positions"),
+    (np.array([1, 0]), {}, "neighbours must be a 2-D"),
+    (np.array([[1], [0]]), {"weights": np.ones((3, 3))}, r"weights must be \(2, 2\)"),
+])
+def test_neighbour_graph_rejects_bad_tables(table, kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        quorvex.neighbour_graph(table, **kwargs)
