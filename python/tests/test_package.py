@@ -1,0 +1,56 @@
+"""Versions, and the installed package finding its own copy of the library."""
+
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import quorvex
+from quorvex import _loader, _version
+
+TREE = Path(__file__).resolve().parents[2]
+BUNDLED = Path(quorvex.__file__).resolve().parent / "libquorvex.so"
+
+
+def test_versions():
+    assert quorvex.__version__ == "2.0.0"
+    header = (TREE / "include" / "quorvex.h").read_text()
+    assert quorvex.library_version == _version.header_version(header)
+    assert all(part.isdigit() for part in quorvex.library_version.split("."))
+
+
+def test_header_version_needs_all_three_macros():
+    with pytest.raises(ValueError, match="lacks a QUORVEX_VERSION"):
+        _version.header_version("#define QUORVEX_VERSION_MAJOR 1\n#define QUORVEX_VERSION_MINOR 0\n")
+
+
+@pytest.mark.skipif(not BUNDLED.exists(), reason="running against the source tree, not an installed package")
+def test_installed_package_loads_its_bundled_library_from_any_folder(tmp_path):
+    assert BUNDLED.parent != TREE / "python" / "quorvex"
+    environment = {k: v for k, v in os.environ.items()
+                   if k not in (_loader.ENV_VARIABLE, "PYTHONPATH", "LD_LIBRARY_PATH")}
+    script = ("import quorvex; "
+              "print(quorvex.__file__); print(quorvex.lib().path); "
+              "print(quorvex.components([[0, 1], [0, 0]])[0])")
+    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=environment,
+                            capture_output=True, text=True, check=True)
+    package, library, count = result.stdout.split("\n")[:3]
+    assert Path(package).resolve().parent == BUNDLED.parent
+    assert Path(library).resolve() == BUNDLED
+    assert count == "1"
+
+
+def test_scipy_is_imported_only_by_the_calls_that_need_it(tmp_path):
+    script = ("import sys, numpy as np, quorvex; "
+              "quorvex.components(np.zeros((3, 3))); "
+              "rows = quorvex.adaptive_neighbours(np.arange(4.0)[:, None], 1, 2); "
+              "print('scipy' in sys.modules); "
+              "quorvex.neighbour_graph(rows); "
+              "print('scipy' in sys.modules)")
+    # the same package as this run's, from a folder where a relative path fails
+    environment = dict(os.environ, PYTHONPATH=str(Path(quorvex.__file__).resolve().parents[1]))
+    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=environment,
+                            capture_output=True, text=True, check=True)
+    assert result.stdout.split() == ["False", "True"]

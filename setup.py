@@ -1,0 +1,66 @@
+"""Compiles the shared library with CMake and places it inside the package.
+
+The metadata is in pyproject.toml; this file only adds the build step, so
+that an installed ``quorvex`` loads its own copy of the library from
+whatever folder it is imported.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+from setuptools import setup
+from setuptools.command.build_py import build_py
+from setuptools.dist import Distribution
+
+ROOT = Path(__file__).resolve().parent
+HEADER = ROOT / "include" / "quorvex.h"
+
+
+def header_version():
+    text = HEADER.read_text()
+    parts = [re.search(rf"^#define QUORVEX_VERSION_{part} (\d+)", text, re.M).group(1)
+             for part in ("MAJOR", "MINOR", "PATCH")]
+    return ".".join(parts)
+
+
+class BuildWithLibrary(build_py):
+    """build_py, plus libquorvex.so and the library's version in the package."""
+
+    def run(self):
+        super().run()
+        package = Path(self.build_lib) / "quorvex"
+        cmake_dir = Path(self.get_finalized_command("build").build_temp) / "cmake"
+        library = self.compile_library(cmake_dir)
+        shutil.copyfile(library, package / "libquorvex.so")
+        (package / "_built.py").write_text(
+            '"""Written by the package build from the header it compiled."""\n\n'
+            f'LIBRARY_VERSION = "{header_version()}"\n')
+
+    def compile_library(self, cmake_dir):
+        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(os.cpu_count() or 1, 4))
+        subprocess.check_call([
+            "cmake", "-S", str(ROOT), "-B", str(cmake_dir), "-DCMAKE_BUILD_TYPE=Release",
+            "-DBUILD_TESTING=OFF", "-DQUORVEX_BUILD_BENCH=OFF", "-DQUORVEX_BUILD_EXAMPLES=OFF"])
+        subprocess.check_call(["cmake", "--build", str(cmake_dir), "--target", "quorvex",
+                               "-j", jobs])
+        # The versioned file itself, not the symlinks beside it.
+        return (cmake_dir / "libquorvex.so").resolve()
+
+
+class BinaryDistribution(Distribution):
+    """The wheel holds a compiled library, so it is tagged for this platform."""
+
+    def has_ext_modules(self):
+        return True
+
+
+setup(
+    cmdclass={"build_py": BuildWithLibrary},
+    distclass=BinaryDistribution,
+    # Next to, not inside, the CMake build folder that the README uses.
+    options={"build": {"build_base": "build-python"},
+             "egg_info": {"egg_base": "build-python"}},
+)
