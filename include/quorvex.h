@@ -16,6 +16,18 @@
  *   - No routine keeps state between calls; scratch storage is released before
  *     return. When scratch storage cannot be obtained a routine returns without
  *     writing its outputs (the assignment solver also prints one line).
+ *
+ * Column-major hosts (R, Fortran, Julia, MATLAB) store entry (a, b) at
+ * b*r + a, so the library reads such a matrix transposed: pass the transpose
+ * (in R, as.double(t(m)); a symmetric matrix needs nothing), and read the n x
+ * kMax neighbour table of estimK_RML row by row (in R, matrix(out, n,
+ * byrow = TRUE)). Through R's .C, which passes every argument as a pointer to
+ * a copy as the host entry points expect, each int32_t must be as.integer and
+ * each double as.double: where an int32_t is read, a double gives the first
+ * four of its eight bytes (0 for 5.0 on little-endian machines) and no error;
+ * NaN, NA and Inf pass only with NAOK = TRUE; and PACKAGE = names the library
+ * as dyn.load registered it ("libquorvex"). examples/demo.R calls every host
+ * entry point this way.
  */
 #ifndef QUORVEX_H
 #define QUORVEX_H
