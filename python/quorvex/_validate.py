@@ -71,12 +71,14 @@ def is_sparse(value):
     return sparse is not None and sparse.issparse(value)
 
 
-def densified(name, value):
-    """A scipy.sparse matrix as a dense array; its explicit zeros are refused.
+def densified(name, value, graph):
+    """A scipy.sparse matrix as a dense array.
 
-    The library reads a stored 0.0 as "no edge", whereas scipy.sparse.csgraph
-    takes every stored entry, zeros included, for an edge: densifying would
-    drop those edges without a word.
+    For a graph (``graph`` true) explicit zeros are refused: the library
+    reads a stored 0.0 as "no edge", whereas scipy.sparse.csgraph takes every
+    stored entry, zeros included, for an edge, so densifying would drop those
+    edges without a word. Other matrices (distances, weights) mean 0 by an
+    absent entry as much as by a stored zero.
     """
     if value.ndim != 2:
         raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {value.ndim} dimension(s)")
@@ -85,7 +87,7 @@ def densified(name, value):
     count_limit(name, value.shape[0])
     stored = value.tocsr(copy=True)
     stored.sum_duplicates()
-    zeros = int(np.count_nonzero(stored.data == 0))
+    zeros = int(np.count_nonzero(stored.data == 0)) if graph else 0
     if zeros:
         raise ValueError(
             f"{name} holds {zeros} explicit zero(s): scipy.sparse.csgraph counts them as "
@@ -95,10 +97,13 @@ def densified(name, value):
     return stored.toarray()
 
 
-def square_matrix(name, value):
-    """(float64 C-contiguous n x n array, n) from a square real matrix."""
+def square_matrix(name, value, graph=False):
+    """(float64 C-contiguous n x n array, n) from a square real matrix.
+
+    A scipy.sparse matrix is densified; ``graph`` refuses its explicit zeros.
+    """
     if is_sparse(value):
-        value = densified(name, value)
+        value = densified(name, value, graph)
     array = _as_array(name, value)
     if array.ndim != 2:
         raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {array.ndim} dimension(s)")

@@ -14,6 +14,7 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
     ``scipy.spatial.distance.pdist`` returns: the n(n - 1)/2 distances of
     the pairs (0, 1), (0, 2), ..., (n - 2, n - 1). A condensed vector of
     length 0 stands for a single object (pdist of one point), giving [1].
+    A scipy.sparse matrix is densified (an absent entry is a distance 0).
     Starting from singletons, each pass
     merges one pair of clusters drawn with a probability that grows with the
     inverse of their mean distance; a pair is never merged while a distance

@@ -54,7 +54,7 @@ def components(adjacency, *, directed=True, connection="weak"):
         raise ValueError('connection="strong" is not offered: only weak components are')
     if connection != "weak":
         raise ValueError(f'connection must be "weak", got {connection!r}')
-    matrix, n = check.square_matrix("adjacency", adjacency)
+    matrix, n = check.square_matrix("adjacency", adjacency, graph=True)
     edges = matrix != 0.0
     if not np.array_equal(edges, edges.T):
         # The sweep method follows an edge only from rows already in the
@@ -97,7 +97,7 @@ def propagation_labels(adjacency):
     >>> quorvex.propagation_labels([[0, 1], [0, 0]])
     array([0, 0], dtype=int32)
     """
-    matrix, n = check.square_matrix("adjacency", adjacency)
+    matrix, n = check.square_matrix("adjacency", adjacency, graph=True)
     return _labels(matrix, n, _PROPAGATION) - 1
 
 
@@ -165,7 +165,7 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     array([[ 0.,  1.,  3., inf],
            [ 1.,  2.,  4.,  0.]])
     """
-    matrix, n = check.square_matrix("weights", weights)
+    matrix, n = check.square_matrix("weights", weights, graph=True)
     sources, single = _sources(indices, n)
     fill = None if unreached is None else check.real("unreached", unreached)
     _warn_non_edges(matrix)

@@ -96,6 +96,17 @@ def test_condensed_form_equals_the_square_form(rng):
 
 
 @needs_clustering
+def test_sparse_distances_are_densified_zeros_included():
+    from scipy import sparse
+    d = np.array([[0, 2.0, -1], [2.0, 0, -1], [-1, -1, 0]])
+    stored = sparse.csr_array(d)
+    stored.data[stored.data == 2.0] = 0.0       # explicit zeros: distance 0
+    d[d == 2.0] = 0.0
+    for given in (d, stored, sparse.coo_matrix(d)):
+        assert quorvex.cluster_size_histogram(given, missing=-1.0).tolist() == [1, 1, 0]
+
+
+@needs_clustering
 @pytest.mark.parametrize("vector, expected", [
     ([], [1]),                 # pdist of a single point
     ([2.0], [0, 1]),

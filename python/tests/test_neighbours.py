@@ -38,6 +38,17 @@ def test_weight_matrix_is_the_trimming_measure(row0, expected):
 
 
 @needs_neighbours
+def test_sparse_weights_are_densified():
+    from scipy import sparse
+    points = np.array([[0.0], [1.0], [2.0]])
+    weights = np.zeros((3, 3))
+    weights[0] = [0, -1, 1]
+    rows = quorvex.adaptive_neighbours(points, 0, 2, angle_limit=1.0,
+                                       weights=sparse.csr_array(weights))
+    assert rows[0].tolist() == [1, -1]
+
+
+@needs_neighbours
 def test_without_screening_rows_are_the_nearest_points(rng):
     for _ in range(5):
         n = int(rng.integers(3, 80))
