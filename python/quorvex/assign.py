@@ -19,6 +19,20 @@ def _label_vector(name, labels):
 
 def _numbered(name, array):
     """(distinct labels in sorted order, 1-based number of each item's label)."""
+    if array.dtype.kind in "iu" and array.size:
+        low, high = int(array.min()), int(array.max())
+        if high - low <= 2 * array.size + 1024:
+            # Integer labels over a short range: the same numbering as
+            # numpy.unique, by one pass over a table of the range instead of
+            # a sort.
+            offsets = (array - low).astype(np.int32)
+            present = np.bincount(offsets, minlength=high - low + 1) > 0
+            if present.all():
+                numbers = offsets + 1
+            else:
+                numbers = np.cumsum(present, dtype=np.int32)[offsets]
+            distinct = (np.flatnonzero(present) + low).astype(array.dtype)
+            return distinct, np.ascontiguousarray(numbers)
     try:
         distinct, inverse = np.unique(array, return_inverse=True)
     except TypeError as error:

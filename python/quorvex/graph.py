@@ -170,13 +170,13 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     fill = None if unreached is None else check.real("unreached", unreached)
     _warn_non_edges(matrix)
 
-    def one(source):
-        paths = np.zeros(3 * n, dtype=np.float64)
-        lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(source + 1), doubles(paths))
-        return paths
+    paths = np.zeros((len(sources), 3 * n))
 
-    rows = run_each(one, sources, n_jobs)
-    paths = np.stack(rows) if rows else np.zeros((0, 3 * n))
+    def one(row):
+        lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(sources[row] + 1),
+                       doubles(paths[row]))
+
+    run_each(one, len(sources), n_jobs)
     distances = paths[:, :n].copy()
     predecessors = paths[:, n:2 * n].astype(np.int32) - 1
     hops = paths[:, 2 * n:].astype(np.int32)
