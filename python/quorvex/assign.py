@@ -25,13 +25,14 @@ def _numbered(name, array):
             # Integer labels over a short range: the same numbering as
             # numpy.unique, by one pass over a table of the range instead of
             # a sort.
-            offsets = (array - low).astype(np.int32)
+            # In the labels' own dtype, which holds every difference exactly.
+            offsets = (array - array.dtype.type(low)).astype(np.int32)
             present = np.bincount(offsets, minlength=high - low + 1) > 0
             if present.all():
                 numbers = offsets + 1
             else:
                 numbers = np.cumsum(present, dtype=np.int32)[offsets]
-            distinct = (np.flatnonzero(present) + low).astype(array.dtype)
+            distinct = np.flatnonzero(present).astype(array.dtype) + array.dtype.type(low)
             return distinct, np.ascontiguousarray(numbers)
     try:
         distinct, inverse = np.unique(array, return_inverse=True)

@@ -202,3 +202,17 @@ def test_old_keywords_are_refused():
             quorvex.optimal_matching([0, 1], [0, 1], **kwargs)
     with pytest.raises(ValueError, match="match must be the dict"):
         quorvex.matched_agreement([0], [0], np.array([0]))
+
+
+def test_label_numbering_equals_numpy_unique(rng):
+    from quorvex import assign
+    for dtype, low, high in [(np.int64, 0, 5), (np.int32, -40, 40), (np.uint8, 0, 256),
+                             (np.int64, -2**40, 2**40), (np.int16, 3, 4), (np.uint64, 7, 90),
+                             (np.uint64, 2**64 - 50, 2**64 - 1), (np.int64, 2**63 - 9, 2**63 - 1)]:
+        for size in (1, 7, 300):
+            labels = rng.integers(low, high, size=size, dtype=dtype)
+            distinct, numbers = assign._numbered("labels", labels)
+            expected, inverse = np.unique(labels, return_inverse=True)
+            assert distinct.dtype == expected.dtype, (dtype, size)
+            assert distinct.tolist() == expected.tolist(), (dtype, size)
+            assert numbers.dtype == np.int32 and numbers.tolist() == (inverse + 1).tolist()
