@@ -11,7 +11,7 @@ propagation_labels                           getConnex (propagation)
 shortest_paths             dijkstra          dijkstra
 optimal_matching           get_opt_assign    getOptAssign
 adaptive_neighbours        estim_k_rml       estimK_RML
-cluster_size_histogram     rand_hclust       rand_hclust
+cluster_size_histogram     rand_hclust       rand_hclust_seeded
 =========================  ================  ==========================
 
 Every node, point and label number taken and handed back is 0-based:
@@ -19,7 +19,7 @@ Every node, point and label number taken and handed back is 0-based:
 padded with -1. ``quorvex.raw`` keeps the library's own numbering (1-based,
 0 for "none").
 
-``lib()`` (also ``quorvex.raw``) is the typed low-level handle on all 14
+``lib()`` (also ``quorvex.raw``) is the typed low-level handle on all 15
 exports, for callers who want the C ABI itself. The library is found
 through the environment variable QUORVEX_LIBRARY (the file), then the copy
 installed inside this package, then the build tree next to the package
