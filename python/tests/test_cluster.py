@@ -180,3 +180,20 @@ def test_read_only_counts_are_rejected():
     counts.flags.writeable = False
     with pytest.raises(ValueError, match="counts must be writeable"):
         quorvex.cluster_size_histogram(np.zeros((2, 2)), counts=counts)
+
+
+@requires("rand_hclust_seeded")
+def test_condensed_and_max_distance_give_the_runs_of_the_square_form(rng):
+    # With the same seeds the wrapper's forms must be the very same runs.
+    n = int(rng.integers(5, 40))
+    points = rng.uniform(size=(n, 2))
+    d = np.sqrt(((points[:, None] - points[None]) ** 2).sum(-1))
+    seed = int(rng.integers(0, 2**31))
+    square = quorvex.cluster_size_histogram(d, repeats=5, random_state=seed)
+    assert quorvex.cluster_size_histogram(condensed(d), repeats=5, random_state=seed).tolist() \
+        == square.tolist()
+    marked = np.where(d > 0.3, -2.0, d)
+    expected = quorvex.cluster_size_histogram(marked, missing=-2.0, repeats=5, random_state=seed)
+    for given in (d, condensed(d)):
+        got = quorvex.cluster_size_histogram(given, max_distance=0.3, repeats=5, random_state=seed)
+        assert got.tolist() == expected.tolist(), f"seed {seed}"
