@@ -64,9 +64,11 @@ def components(adjacency, *, directed=True, connection="weak"):
     del edges
     named_by = _labels(matrix, n, _SWEEP)
     # On a symmetric pattern each component is named 1 + its smallest node,
-    # so sorting the names numbers the components by their smallest node.
-    names, labels = np.unique(named_by, return_inverse=True)
-    return int(names.size), labels.astype(np.int32).reshape(n)
+    # so numbering the naming nodes in order numbers the components by their
+    # smallest node.
+    names = named_by == np.arange(1, n + 1, dtype=np.int32)
+    number = np.cumsum(names, dtype=np.int32) - 1
+    return int(number[-1]) + 1 if n else 0, number[named_by - 1]
 
 
 components.__doc__ = components.__doc__.format(sparse=_SPARSE_NOTE)
@@ -125,7 +127,8 @@ def _sources(indices, n):
 
 
 def _warn_non_edges(matrix):
-    ignored = int(np.count_nonzero(matrix < 0.0)) + int(np.count_nonzero(np.isnan(matrix)))
+    # One pass: NaN and negative entries fail ">= 0", zeros of either sign pass.
+    ignored = matrix.size - int(np.count_nonzero(matrix >= 0.0))
     if ignored:
         warnings.warn(
             f"weights holds {ignored} negative or NaN entries; they are no edges here "
