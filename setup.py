@@ -17,6 +17,8 @@ from setuptools.dist import Distribution
 
 ROOT = Path(__file__).resolve().parent
 HEADER = ROOT / "include" / "quorvex.h"
+# Next to, not inside, the CMake build folder that the README uses.
+BUILD = ROOT / "build-python"
 
 
 def header_version():
@@ -57,10 +59,9 @@ class BinaryDistribution(Distribution):
         return True
 
 
+BUILD.mkdir(exist_ok=True)
 setup(
     cmdclass={"build_py": BuildWithLibrary},
     distclass=BinaryDistribution,
-    # Next to, not inside, the CMake build folder that the README uses.
-    options={"build": {"build_base": "build-python"},
-             "egg_info": {"egg_base": "build-python"}},
+    options={"build": {"build_base": str(BUILD)}, "egg_info": {"egg_base": str(BUILD)}},
 )
