@@ -40,6 +40,9 @@ def components(adjacency, *, directed=True, connection="weak"):
     components: int32 labels 0 .. n_components - 1, numbered in the order of
     each component's smallest node.
 
+    The pattern check holds an n x n bool array; an asymmetric pattern is
+    symmetrised into another n x n float64 matrix (8 n**2 bytes) first.
+
     {sparse}
 
     >>> import numpy as np, quorvex
@@ -147,7 +150,8 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     ``indices`` is one 0-based source node, or a sequence of them, as
     ``scipy.sparse.csgraph.dijkstra`` takes it. Several sources run in
     parallel, one library call per source on up to ``n_jobs`` threads
-    (None: one per CPU; negative: all CPUs but -n_jobs - 1, as in joblib).
+    (None: one per CPU; negative: all CPUs but -n_jobs - 1, as in joblib),
+    all reading the one float64 copy of ``weights``.
 
     Returns ``(distances, predecessors, hops)``: float64 distances, int32
     predecessors (0-based; -9999 for the source and for unreached nodes, as in
