@@ -1,5 +1,6 @@
 """components and shortest_paths: small cases, bad inputs, SciPy cross-checks."""
 
+import threading
 import warnings
 
 import numpy as np
@@ -378,3 +379,28 @@ def test_shortest_paths_reject_bad_inputs(weights, indices, kwargs, message):
 def test_the_source_keyword_is_gone():
     with pytest.raises(TypeError):
         quorvex.shortest_paths(np.zeros((2, 2)), source=1)
+
+
+@needs_dijkstra
+@pytest.mark.parametrize("n_jobs, together", [(3, True), (None, True), (1, False)])
+def test_several_sources_are_in_flight_at_once(monkeypatch, n_jobs, together):
+    # Each call waits until three are under way: parallel calls pass the
+    # barrier, serial ones break it.
+    from quorvex import graph
+    real = quorvex.lib()
+    barrier = threading.Barrier(3, timeout=20 if together else 0.5)
+
+    class Waiting:
+        def dijkstra(self, *args):
+            barrier.wait()
+            real.dijkstra(*args)
+
+    monkeypatch.setattr(graph, "lib", Waiting)
+    monkeypatch.setattr("os.cpu_count", lambda: 4)     # None: one thread per CPU
+    w = np.array([[0, 1, 0], [0, 0, 1], [1, 0, 0]], dtype=float)
+    if together:
+        d, _, _ = quiet_paths(w, [0, 1, 2], n_jobs=n_jobs)
+        assert d.tolist() == [[0, 1, 2], [2, 0, 1], [1, 2, 0]]
+    else:
+        with pytest.raises(threading.BrokenBarrierError):
+            quiet_paths(w, [0, 1, 2], n_jobs=n_jobs)
