@@ -404,3 +404,13 @@ def test_several_sources_are_in_flight_at_once(monkeypatch, n_jobs, together):
     else:
         with pytest.raises(threading.BrokenBarrierError):
             quiet_paths(w, [0, 1, 2], n_jobs=n_jobs)
+
+
+@pytest.mark.parametrize("n_jobs, tasks, threads", [
+    (None, 5, 4), (-1, 5, 4), (-2, 5, 3), (-10, 5, 1), (2, 5, 2), (8, 3, 3), (None, 1, 1),
+    (None, 0, 1),
+])
+def test_thread_counts_follow_joblib(monkeypatch, n_jobs, tasks, threads):
+    from quorvex import _threads
+    monkeypatch.setattr("os.cpu_count", lambda: 4)
+    assert _threads.thread_count(n_jobs, tasks) == threads
