@@ -4,11 +4,13 @@ peer, the same runs on a plain thread pool without joblib (what threads get
 from the machine at that moment); each measured in a fresh child process,
 in turn, several times.
 
-Prints, per measurement, the wall time and the call's own peak memory (the
-process's peak resident memory during the call, its peak having been reset
-just before, minus its resident memory then), then the median speed-up of all cores over one, against the target
-of half the number of cores, and the memory per concurrent run in units of
-n^2 bytes. Speed-ups need quiet cores: the load average is printed first.
+Prints, per measurement, the wall time of the first call in the process and
+of a second one (which finds the threads' heaps already grown), and the
+first call's own peak memory: the process's peak resident memory during the
+call, the peak having been reset just before, minus its resident memory
+then. Then the median speed-ups of all cores over one against the target of
+half the number of cores, and the memory per concurrent run in units of n^2
+bytes. Speed-ups need quiet cores: the load average is printed around the run.
 
     PYTHONPATH=python /usr/bin/python3 bench/hclust_repeats.py [--rounds 3] [--n 1000] [--repeats 64]
 """
@@ -31,8 +33,7 @@ def status_kb(field):
 
 
 def reset_peak():
-    """Sets the process's peak resident memory (VmHWM) to its current one,
-    so that the peak read after the call is the call's."""
+    """Sets the process's peak resident memory (VmHWM) to its current one."""
     with open("/proc/self/clear_refs", "w") as clear_refs:
         clear_refs.write("5")
 
@@ -47,31 +48,9 @@ def make_input(n, path):
     np.save(path, np.sqrt(((points[:, None, :] - points[None, :, :]) ** 2).sum(-1)))
 
 
-def child(path, repeats, n_jobs):
-    """One measurement; prints a JSON line."""
-    import joblib  # noqa: F401  (loaded before the baseline is taken)
-    import numpy as np
-
-    import quorvex
-
-    distances = np.load(path)
-    quorvex.lib()
-    reset_peak()
-    before = status_kb("VmRSS")
-    start = time.perf_counter()
-    if n_jobs > 0:
-        counts = quorvex.cluster_size_histogram(distances, repeats=repeats, random_state=7, n_jobs=n_jobs)
-    else:
-        counts = plain_threads(distances, repeats, -n_jobs)
-    seconds = time.perf_counter() - start
-    peak = status_kb("VmHWM")
-    print(json.dumps({"n_jobs": n_jobs, "seconds": seconds, "before_kb": before, "peak_kb": peak,
-                      "counts": counts.tolist()}))
-
-
 def plain_threads(distances, repeats, workers):
     """The peer: the same runs on a plain thread pool, one C call a task,
-    without joblib; what the machine gives threads at this moment."""
+    without joblib."""
     from concurrent.futures import ThreadPoolExecutor
 
     import numpy as np
@@ -85,10 +64,77 @@ def plain_threads(distances, repeats, workers):
     return np.sum(parts, axis=0)
 
 
+def child(path, repeats, n_jobs):
+    """One measurement (n_jobs = -k: the peer with k threads); prints a JSON line."""
+    import joblib  # noqa: F401  (loaded before the baseline is taken)
+    import numpy as np
+
+    import quorvex
+
+    distances = np.load(path)
+    quorvex.lib()
+
+    def call():
+        start = time.perf_counter()
+        if n_jobs > 0:
+            counts = quorvex.cluster_size_histogram(distances, repeats=repeats, random_state=7, n_jobs=n_jobs)
+        else:
+            counts = plain_threads(distances, repeats, -n_jobs)
+        return time.perf_counter() - start, counts.tolist()
+
+    reset_peak()
+    before = status_kb("VmRSS")
+    first, counts = call()
+    peak = status_kb("VmHWM")
+    second, counts_again = call()
+    print(json.dumps({"first": first, "second": second, "own_kb": peak - before, "counts": counts,
+                      "repeatable": counts_again == counts}))
+
+
 def measure(path, repeats, n_jobs):
     out = subprocess.run([sys.executable, __file__, "--child", str(n_jobs), "--input", path,
                           "--repeats", str(repeats)], capture_output=True, text=True, check=True)
     return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+def load_average():
+    return " ".join(f"{x:.2f}" for x in os.getloadavg())
+
+
+def report(args, path):
+    cores = os.cpu_count()
+    print(f"n = {args.n}, repeats = {args.repeats}, {cores} cores; load average {load_average()} "
+          "(1, 5, 15 min) before the run")
+    unit = args.n * args.n / 1024.0  # n^2 bytes, in kB
+    configurations = (1, cores, -cores)
+    runs = {c: [] for c in configurations}
+    print(f"{'n_jobs':>14} {'first s':>8} {'second s':>9} {'call peak MB':>12} {'peak / n^2':>10}")
+    for _ in range(args.rounds):
+        for n_jobs in configurations:
+            m = measure(path, args.repeats, n_jobs)
+            runs[n_jobs].append(m)
+            name = str(n_jobs) if n_jobs > 0 else f"peer {-n_jobs} thr"
+            print(f"{name:>14} {m['first']:8.2f} {m['second']:9.2f} {m['own_kb'] / 1024:12.1f} "
+                  f"{m['own_kb'] / unit:10.2f}")
+    reference = runs[1][0]["counts"]
+    if any(m["counts"] != reference or not m["repeatable"] for ms in runs.values() for m in ms):
+        print("MISMATCH: a sum differs from the serial one")
+        sys.exit(1)
+
+    def median(n_jobs, key):
+        return statistics.median(m[key] for m in runs[n_jobs])
+
+    target = 0.5 * cores
+    for key, label in (("first", "first call in a process"), ("second", "second call")):
+        serial, parallel, peer = median(1, key), median(cores, key), median(-cores, key)
+        speedup = serial / parallel
+        print(f"{label}: n_jobs=1 {serial:.2f} s, n_jobs={cores} {parallel:.2f} s, speed-up {speedup:.2f} "
+              f"({speedup / cores:.2f} per core; target {target:.1f} {'reached' if speedup >= target else 'NOT reached'}); "
+              f"peer {peer:.2f} s, speed-up {serial / peer:.2f}")
+    serial_mem, parallel_mem = median(1, "own_kb") / unit, median(cores, "own_kb") / unit
+    print(f"call's own peak memory: n_jobs=1 {serial_mem:.2f} n^2 bytes, n_jobs={cores} {parallel_mem:.2f} n^2 bytes "
+          f"({parallel_mem / min(cores, args.repeats):.2f} per concurrent run)")
+    print(f"load average {load_average()} after the run")
 
 
 def main():
@@ -106,44 +152,6 @@ def main():
         path = os.path.join(scratch, "distances.npy")
         make_input(args.n, path)
         report(args, path)
-
-
-def report(args, path):
-
-    cores = os.cpu_count()
-    load = os.getloadavg()
-    print(f"n = {args.n}, repeats = {args.repeats}, {cores} cores; "
-          f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} (1, 5, 15 min) before the run")
-    unit = args.n * args.n / 1024.0  # n^2 bytes, in kB
-    configurations = (1, cores, -cores)  # -k: the peer, a plain pool of k threads
-    times = {c: [] for c in configurations}
-    results = {}
-    print(f"{'n_jobs':>14} {'seconds':>8} {'call peak MB':>12} {'peak / n^2':>10}")
-    for _ in range(args.rounds):
-        for n_jobs in configurations:
-            m = measure(path, args.repeats, n_jobs)
-            own = m["peak_kb"] - m["before_kb"]
-            times[n_jobs].append(m["seconds"])
-            results.setdefault(n_jobs, []).append((m["counts"], own))
-            name = str(n_jobs) if n_jobs > 0 else f"peer {-n_jobs} thr"
-            print(f"{name:>14} {m['seconds']:8.2f} {own / 1024:12.1f} {own / unit:10.2f}")
-    if any(r[0] != results[1][0][0] for rs in results.values() for r in rs):
-        print("MISMATCH: the parallel sum differs from the serial one")
-        sys.exit(1)
-    serial, parallel = statistics.median(times[1]), statistics.median(times[cores])
-    speedup = serial / parallel
-    target = 0.5 * cores
-    print(f"median: n_jobs=1 {serial:.2f} s, n_jobs={cores} {parallel:.2f} s; "
-          f"speed-up {speedup:.2f} on {cores} cores ({speedup / cores:.2f} per core), "
-          f"target {target:.1f}: {'reached' if speedup >= target else 'NOT reached'}")
-    serial_mem = statistics.median(r[1] for r in results[1]) / unit
-    parallel_mem = statistics.median(r[1] for r in results[cores]) / unit
-    peer = statistics.median(times[-cores])
-    print(f"peer, a plain pool of {cores} threads without joblib: {peer:.2f} s, speed-up {serial / peer:.2f}")
-    print(f"call's own peak memory: n_jobs=1 {serial_mem:.2f} n^2 bytes, n_jobs={cores} {parallel_mem:.2f} n^2 bytes "
-          f"({parallel_mem / min(cores, args.repeats):.2f} per concurrent run)")
-    load = os.getloadavg()
-    print(f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f} after the run")
 
 
 if __name__ == "__main__":
