@@ -27,11 +27,19 @@ constexpr std::int64_t kProbeRows = 64;
 
 }  // namespace
 
-// Provisional thresholds; the crossover is still to be measured.
+// The crossover, measured on uniform clouds with kMax 20 (whole call, tree
+// time over scan time): the tree loses above about dim = log2(n) - 3, e.g.
+//   n = 500:   dim 4 0.71, dim 6 0.91     n = 5000:  dim 9 0.92, dim 10 1.06
+//   n = 2000:  dim 6 0.57, dim 8 0.94     n = 20000: dim 10 0.51, dim 12 0.77
+// and, at dim 3, once kMax + 1 nears half the points (n = 2000: kMax 200
+// 0.58, kMax 1000 0.88). Low dimensions win from n = 100 (n = 100, dim 2:
+// 0.81). Clouds whose rows tie are left to the scan while the call runs
+// (CandidateSearch::find).
 bool tree_pays(std::int64_t n, std::int64_t dim, std::int64_t count) {
-    if (dim < 1 || n < 256) return false;
-    if ((count + 1) * 8 > n) return false;
-    return dim <= 8;
+    if (dim < 1 || n < 64 || 2 * (count + 1) > n) return false;
+    std::int64_t log2_n = 0;
+    while ((std::int64_t{2} << log2_n) <= n) ++log2_n;
+    return dim + 3 <= log2_n;
 }
 
 CandidateSearch::CandidateSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count,

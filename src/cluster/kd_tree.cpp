@@ -41,9 +41,10 @@ namespace quorvex::cluster {
 
 namespace {
 
-// Points per leaf. Measured on uniform and clustered clouds in 2 to 6
-// dimensions: 8 to 24 are within a few per cent of each other.
-constexpr std::int64_t kLeafSize = 12;
+// Points per leaf. Measured on 3 x 10^5 points (uniform in 2-D and 3-D,
+// blobs in 3-D) and 10^5 in 6-D with kMax 20: 24 and 32 are best, 8 and 12
+// up to 1.4x slower, 64 up to 1.7x.
+constexpr std::int64_t kLeafSize = 32;
 
 std::int64_t node_count(std::int64_t n) {
     std::int64_t levels = 0;
@@ -134,19 +135,44 @@ void KdTree::offer(double sum, std::int32_t point) {
     heap[at] = Entry{sum, point};
 }
 
+// Four sums at a time, each over its coordinates in order as in the scan:
+// the interleaving only gives the processor independent work.
+void KdTree::scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+    std::int64_t pos = begin;
+    for (; pos + 4 <= end; pos += 4) {
+        const double *a = coords_.get() + pos * dim_;
+        const double *b = a + dim_;
+        const double *c = b + dim_;
+        const double *d = c + dim_;
+        double sa = 0.0, sb = 0.0, sc = 0.0, sd = 0.0;
+        for (std::int64_t k = 0; k < dim_; ++k) {
+            const double q = query[k];
+            const double ta = q - a[k], tb = q - b[k], tc = q - c[k], td = q - d[k];
+            sa += ta * ta;
+            sb += tb * tb;
+            sc += tc * tc;
+            sd += td * td;
+        }
+        const double sums[4] = {sa, sb, sc, sd};
+        for (std::int64_t u = 0; u < 4; ++u)
+            if (order_[pos + u] != self) offer(sums[u], order_[pos + u]);
+    }
+    for (; pos < end; ++pos) {
+        if (order_[pos] == self) continue;
+        const double *p = coords_.get() + pos * dim_;
+        double sum = 0.0;
+        for (std::int64_t k = 0; k < dim_; ++k) {
+            const double t = query[k] - p[k];
+            sum += t * t;
+        }
+        offer(sum, order_[pos]);
+    }
+}
+
 void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query,
                     std::int64_t self) {
     if (end - begin <= kLeafSize) {
-        for (std::int64_t pos = begin; pos < end; ++pos) {
-            if (order_[pos] == self) continue;
-            const double *p = coords_.get() + pos * dim_;
-            double sum = 0.0;
-            for (std::int64_t k = 0; k < dim_; ++k) {
-                const double t = query[k] - p[k];
-                sum += t * t;
-            }
-            offer(sum, order_[pos]);
-        }
+        scan_leaf(begin, end, query, self);
         return;
     }
     const std::int64_t mid = begin + (end - begin) / 2;

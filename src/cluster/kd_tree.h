@@ -34,6 +34,7 @@ private:
     };
     void build(std::int64_t node, std::int64_t begin, std::int64_t end);
     void search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query, std::int64_t self);
+    void scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self);
     void offer(double sum, std::int32_t point);
     double box_bound(std::int64_t node, const double *query) const;
 
