@@ -12,6 +12,14 @@ _DISTANCE_LIMIT = 2.0**53
 _NO_WEIGHTS = np.array([-1.0])
 
 
+def _point_limit(n, factor, name):
+    """The library forms n*dim and n*k_max in 32-bit arithmetic; n*n only with
+    a weight matrix, whose own check covers it."""
+    if n * factor > check.INT32_MAX:
+        raise ValueError(f"points: n*{name} must be below 2**31, that is at most "
+                         f"{check.INT32_MAX // factor} points with {name} = {factor}, got n = {n}")
+
+
 def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     """Select an adaptive set of neighbours for every point of a cloud.
 
@@ -27,7 +35,8 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
 
     Returns an int32 (n, k_max) array: row i lists point i's neighbours as
     1-based point numbers, followed by zeros. Requires 0 <= k_max <= n - 1
-    and k_min >= 0.
+    and k_min >= 0, n*dim and n*k_max below 2**31, and n*n below 2**31 with
+    ``weights``.
 
     >>> import numpy as np, quorvex
     >>> line = np.array([[0.0], [1.0], [2.0], [3.0]])
@@ -39,9 +48,7 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     """
     array = check.real_matrix("points", points)
     n, dim = array.shape
-    check.count_limit("points", n)
-    if n * dim > check.INT32_MAX:
-        raise ValueError(f"points must hold fewer than 2**31 coordinates, got {n * dim}")
+    _point_limit(n, dim, "dim")
     if not np.all(np.isfinite(array)):
         raise ValueError("points must hold finite coordinates, found NaN or infinity")
     if n:
@@ -52,6 +59,7 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     k_max = check.integer("k_max", k_max, minimum=0)
     if k_max > max(n - 1, 0):
         raise ValueError(f"k_max must be at most n - 1 = {n - 1} (n = {n} points), got {k_max}")
+    _point_limit(n, k_max, "k_max")
     k_min = check.integer("k_min", k_min, minimum=0, maximum=check.INT32_MAX)
     angle = check.real("angle_limit", angle_limit)
     measure = _NO_WEIGHTS
