@@ -174,7 +174,7 @@ QUORVEX_API void quickSort(double *keys, int32_t *companions, int32_t lo, int32_
  * kMax >= n the candidates are the other n - 1 points and the rest of a row
  * is 0, a negative kMin acts as 0, kMax <= 0 writes nothing.
  * The nearest candidates come from a k-d tree where that is faster (about
- * dim <= log2(n) - 3 and kMax < n/2) and from a scan of every distance
+ * dim <= log2(n) - 2 and kMax < n/2) and from a scan of every distance
  * otherwise, with the same result. A row whose kMax + 1 nearest distances tie
  * is left to the scan of that row, and a cloud whose rows mostly tie
  * (integer grids, many duplicates) to the scan from its first rows on: such

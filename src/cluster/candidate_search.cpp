@@ -28,24 +28,26 @@ constexpr std::int64_t kProbeRows = 64;
 }  // namespace
 
 // The crossover, measured on uniform clouds with kMax 20 (whole call, tree
-// time over scan time): the tree loses above about dim = log2(n) - 3, e.g.
-//   n = 500:   dim 4 0.71, dim 6 0.91     n = 5000:  dim 9 0.92, dim 10 1.06
-//   n = 2000:  dim 6 0.57, dim 8 0.94     n = 20000: dim 10 0.51, dim 12 0.77
-// and, at dim 3, once kMax + 1 nears half the points (n = 2000: kMax 200
-// 0.58, kMax 1000 0.88). Low dimensions win from n = 100 (n = 100, dim 2:
-// 0.81). Clouds whose rows tie are left to the scan while the call runs
-// (CandidateSearch::find).
+// time over scan time): the tree breaks even at about dim = log2(n) - 1 and
+// wins clearly up to dim = log2(n) - 2, e.g.
+//   n = 100:  dim 2 0.89, dim 4 0.94     n = 5000:  dim 9 0.85, dim 10 0.77
+//   n = 500:  dim 6 0.65, dim 7 0.98     n = 20000: dim 12 0.74, dim 13 0.98,
+//   n = 2000: dim 6 0.52, dim 8 0.84                dim 14 1.08
+// and, at dim 3, it loses its lead once kMax + 1 nears half the points
+// (n = 2000: kMax 200 0.59, kMax 1000 0.87). Clouds whose rows tie are left
+// to the scan while the call runs (CandidateSearch::find).
 bool tree_pays(std::int64_t n, std::int64_t dim, std::int64_t count) {
     if (dim < 1 || n < 64 || 2 * (count + 1) > n) return false;
     std::int64_t log2_n = 0;
     while ((std::int64_t{2} << log2_n) <= n) ++log2_n;
-    return dim + 3 <= log2_n;
+    return dim + 2 <= log2_n;
 }
 
 CandidateSearch::CandidateSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count,
                                  CandidateMethod method)
     : scan_(points, n, dim, count),
       use_tree_(wants_tree(points, n, dim, count, method)),
+      built_(use_tree_),
       forced_(method == CandidateMethod::tree) {
     if (use_tree_) tree_ = KdTree(points, n, dim, count);
     ok_ = scan_.ok() && tree_.ok();

@@ -27,6 +27,10 @@ public:
     bool ok() const { return ok_; }
     bool uses_tree() const { return use_tree_; }
 
+    // The row to handle at step s of the loop over all points: rows in the
+    // tree's order share their neighbours, which then stay in the caches.
+    std::int64_t row_at(std::int64_t s) const { return built_ ? tree_.point_at(s) : s; }
+
     // As NearestCandidates::find.
     void find(std::int64_t i, std::int32_t *candidates, double *distances);
 
@@ -34,6 +38,7 @@ private:
     NearestCandidates scan_;
     KdTree tree_;
     bool use_tree_;
+    bool built_;
     bool forced_;
     std::int64_t rows_ = 0, fallbacks_ = 0;
     bool ok_;

@@ -155,7 +155,7 @@ void KdTree::scan_leaf(std::int64_t begin, std::int64_t end, const double *query
         }
         const double sums[4] = {sa, sb, sc, sd};
         for (std::int64_t u = 0; u < 4; ++u)
-            if (order_[pos + u] != self) offer(sums[u], order_[pos + u]);
+            if ((size_ < kept_ || sums[u] < heap_[0].sum) && order_[pos + u] != self) offer(sums[u], order_[pos + u]);
     }
     for (; pos < end; ++pos) {
         if (order_[pos] == self) continue;

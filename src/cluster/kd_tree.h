@@ -27,6 +27,10 @@ public:
     // its tie rule. Returns false, having written nothing, otherwise.
     bool find(std::int64_t i, std::int32_t *candidates, double *distances);
 
+    // The point at position pos of the tree's order, in which points near
+    // in space are near in sequence.
+    std::int64_t point_at(std::int64_t pos) const { return order_[pos]; }
+
 private:
     struct Entry {
         double sum;

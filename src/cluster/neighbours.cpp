@@ -50,7 +50,9 @@ void estimate_neighbours(const double *points, const double *weights, std::int32
     const bool by_weight = weights[0] >= 0.0;
     const double ratio_limit = by_weight ? 1.8 : 1.5;
 
-    for (std::int64_t i = 0; i < n; ++i) {
+    // Rows are independent of each other; the finder picks their order.
+    for (std::int64_t step = 0; step < n; ++step) {
+        const std::int64_t i = finder.row_at(step);
         const double *xi = points + i * dims;
         std::int64_t listed_count = 0;
         if (count > 0) {
