@@ -16,13 +16,13 @@ centres, spread 1e-3) with the points in random order.
 Memory: each side runs in a child process that holds the points and the
 output (for the peer: the points and the query's distances and indices);
 a third child holds only the points and the int32 output, touched. The
-peak resident sizes and their differences over that baseline are printed.
+peak resident sizes (VmHWM) and their differences over that baseline are
+printed.
 """
 
 import argparse
 import ctypes
 import os
-import resource
 import subprocess
 import sys
 import time
@@ -96,15 +96,16 @@ def child(role, library, kind, n, dim):
         peer(points)
     else:
         np.zeros((n, K_MAX), dtype=np.int32).fill(1)
+    # The peak of this process image alone: the rusage of a child also counts
+    # the parent's size at the fork.
+    with open("/proc/self/status") as status:
+        print(next(line.split()[1] for line in status if line.startswith("VmHWM:")))
 
 
 def peak_mb(role, library, kind, n, dim):
-    proc = subprocess.Popen([sys.executable, __file__, "--child", role, "--library", str(library),
-                             "--child-case", kind, str(n), str(dim)])
-    _, status, usage = os.wait4(proc.pid, 0)
-    if status != 0:
-        raise RuntimeError(f"{role} child failed with status {status}")
-    return usage.ru_maxrss / 1024.0  # kilobytes on Linux
+    result = subprocess.run([sys.executable, __file__, "--child", role, "--library", str(library),
+                             "--child-case", kind, str(n), str(dim)], capture_output=True, text=True, check=True)
+    return int(result.stdout.split()[-1]) / 1024.0  # VmHWM is in kB
 
 
 def memory(library):
@@ -123,9 +124,13 @@ def main():
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="leave out the million-point cases")
     parser.add_argument("--no-memory", action="store_true")
+    parser.add_argument("--memory-only", action="store_true")
     parser.add_argument("--child")
     parser.add_argument("--child-case", nargs=3)
     args = parser.parse_args()
+    if args.memory_only:
+        memory(args.library)
+        return
     if args.child:
         kind, n, dim = args.child_case
         child(args.child, args.library, kind, int(n), int(dim))
