@@ -21,8 +21,8 @@ bool wants_tree(const double *points, std::int64_t n, std::int64_t dim, std::int
     return all_finite(points, n * dim);
 }
 
-// Rows probed before the tree may be given up, and the share of them that
-// must have fallen back to the sort for it to be given up.
+// Rows taken through the tree before it may be given up for the scan, which
+// happens once more than half of the rows so far have fallen back.
 constexpr std::int64_t kProbeRows = 64;
 
 }  // namespace
