@@ -1,6 +1,9 @@
-// estimK_RML against a peer measured in the same run: the plain loop that
-// computes all n^2 distances of the same cloud, one row at a time. Each
-// estimK_RML case prints its time over the peer's at the end.
+// estimK_RML against two peers measured in the same run: the plain loop that
+// computes all n^2 distances of the same cloud, one row at a time, and the
+// same selection with every row's candidates from the full scan (the method
+// the call takes without its k-d tree). Each estimK_RML case prints its time
+// over each peer's at the end. SciPy's k-d tree is the peer of
+// neighbours_vs_kdtree.py.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "cluster/candidate_search.h"
+#include "cluster/neighbours.h"
 #include "quorvex.h"
 
 namespace {
@@ -52,6 +57,18 @@ void bench_estimk(benchmark::State &state, Cloud cloud, std::int32_t n, std::int
     const double weights = -1.0, angle = 0.0;
     for (auto _ : state) {
         estimK_RML(points.data(), &weights, &n, &dim, &kMinK, &kMaxK, &angle, neighbours.data());
+        benchmark::DoNotOptimize(neighbours.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void bench_scan_only(benchmark::State &state, Cloud cloud, std::int32_t n, std::int32_t dim) {
+    const std::vector<double> points = make_cloud(cloud, n, dim);
+    std::vector<std::int32_t> neighbours(static_cast<std::size_t>(n) * kMaxK);
+    const double weights = -1.0;
+    for (auto _ : state) {
+        quorvex::cluster::estimate_neighbours(points.data(), &weights, n, dim, kMinK, kMaxK, 0.0, neighbours.data(),
+                                              quorvex::cluster::CandidateMethod::scan);
         benchmark::DoNotOptimize(neighbours.data());
         benchmark::ClobberMemory();
     }
@@ -98,11 +115,11 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-44s %12s %12s %8s\n", "case", "time [ms]", "peer [ms]", "ratio");
+        std::printf("\n%-44s %-44s %12s %12s %8s\n", "case", "peer", "time [ms]", "peer [ms]", "ratio");
         for (const auto &[name, peer] : peers_) {
             const auto a = seconds_.find(name), b = seconds_.find(peer);
             if (a == seconds_.end() || b == seconds_.end()) continue;
-            std::printf("%-44s %12.1f %12.1f %8.2f\n", name.c_str(), a->second * 1e3, b->second * 1e3,
+            std::printf("%-44s %-44s %12.1f %12.1f %8.2f\n", name.c_str(), peer.c_str(), a->second * 1e3, b->second * 1e3,
                         a->second / b->second);
         }
     }
@@ -123,10 +140,13 @@ int main(int argc, char **argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(mine.c_str(), bench_estimk, cloud, n, dim)
             ->Unit(benchmark::kMillisecond);
+        const std::string scan = case_name((std::string("scan_only/") + cloud_name(cloud)).c_str(), n, dim);
+        benchmark::RegisterBenchmark(scan.c_str(), bench_scan_only, cloud, n, dim)->Unit(benchmark::kMillisecond);
         peers.emplace_back(mine, peer);
+        peers.emplace_back(mine, scan);
     };
     for (const std::int32_t n : {2000, 5000, 20000}) {
-        for (const std::int32_t dim : {3, 20}) add(Cloud::uniform, n, dim);
+        for (const std::int32_t dim : {3, 10, 20}) add(Cloud::uniform, n, dim);
         add(Cloud::sorted_line, n, 1);
         add(Cloud::sorted_grid, n, 1);
     }

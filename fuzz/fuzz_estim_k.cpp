@@ -1,13 +1,15 @@
 // estimK_RML on clouds with repeated points, non-finite and huge coordinates,
 // both kinds of weights argument (a matrix, or one negative or NaN value),
 // kMax >= n, kMax <= 0 and negative kMin. Every row lists distinct points
-// first and zeros after them, never more than the n - 1 candidates.
+// first and zeros after them, never more than the n - 1 candidates; the
+// k-d tree's rows equal the scan's.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
 
 #include <algorithm>
 
+#include "cluster/neighbours.h"
 #include "cluster/neighbours_oracle.h"
 
 using namespace quorvex::fuzz;
@@ -65,6 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             require(seen[static_cast<std::size_t>(f - 1)]++ == 0, "neighbour listed twice");
         }
     }
+    // The k-d tree, forced on these small clouds (the call itself scans),
+    // gives the same rows, non-finite coordinates included.
+    auto through_tree = Guarded<std::int32_t>::unwritten(nn * kk);
+    quorvex::cluster::estimate_neighbours(points.data(), weights.data(), n, dim, kMin, kMax, angleLimit,
+                                          through_tree.data(), quorvex::cluster::CandidateMethod::tree);
+    require(through_tree.guards_intact(), "the tree path wrote outside neighbours");
+    for (std::size_t i = 0; i < nn * kk; ++i)
+        require(through_tree.get(i) == neighbours.get(i), "the tree path differs from the scan");
     // The oracle covers finite coordinates (small integers here, so every
     // distance is far below 2^53), kMax >= n and negative kMin.
     if (finite) {

@@ -11,8 +11,9 @@
  *     labels, predecessors, neighbour numbers) are 1-based with 0 meaning "no
  *     node". getOptAssign's matches are the one 0-based exception.
  *   - Inputs are trusted: no argument is validated and no error code is
- *     returned. Every routine requires n*n < 2^31. Input vectors are never
- *     modified; outputs are written only within their stated lengths.
+ *     returned. Every routine requires n*n < 2^31, except estimK_RML
+ *     without a weight matrix (see there). Input vectors are never modified;
+ *     outputs are written only within their stated lengths.
  *   - No routine keeps state between calls; scratch storage is released before
  *     return. When scratch storage cannot be obtained a routine returns without
  *     writing its outputs (the assignment solver also prints one line).
@@ -179,10 +180,19 @@ QUORVEX_API void quickSort(double *keys, int32_t *companions, int32_t lo, int32_
  * weights[0] >= 0, -0.0 included) or >= 1.5 (measure the distance; only
  * weights[0] is read). Writes neighbours[0 .. n*kMax-1]: row i lists 1-based
  * point numbers, then zeros. Limits: kMin >= 0, kMax <= n - 1, finite
- * coordinates, distances below 2^53; outside them it still stays within the
- * vectors: with kMax >= n the candidates are the other n - 1 points and the
- * rest of a row is 0, a negative kMin acts as 0, kMax <= 0 writes nothing.
- * Scratch O(n + kMax); when it cannot be obtained nothing is written. */
+ * coordinates, distances below 2^53, n*kMax < 2^31 and n*dim < 2^31; n*n <
+ * 2^31 only when a weight matrix is given (nothing of size n*n is formed
+ * without one). Outside the limits it still stays within the vectors: with
+ * kMax >= n the candidates are the other n - 1 points and the rest of a row
+ * is 0, a negative kMin acts as 0, kMax <= 0 writes nothing.
+ * The nearest candidates come from a k-d tree where that is faster (about
+ * dim <= log2(n) - 2 and kMax < n/2) and from a scan of every distance
+ * otherwise, with the same result. A row whose kMax + 1 nearest distances tie
+ * is left to the scan of that row, and a cloud whose rows mostly tie
+ * (integer grids, many duplicates) to the scan from its first rows on: such
+ * a cloud costs O(n^2 dim) time as without the tree, and beyond that no more
+ * than the tree's build. Scratch O(n*dim + n + kMax); when it cannot be
+ * obtained nothing is written. */
 QUORVEX_API void estimK_RML(const double *points, const double *weights, const int32_t *n, const int32_t *dim,
                             const int32_t *kMin, const int32_t *kMax, const double *angleLimit,
                             int32_t *neighbours) QUORVEX_NOEXCEPT;

@@ -6,10 +6,18 @@ from . import _validate as check
 from ._abi import double_scalar, doubles, int32_scalar, int32s
 from ._loader import lib
 
-# Beyond this the library's distance to "itself" sentinel (largest distance
-# + 1.0) no longer exceeds every distance.
+# The library's limit on distances: a point's distances to its candidates
+# stay below 2**53, so that no other point's key reaches its own.
 _DISTANCE_LIMIT = 2.0**53
 _NO_WEIGHTS = np.array([-1.0])
+
+
+def _point_limit(n, factor, name):
+    """The library forms n*dim and n*k_max in 32-bit arithmetic; n*n only with
+    a weight matrix, whose own check covers it."""
+    if n * factor > check.INT32_MAX:
+        raise ValueError(f"points: n*{name} must be below 2**31, that is at most "
+                         f"{check.INT32_MAX // factor} points with {name} = {factor}, got n = {n}")
 
 
 def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
@@ -29,7 +37,8 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     0-based point positions, followed by -1 padding: ``row[row >= 0]`` are
     the neighbours (mask before indexing, since ``points[-1]`` is the last
     point).
-    Requires 0 <= k_min <= k_max <= n - 1 and an angle_limit that is not NaN.
+    Requires 0 <= k_min <= k_max <= n - 1, an angle_limit that is not NaN,
+    n*dim and n*k_max below 2**31, and n*n below 2**31 with ``weights``.
 
     >>> import numpy as np, quorvex
     >>> line = np.array([[0.0], [1.0], [2.0], [3.0]])
@@ -41,9 +50,7 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     """
     array = check.real_matrix("points", points)
     n, dim = array.shape
-    check.count_limit("points", n)
-    if n * dim > check.INT32_MAX:
-        raise ValueError(f"points must hold fewer than 2**31 coordinates, got {n * dim}")
+    _point_limit(n, dim, "dim")
     if not np.all(np.isfinite(array)):
         raise ValueError("points must hold finite coordinates, found NaN or infinity")
     if n:
@@ -54,6 +61,7 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     k_max = check.integer("k_max", k_max, minimum=0)
     if k_max > max(n - 1, 0):
         raise ValueError(f"k_max must be at most n - 1 = {n - 1} (n = {n} points), got {k_max}")
+    _point_limit(n, k_max, "k_max")
     k_min = check.integer("k_min", k_min, minimum=0)
     if k_min > k_max:
         raise ValueError(f"k_min must be at most k_max = {k_max}, got {k_min}")

@@ -5,6 +5,7 @@ import pytest
 from scipy.spatial import cKDTree
 
 import quorvex
+from quorvex import neighbours as neighbours_module
 from conftest import assert_unchanged, requires, unchanged
 
 needs_neighbours = requires("estimK_RML")
@@ -106,13 +107,33 @@ def test_other_layouts_give_the_same_rows(rng):
     (LINE, {"weights": np.zeros((4, 3))}, "weights must be square"),
     (LINE, {"weights": -np.ones((4, 4))}, r"weights\[0, 0\] must be >= 0"),
     (LINE, {"weights": np.full((4, 4), np.nan)}, r"weights\[0, 0\] must be >= 0"),
-    (np.broadcast_to(np.zeros(1), (46341, 1)), {"k_max": 1}, r"points: n\*n must be below 2\*\*31"),
+    (np.broadcast_to(np.arange(65536.0)[:, None], (65536, 1)), {"k_max": 32768},
+     r"points: n\*k_max must be below 2\*\*31, that is at most 65535 points with k_max = 32768, got n = 65536"),
+    (np.broadcast_to(np.zeros(1), (50000, 2)), {"weights": np.broadcast_to(np.zeros(1), (50000, 50000))},
+     r"weights: n\*n must be below 2\*\*31"),
 ])
 def test_bad_inputs_are_rejected(points, kwargs, message):
     arguments = {"k_min": 1, "k_max": 2}
     arguments.update(kwargs)
     with pytest.raises(ValueError, match=message):
         quorvex.adaptive_neighbours(points, **arguments)
+
+
+@needs_neighbours
+def test_more_points_than_the_square_limit_without_weights():
+    # rows depend on nearby points only: the first rows of a long line are
+    # those of its first thousand points alone
+    line = np.arange(50000.0)
+    line += 1e-6 * line * line
+    rows = quorvex.adaptive_neighbours(line[:, None], k_min=0, k_max=3)
+    alone = quorvex.adaptive_neighbours(line[:1000, None], k_min=0, k_max=3)
+    assert np.asarray(rows)[:999].tolist() == np.asarray(alone)[:999].tolist()
+
+
+def test_points_per_dimension_limit():
+    with pytest.raises(ValueError, match=r"points: n\*dim must be below 2\*\*31, that is at most 1048575 "
+                                         r"points with dim = 2048, got n = 1048576"):
+        neighbours_module._point_limit(2**20, 2048, "dim")
 
 
 def test_empty_cloud():

@@ -17,6 +17,16 @@ NearestCandidates::NearestCandidates(const double *points, std::int64_t n, std::
       ok_(keys_ && companions_ && heap_) {}
 
 void NearestCandidates::find(std::int64_t i, std::int32_t *candidates, double *distances) {
+    fill_row(i);
+    if (!select_distinct(i + 1 == n_ ? 0 : i + 1, candidates, distances)) sort_row(i, candidates, distances);
+}
+
+void NearestCandidates::find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances) {
+    fill_row(i);
+    sort_row(i, candidates, distances);
+}
+
+void NearestCandidates::fill_row(std::int64_t i) {
     // The point itself gets a key above every distance, so that it sorts
     // after the others; +inf does that for any finite distances.
     const double *xi = points_ + i * dim_;
@@ -43,7 +53,6 @@ void NearestCandidates::find(std::int64_t i, std::int32_t *candidates, double *d
     }
     for (; j < n_; ++j) keys_[j] = point_distance(xi, points_ + j * dim_, dim_);
     keys_[i] = std::numeric_limits<double>::infinity();
-    if (!select_distinct(i + 1 == n_ ? 0 : i + 1, candidates, distances)) sort_row(i, candidates, distances);
 }
 
 // When the count + 1 smallest keys of the row are distinct and no key is NaN,

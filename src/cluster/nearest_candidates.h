@@ -35,12 +35,16 @@ public:
     // Writes point i's first `count` candidates (0-based point numbers) and
     // their distances from i. The point itself is never among them.
     void find(std::int64_t i, std::int32_t *candidates, double *distances);
+    // As find, for a row already known to tie among its count + 1 smallest
+    // keys: goes straight to the sort.
+    void find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances);
 
 private:
     struct Entry {
         double key;
         std::int32_t point;
     };
+    void fill_row(std::int64_t i);
     bool select_distinct(std::int64_t first, std::int32_t *candidates, double *distances);
     void sort_row(std::int64_t i, std::int32_t *candidates, double *distances);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "cluster/candidate_search.h"
 #include "cluster/nearest_candidates.h"
 #include "scratch.h"
 
@@ -24,7 +25,7 @@ double cosine_at(const double *xi, const double *xc, const double *xf, double di
 
 void estimate_neighbours(const double *points, const double *weights, std::int32_t n, std::int32_t dim,
                          std::int32_t k_min, std::int32_t k_max, double angle_limit,
-                         std::int32_t *neighbours) {
+                         std::int32_t *neighbours, CandidateMethod method) {
     if (n <= 0 || k_max <= 0) return;
     const std::int64_t dims = std::max<std::int32_t>(dim, 0);
     const std::int64_t width = k_max;
@@ -41,7 +42,7 @@ void estimate_neighbours(const double *points, const double *weights, std::int32
     Scratch<bool> accepted = try_scratch<bool>(slots);
     Scratch<std::int64_t> listed = try_scratch<std::int64_t>(slots);
     if (!candidates || !distances || !accepted || !listed) return;
-    NearestCandidates finder(points, n, dims, std::max<std::int64_t>(count, 0));
+    CandidateSearch finder(points, n, dims, std::max<std::int64_t>(count, 0), method);
     if (!finder.ok()) return;
 
     // -0.0 >= 0 holds, so -0.0 selects the weight matrix; NaN selects the
@@ -49,7 +50,9 @@ void estimate_neighbours(const double *points, const double *weights, std::int32
     const bool by_weight = weights[0] >= 0.0;
     const double ratio_limit = by_weight ? 1.8 : 1.5;
 
-    for (std::int64_t i = 0; i < n; ++i) {
+    // Rows are independent of each other; the finder picks their order.
+    for (std::int64_t step = 0; step < n; ++step) {
+        const std::int64_t i = finder.row_at(step);
         const double *xi = points + i * dims;
         std::int64_t listed_count = 0;
         if (count > 0) {

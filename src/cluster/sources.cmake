@@ -2,6 +2,8 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/quick_sort.cpp
   src/cluster/sort_api.cpp
   src/cluster/nearest_candidates.cpp
+  src/cluster/kd_tree.cpp
+  src/cluster/candidate_search.cpp
   src/cluster/neighbours.cpp
   src/cluster/neighbours_api.cpp
   src/cluster/hclust.cpp

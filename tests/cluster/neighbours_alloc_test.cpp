@@ -8,7 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "cluster/candidate_search.h"
+#include "cluster/neighbours.h"
 #include "quorvex.h"
+#include "scratch.h"
 #include "support/host_vectors.h"
 
 namespace {
@@ -50,6 +53,45 @@ TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
         call(grants, out);
         EXPECT_EQ(out.values(), std::vector<std::int32_t>(n * k_max, -7));
         EXPECT_TRUE(out.guards_intact());
+    }
+}
+
+// The k-d tree's scratch, forced on a small cloud and chosen by the call on a
+// larger one: every failed request leaves the output and its guards alone.
+TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
+    using quorvex::cluster::CandidateMethod;
+    struct Case {
+        std::int32_t n;
+        CandidateMethod method;
+    };
+    for (const Case k : {Case{7, CandidateMethod::tree}, Case{3000, CandidateMethod::automatic}}) {
+        std::vector<double> points(2 * static_cast<std::size_t>(k.n));
+        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::int32_t dim = 2, k_min = 2, k_max = 4;
+        ASSERT_TRUE(k.method == CandidateMethod::tree || quorvex::cluster::tree_pays(k.n, dim, k_max));
+        const double weights = -1.0;
+        const std::size_t cells = static_cast<std::size_t>(k.n) * k_max;
+        const auto call = [&](long grants, quorvex::test::Guarded<std::int32_t> &out) {
+            g_grants_left = grants;
+            g_requests = 0;
+            quorvex::run_at_edge([&] {
+                quorvex::cluster::estimate_neighbours(points.data(), &weights, k.n, dim, k_min, k_max, 0.0,
+                                                      out.data(), k.method);
+            });
+            g_grants_left = -1;
+            return g_requests;
+        };
+        quorvex::test::Guarded<std::int32_t> full(cells, -7);
+        const long requests = call(-1, full);
+        ASSERT_GT(requests, 4);
+        EXPECT_NE(full.get(0), -7);
+        for (long grants = 0; grants < requests; ++grants) {
+            SCOPED_TRACE(grants);
+            quorvex::test::Guarded<std::int32_t> out(cells, -7);
+            call(grants, out);
+            EXPECT_EQ(out.values(), std::vector<std::int32_t>(cells, -7));
+            EXPECT_TRUE(out.guards_intact());
+        }
     }
 }
 

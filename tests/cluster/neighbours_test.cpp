@@ -261,4 +261,24 @@ TEST(EstimKRml, MatchesPlainProcedureOnRandomClouds) {
     });
 }
 
+// 50 000 points, beyond n * n < 2^31, which the call no longer needs without
+// a weight matrix. On a line with gaps that grow from left to right, a point's
+// nearest are its left, its right, then the next left and right neighbours;
+// with angleLimit 0 the neighbour beyond each of the first two lies behind
+// it, so every inner row keeps exactly its two adjacent points.
+TEST(EstimKRml, BeyondTheSquareLimitWithoutWeights) {
+    Call c;
+    c.n = 50000;
+    c.k_max = 4;
+    for (std::int32_t i = 0; i < c.n; ++i) c.points.push_back(i + 1e-6 * i * static_cast<double>(i));
+    Rows expected(static_cast<std::size_t>(c.n) * c.k_max, 0);
+    expected[0] = 2;
+    for (std::int32_t i = 1; i + 1 < c.n; ++i) {
+        expected[static_cast<std::size_t>(i) * c.k_max] = i;
+        expected[static_cast<std::size_t>(i) * c.k_max + 1] = i + 2;
+    }
+    expected[static_cast<std::size_t>(c.n - 1) * c.k_max] = c.n - 1;
+    EXPECT_EQ(run(c), expected);
+}
+
 }  // namespace
