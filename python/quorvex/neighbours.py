@@ -6,8 +6,7 @@ from . import _validate as check
 from ._abi import double_scalar, doubles, int32_scalar, int32s
 from ._loader import lib
 
-# The library's limit on distances: a point's distances to its candidates
-# stay below 2**53, so that no other point's key reaches its own.
+# The library's stated limit: every distance below 2**53.
 _DISTANCE_LIMIT = 2.0**53
 _NO_WEIGHTS = np.array([-1.0])
 
