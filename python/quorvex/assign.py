@@ -25,8 +25,12 @@ def _numbered(name, array):
             # Integer labels over a short range: the same numbering as
             # numpy.unique, by one pass over a table of the range instead of
             # a sort.
-            # In the labels' own dtype, which holds every difference exactly.
-            offsets = (array - array.dtype.type(low)).astype(np.int32)
+            # Unsigned differences fit the labels' own dtype; signed ones
+            # (127 - (-128) in int8) may not, but always fit int64.
+            if array.dtype.kind == "i":
+                offsets = (array.astype(np.int64) - low).astype(np.int32)
+            else:
+                offsets = (array - array.dtype.type(low)).astype(np.int32)
             present = np.bincount(offsets, minlength=high - low + 1) > 0
             if present.all():
                 numbers = offsets + 1
