@@ -175,6 +175,17 @@ def test_bad_inputs_are_rejected(distances, kwargs, message):
         quorvex.cluster_size_histogram(distances, **kwargs)
 
 
+def test_counts_that_would_pass_the_int32_limit_are_refused_and_kept():
+    apart = np.array([[0.0, -1.0], [-1.0, 0.0]])
+    counts = np.array([2**31 - 2, 5], dtype=np.int32)
+    with pytest.raises(OverflowError, match="beyond the int32 limit"):
+        quorvex.cluster_size_histogram(apart, missing=-1.0, counts=counts)
+    assert counts.tolist() == [2**31 - 2, 5]
+    counts[0] = 2**31 - 3
+    quorvex.cluster_size_histogram(apart, missing=-1.0, counts=counts)
+    assert counts.tolist() == [2**31 - 1, 5]
+
+
 def test_read_only_counts_are_rejected():
     counts = np.zeros(2, dtype=np.int32)
     counts.flags.writeable = False
