@@ -3,7 +3,7 @@
 import numpy as np
 
 from . import _validate as check
-from ._abi import double_scalar, doubles, int32_scalar, int32s
+from ._abi import double_scalar, doubles, int32_scalar, int32s, storage_failure
 from ._loader import lib
 from ._seeds import run_seeds
 
@@ -63,6 +63,7 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
     storage of its own, about 8.6 * n**2 bytes (80 MB at n = 3000), so
     ``n_jobs`` concurrent runs hold ``n_jobs`` times that; process-based
     backends (loky, Dask workers) also copy ``distances`` to each worker.
+    A run that cannot obtain its working storage raises MemoryError.
 
     >>> import numpy as np, quorvex
     >>> d = np.ones((4, 4)) - np.eye(4)
@@ -160,6 +161,9 @@ def _runs(matrix, n, marker, seeds):
     for seed in seeds:
         run[:] = 0
         function(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(run), int32_scalar(int(seed)))
+        if not run.any():
+            # A finished run counts every one of the n objects somewhere.
+            raise storage_failure("rand_hclust_seeded", f"about 8.6 * n**2 bytes at n = {n}")
         total += run
     return total
 
