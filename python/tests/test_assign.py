@@ -225,3 +225,33 @@ def test_label_numbering_equals_numpy_unique(rng):
             assert distinct.dtype == expected.dtype, (dtype, size)
             assert distinct.tolist() == expected.tolist(), (dtype, size)
             assert numbers.dtype == np.int32 and numbers.tolist() == (inverse + 1).tolist()
+
+
+_STARVED_MATCHING = """
+import resource
+import numpy as np
+import quorvex
+quorvex.lib()
+labels = np.arange(4000)
+size = next(int(line.split()[1]) * 1024 for line in open("/proc/self/status")
+            if line.startswith("VmSize:"))
+# Room for the wrapper, not for the library's 4000 x 4000 table (64 MB).
+cap = size + 24 * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+try:
+    match = quorvex.optimal_matching(labels, labels)
+    print(sum(u == v for u, v in match.items()), "of", len(match))
+except MemoryError as error:
+    print("MemoryError", error)
+"""
+
+
+@needs_matching
+def test_a_matching_without_its_table_raises_memory_error():
+    import subprocess
+    import sys
+    # Unwritten matches used to read as "every label pairs with the first".
+    out = subprocess.run([sys.executable, "-c", _STARVED_MATCHING], capture_output=True,
+                         text=True, timeout=120)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.startswith("MemoryError getOptAssign could not obtain its working storage")
