@@ -68,6 +68,17 @@ PROTOTYPES = {
 EXPORTS = tuple(sorted(PROTOTYPES))
 
 
+def storage_failure(export, size):
+    """The error for a call that left its outputs unwritten.
+
+    A host entry point that cannot obtain its scratch storage returns without
+    writing anything and without reporting it; the wrappers fill the outputs
+    with values the call never writes, so that they can tell.
+    """
+    return MemoryError(f"{export} could not obtain its working storage ({size}); "
+                       f"its outputs were not written")
+
+
 def doubles(array):
     """Pointer to the first element of a C-contiguous float64 array."""
     return array.ctypes.data_as(P_double)

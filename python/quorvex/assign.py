@@ -3,7 +3,7 @@
 import numpy as np
 
 from . import _validate as check
-from ._abi import int32_scalar, int32s
+from ._abi import int32_scalar, int32s, storage_failure
 from ._loader import lib
 
 
@@ -25,8 +25,12 @@ def _numbered(name, array):
             # Integer labels over a short range: the same numbering as
             # numpy.unique, by one pass over a table of the range instead of
             # a sort.
-            # In the labels' own dtype, which holds every difference exactly.
-            offsets = (array - array.dtype.type(low)).astype(np.int32)
+            # Unsigned differences fit the labels' own dtype; signed ones
+            # (127 - (-128) in int8) may not, but always fit int64.
+            if array.dtype.kind == "i":
+                offsets = (array.astype(np.int64) - low).astype(np.int32)
+            else:
+                offsets = (array - array.dtype.type(low)).astype(np.int32)
             present = np.bincount(offsets, minlength=high - low + 1) > 0
             if present.all():
                 numbers = offsets + 1
@@ -54,7 +58,9 @@ def optimal_matching(labels_a, labels_b, *, maximize=True):
     Returns a dict from each label of ``labels_a`` to the label of
     ``labels_b`` matched with it. When one labeling has more distinct labels
     than the other, its extra labels have no partner and are left out.
-    Among equally good matchings the solver's scan order decides.
+    Among equally good matchings the solver's scan order decides. The
+    library holds a k x k int32 table for k distinct labels; when it cannot
+    obtain it, MemoryError is raised.
 
     >>> import quorvex
     >>> quorvex.optimal_matching([0, 0, 1, 1, 2], ["b", "b", "c", "c", "a"])
@@ -74,9 +80,12 @@ def optimal_matching(labels_a, labels_b, *, maximize=True):
     check.count_limit("the number of distinct labels", k)
     if k == 0:
         return {}
-    match = np.zeros(k, dtype=np.int32)
+    match = np.full(k, -1, dtype=np.int32)
     lib().getOptAssign(int32s(numbers_a), int32s(numbers_b), int32_scalar(k),
                        int32_scalar(a.size), int32_scalar(1 if maximize else 0), int32s(match))
+    if match[0] < 0:
+        # The library writes no match when it cannot obtain its table.
+        raise storage_failure("getOptAssign", f"a k x k table of int32 at k = {k} labels")
     keys, values = names_a.tolist(), names_b.tolist()
     return {keys[i]: values[j] for i, j in enumerate(match[:len(keys)].tolist())
             if j < len(values)}

@@ -3,7 +3,7 @@
 import numpy as np
 
 from . import _validate as check
-from ._abi import double_scalar, doubles, int32_scalar, int32s
+from ._abi import double_scalar, doubles, int32_scalar, int32s, storage_failure
 from ._loader import lib
 from ._seeds import run_seeds
 
@@ -29,7 +29,8 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
     Returns an int32 array of n counts: entry s - 1 is the number of final
     clusters of size s, summed over ``repeats`` independent runs (default 1).
     With ``counts`` (a caller's C-contiguous int32 array of length n) the sum
-    is added to it in place, once, and it is returned.
+    is added to it in place, once, and it is returned. A count that would
+    pass 2**31 - 1 raises OverflowError and leaves ``counts`` as it was.
 
     Randomness, as NumPy's ``default_rng`` takes it: ``random_state`` is
     ``None`` (fresh entropy from the operating system on every call, so
@@ -62,6 +63,7 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
     storage of its own, about 8.6 * n**2 bytes (80 MB at n = 3000), so
     ``n_jobs`` concurrent runs hold ``n_jobs`` times that; process-based
     backends (loky, Dask workers) also copy ``distances`` to each worker.
+    A run that cannot obtain its working storage raises MemoryError.
 
     >>> import numpy as np, quorvex
     >>> d = np.ones((4, 4)) - np.eye(4)
@@ -89,7 +91,13 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
         total = _runs(matrix, n, marker, seeds)
     else:
         total = _parallel_runs(matrix, n, marker, seeds, n_jobs)
-    sizes += total
+    summed = sizes + total
+    if summed.max() > check.INT32_MAX:
+        # numpy's int32 addition would wrap to negative counts without a word.
+        raise OverflowError(
+            f"cluster_size_histogram: a count would reach {int(summed.max())}, beyond the "
+            f"int32 limit 2**31 - 1; split the repeats over several counts arrays")
+    sizes[...] = summed
     return sizes
 
 
@@ -144,11 +152,19 @@ def _unused_value(matrix):
 
 
 def _runs(matrix, n, marker, seeds):
-    """The histograms of the runs with these seeds, summed."""
-    total = np.zeros(n, dtype=np.int32)
+    """The histograms of the runs with these seeds, summed in int64."""
+    # Each run counts into a cleared int32 buffer, so that the library's
+    # int32 additions stay far from overflow however many runs are summed.
+    total = np.zeros(n, dtype=np.int64)
+    run = np.empty(n, dtype=np.int32)
     function = lib().rand_hclust_seeded
     for seed in seeds:
-        function(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(total), int32_scalar(int(seed)))
+        run[:] = 0
+        function(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(run), int32_scalar(int(seed)))
+        if not run.any():
+            # A finished run counts every one of the n objects somewhere.
+            raise storage_failure("rand_hclust_seeded", f"about 8.6 * n**2 bytes at n = {n}")
+        total += run
     return total
 
 
@@ -163,4 +179,4 @@ def _parallel_runs(matrix, n, marker, seeds, n_jobs):
     # order in which the tasks finish.
     histograms = joblib.Parallel(n_jobs=n_jobs, prefer="threads")(
         joblib.delayed(_runs)(matrix, n, marker, seeds[i:i + 1]) for i in range(seeds.size))
-    return np.sum(histograms, axis=0, dtype=np.int64).astype(np.int32)
+    return np.sum(histograms, axis=0, dtype=np.int64)

@@ -5,7 +5,7 @@ import warnings
 import numpy as np
 
 from . import _validate as check
-from ._abi import doubles, int32_scalar, int32s
+from ._abi import doubles, int32_scalar, int32s, storage_failure
 from ._loader import lib
 from ._threads import run_each
 
@@ -24,6 +24,10 @@ def _labels(matrix, n, method):
     labels = np.zeros(n, dtype=np.int32)
     if n:
         lib().getConnex(doubles(matrix), int32_scalar(n), int32_scalar(method), int32s(labels))
+        if labels[0] == 0:
+            # Written labels start at 1; the library writes none when it
+            # cannot obtain its scratch storage.
+            raise storage_failure("getConnex", f"O(n) at n = {n}")
     return labels
 
 
@@ -177,11 +181,14 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     fill = None if unreached is None else check.real("unreached", unreached)
     _warn_non_edges(matrix)
 
-    paths = np.zeros((len(sources), 3 * n))
+    # NaN, which the library never writes, tells an unwritten row.
+    paths = np.full((len(sources), 3 * n), np.nan)
 
     def one(row):
         lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(sources[row] + 1),
                        doubles(paths[row]))
+        if np.isnan(paths[row, n]):
+            raise storage_failure("dijkstra", f"O(n) at n = {n}")
 
     run_each(one, len(sources), n_jobs)
     distances = paths[:, :n].copy()

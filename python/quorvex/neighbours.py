@@ -3,7 +3,7 @@
 import numpy as np
 
 from . import _validate as check
-from ._abi import double_scalar, doubles, int32_scalar, int32s
+from ._abi import double_scalar, doubles, int32_scalar, int32s, storage_failure
 from ._loader import lib
 
 # The library's stated limit: every distance below 2**53.
@@ -78,12 +78,16 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
             )
         if n == 0:
             measure = _NO_WEIGHTS
-    neighbours = np.zeros((n, k_max), dtype=np.int32)
+    neighbours = np.full((n, k_max), -1, dtype=np.int32)
     if n == 0 or k_max == 0:
         return neighbours
     lib().estimK_RML(doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
                      int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle),
                      int32s(neighbours))
+    if neighbours[0, 0] < 0:
+        # The library writes every position (0 for padding), or none when it
+        # cannot obtain its scratch storage.
+        raise storage_failure("estimK_RML", f"O(n + k_max) at n = {n}")
     # The library numbers points from 1 with 0 for "none".
     neighbours -= 1
     return neighbours

@@ -44,3 +44,12 @@ def unchanged(*arrays):
 def assert_unchanged(snapshots):
     for array, before in snapshots:
         assert array.tobytes() == before, "an input array was modified"
+
+
+class SilentLibrary:
+    """Stands in for the library when its calls return without writing their
+    outputs, as every host entry point does when it cannot obtain its scratch
+    storage."""
+
+    def __getattr__(self, name):
+        return lambda *arguments: None

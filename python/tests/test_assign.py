@@ -179,6 +179,14 @@ def test_matching_of_other_dtypes_and_layouts():
     assert a.dtype == np.int64 and b.dtype == np.float64
 
 
+@needs_matching
+def test_small_signed_labels_whose_range_overflows_their_dtype():
+    a = np.array([-100, 100, -100], dtype=np.int8)
+    assert quorvex.optimal_matching(a, [1, 2, 1]) == {-100: 1, 100: 2}
+    a = np.array([-30000, 30000] * 600, dtype=np.int16)
+    assert quorvex.optimal_matching(a, [0, 1] * 600) == {-30000: 0, 30000: 1}
+
+
 def test_matched_agreement_counts_items_on_matched_pairs():
     assert quorvex.matched_agreement(["a", "a", "b"], [0, 1, 1], {"a": 1, "b": 1}) == 2
     assert quorvex.matched_agreement([0, 1], [0, 1], {}) == 0
@@ -208,7 +216,8 @@ def test_label_numbering_equals_numpy_unique(rng):
     from quorvex import assign
     for dtype, low, high in [(np.int64, 0, 5), (np.int32, -40, 40), (np.uint8, 0, 256),
                              (np.int64, -2**40, 2**40), (np.int16, 3, 4), (np.uint64, 7, 90),
-                             (np.uint64, 2**64 - 50, 2**64 - 1), (np.int64, 2**63 - 9, 2**63 - 1)]:
+                             (np.uint64, 2**64 - 50, 2**64 - 1), (np.int64, 2**63 - 9, 2**63 - 1),
+                             (np.int8, -128, 128), (np.int16, -2**15, 2**15)]:
         for size in (1, 7, 300):
             labels = rng.integers(low, high, size=size, dtype=dtype)
             distinct, numbers = assign._numbered("labels", labels)
@@ -216,3 +225,33 @@ def test_label_numbering_equals_numpy_unique(rng):
             assert distinct.dtype == expected.dtype, (dtype, size)
             assert distinct.tolist() == expected.tolist(), (dtype, size)
             assert numbers.dtype == np.int32 and numbers.tolist() == (inverse + 1).tolist()
+
+
+_STARVED_MATCHING = """
+import resource
+import numpy as np
+import quorvex
+quorvex.lib()
+labels = np.arange(4000)
+size = next(int(line.split()[1]) * 1024 for line in open("/proc/self/status")
+            if line.startswith("VmSize:"))
+# Room for the wrapper, not for the library's 4000 x 4000 table (64 MB).
+cap = size + 24 * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+try:
+    match = quorvex.optimal_matching(labels, labels)
+    print(sum(u == v for u, v in match.items()), "of", len(match))
+except MemoryError as error:
+    print("MemoryError", error)
+"""
+
+
+@needs_matching
+def test_a_matching_without_its_table_raises_memory_error():
+    import subprocess
+    import sys
+    # Unwritten matches used to read as "every label pairs with the first".
+    out = subprocess.run([sys.executable, "-c", _STARVED_MATCHING], capture_output=True,
+                         text=True, timeout=120)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.startswith("MemoryError getOptAssign could not obtain its working storage")

@@ -175,6 +175,17 @@ def test_bad_inputs_are_rejected(distances, kwargs, message):
         quorvex.cluster_size_histogram(distances, **kwargs)
 
 
+def test_counts_that_would_pass_the_int32_limit_are_refused_and_kept():
+    apart = np.array([[0.0, -1.0], [-1.0, 0.0]])
+    counts = np.array([2**31 - 2, 5], dtype=np.int32)
+    with pytest.raises(OverflowError, match="beyond the int32 limit"):
+        quorvex.cluster_size_histogram(apart, missing=-1.0, counts=counts)
+    assert counts.tolist() == [2**31 - 2, 5]
+    counts[0] = 2**31 - 3
+    quorvex.cluster_size_histogram(apart, missing=-1.0, counts=counts)
+    assert counts.tolist() == [2**31 - 1, 5]
+
+
 def test_read_only_counts_are_rejected():
     counts = np.zeros(2, dtype=np.int32)
     counts.flags.writeable = False
@@ -197,3 +208,34 @@ def test_condensed_and_max_distance_give_the_runs_of_the_square_form(rng):
     for given in (d, condensed(d)):
         got = quorvex.cluster_size_histogram(given, max_distance=0.3, repeats=5, random_state=seed)
         assert got.tolist() == expected.tolist(), f"seed {seed}"
+
+
+_STARVED_RUN = """
+import resource
+import numpy as np
+import quorvex
+quorvex.lib()
+n = 2500
+d = np.ones((n, n)) - np.eye(n)
+size = next(int(line.split()[1]) * 1024 for line in open("/proc/self/status")
+            if line.startswith("VmSize:"))
+# Room for the wrapper, not for the library's 8.6 * n**2 bytes of scratch.
+cap = size + 24 * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+try:
+    print(quorvex.cluster_size_histogram(d, random_state=1)[-1])
+except MemoryError as error:
+    print("MemoryError", error)
+"""
+
+
+@needs_clustering
+def test_a_run_without_its_working_storage_raises_memory_error():
+    import subprocess
+    import sys
+    # The library returns without counting anything when it cannot obtain
+    # its scratch storage; an all-zero histogram must not pass for a result.
+    out = subprocess.run([sys.executable, "-c", _STARVED_RUN], capture_output=True, text=True,
+                         timeout=120)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.startswith("MemoryError rand_hclust_seeded could not obtain its working storage")

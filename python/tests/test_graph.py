@@ -9,7 +9,7 @@ from scipy import sparse
 from scipy.sparse import csgraph
 
 import quorvex
-from conftest import assert_unchanged, requires, unchanged
+from conftest import SilentLibrary, assert_unchanged, requires, unchanged
 
 needs_connex = requires("getConnex")
 needs_dijkstra = requires("dijkstra")
@@ -414,3 +414,17 @@ def test_thread_counts_follow_joblib(monkeypatch, n_jobs, tasks, threads):
     from quorvex import _threads
     monkeypatch.setattr("os.cpu_count", lambda: 4)
     assert _threads.thread_count(n_jobs, tasks) == threads
+
+
+@pytest.mark.parametrize("call, export", [
+    (lambda: quorvex.components(np.eye(3)), "getConnex"),
+    (lambda: quorvex.propagation_labels(np.eye(3)), "getConnex"),
+    (lambda: quorvex.shortest_paths(np.eye(3), 1), "dijkstra"),
+    (lambda: quorvex.shortest_paths(np.eye(3), [0, 2], n_jobs=2), "dijkstra"),
+])
+def test_outputs_left_unwritten_raise_memory_error(monkeypatch, call, export):
+    # Unwritten outputs used to read as one component, or as nothing reached.
+    from quorvex import graph
+    monkeypatch.setattr(graph, "lib", SilentLibrary)
+    with pytest.raises(MemoryError, match=f"{export} could not obtain its working storage"):
+        call()

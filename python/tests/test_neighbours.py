@@ -6,7 +6,7 @@ from scipy.spatial import cKDTree
 
 import quorvex
 from quorvex import neighbours as neighbours_module
-from conftest import assert_unchanged, requires, unchanged
+from conftest import SilentLibrary, assert_unchanged, requires, unchanged
 
 needs_neighbours = requires("estimK_RML")
 
@@ -208,3 +208,11 @@ def test_neighbour_graph_of_adaptive_neighbours_feeds_components(rng):
 def test_neighbour_graph_rejects_bad_tables(table, kwargs, message):
     with pytest.raises(ValueError, match=message):
         quorvex.neighbour_graph(table, **kwargs)
+
+
+def test_neighbours_left_unwritten_raise_memory_error(monkeypatch):
+    # An unwritten table used to read as "no neighbours" for every point.
+    from quorvex import neighbours
+    monkeypatch.setattr(neighbours, "lib", SilentLibrary)
+    with pytest.raises(MemoryError, match="estimK_RML could not obtain its working storage"):
+        quorvex.adaptive_neighbours(np.arange(8.0).reshape(4, 2), 1, 2)
