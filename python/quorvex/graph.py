@@ -34,8 +34,10 @@ def _labels(matrix, n, method):
 def components(adjacency, *, directed=True, connection="weak"):
     """Weakly connected components of an n x n adjacency matrix.
 
-    An entry is an edge when it is not equal to 0.0 (NaN is an edge, -0.0 is
-    not); the direction of an edge plays no part, so ``directed`` changes
+    As in csgraph, an entry of a dense matrix is an edge when it is finite
+    and not equal to 0.0 (NaN, infinities and -0.0 are no edges), and every
+    entry stored in a sparse matrix is one (NaN and infinities included;
+    explicit zeros are refused, see below); the direction of an edge plays no part, so ``directed`` changes
     nothing and is taken for code written against
     ``scipy.sparse.csgraph.connected_components``. Only weak components are
     offered: ``connection="strong"`` raises ValueError.
@@ -61,8 +63,17 @@ def components(adjacency, *, directed=True, connection="weak"):
         raise ValueError('connection="strong" is not offered: only weak components are')
     if connection != "weak":
         raise ValueError(f'connection must be "weak", got {connection!r}')
+    dense = not check.is_sparse(adjacency)
     matrix, n = check.square_matrix("adjacency", adjacency, graph=True)
     edges = matrix != 0.0
+    if dense:
+        # csgraph reads a dense NaN or infinity as "no edge" (a stored one of
+        # a sparse matrix stays an edge); the library would take it for one.
+        finite = np.isfinite(matrix)
+        if not finite.all():
+            edges &= finite
+            matrix = edges.astype(np.float64)
+        del finite
     if not np.array_equal(edges, edges.T):
         # The sweep method follows an edge only from rows already in the
         # component into later columns; on the symmetrised pattern that is

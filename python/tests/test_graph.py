@@ -47,7 +47,9 @@ def test_components_of_a_small_symmetric_graph(directed):
     ([[0, 0], [1, 0]], (1, [0, 0])),             # the propagation method gives 0 1 here
     ([[0, 1], [0, 0]], (1, [0, 0])),
     ([[0, 0, 0], [0, 0, 0], [0, 0, 0]], (3, [0, 1, 2])),
-    ([[0, np.nan], [np.nan, 0]], (1, [0, 0])),
+    # as in csgraph, dense NaN and infinities are no edges
+    ([[0, np.nan], [np.nan, 0]], (2, [0, 1])),
+    ([[0, np.inf, 0], [0, 0, -np.inf], [0, 1, 0]], (2, [0, 1, 1])),
     ([[0, -0.0], [-0.0, 0]], (2, [0, 1])),
     # only 2 -> 0 and 1 -> 2: the sweep from 0 alone sees no later column
     ([[0, 0, 0], [0, 0, 1], [1, 0, 0]], (1, [0, 0, 0])),
@@ -72,7 +74,8 @@ def random_symmetric(rng, n, density):
 
 def random_directed(rng, n, density):
     a = rng.random((n, n)) * (rng.random((n, n)) < density)
-    a[rng.random((n, n)) < 0.01] = np.nan          # NaN is an edge for both
+    a[rng.random((n, n)) < 0.01] = np.nan
+    a[rng.random((n, n)) < 0.01] = np.inf
     return a
 
 
@@ -83,8 +86,9 @@ def test_components_match_csgraph_weak_components(rng, make, form):
     for _ in range(20):
         n = int(rng.integers(1, 60))
         a = make(rng, n, density=float(rng.uniform(0.0, 0.06)))
-        expected = csgraph_weak(np.where(np.isnan(a), 1.0, a))
+        # Dense NaN and infinities are no edges, stored ones are edges.
         given = a if form == "dense" else getattr(sparse, f"{form}_array")(a)
+        expected = csgraph_weak(given)
         assert mine(given) == expected, f"n = {n}"
         assert mine(given, directed=False) == expected
 
