@@ -1,6 +1,7 @@
 list(APPEND QUORVEX_SOURCES
   src/assign/hungarian.cpp
   src/assign/hungarian_solve.cpp
+  src/assign/hungarian_root_minima.cpp
   src/assign/optimality_check.cpp
   src/assign/label_matching.cpp
   src/assign/c_api.cpp)
@@ -11,5 +12,5 @@ list(APPEND QUORVEX_EXPORTS
   hungarian_solve)
 # The solver's inner scan (one reduced cost per column, tested in blocks) is
 # worth vectorising; integer code only, so results do not change.
-set_source_files_properties(src/assign/hungarian_solve.cpp PROPERTIES
+set_source_files_properties(src/assign/hungarian_solve.cpp src/assign/hungarian_root_minima.cpp PROPERTIES
   COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo>:-O3>")
