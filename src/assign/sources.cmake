@@ -5,11 +5,6 @@ list(APPEND QUORVEX_SOURCES
   src/assign/optimality_check.cpp
   src/assign/label_matching.cpp
   src/assign/c_api.cpp)
-list(APPEND QUORVEX_EXPORTS
-  getOptAssign
-  hungarian_free
-  hungarian_init
-  hungarian_solve)
 # The solver's inner scan (one reduced cost per column, tested in blocks) is
 # worth vectorising; integer code only, so results do not change.
 set_source_files_properties(src/assign/hungarian_solve.cpp src/assign/hungarian_root_minima.cpp PROPERTIES

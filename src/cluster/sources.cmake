@@ -6,8 +6,3 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/neighbours_api.cpp
   src/cluster/hclust.cpp
   src/cluster/hclust_api.cpp)
-list(APPEND QUORVEX_EXPORTS
-  partitionner
-  quickSort
-  estimK_RML
-  rand_hclust)

@@ -6,10 +6,3 @@ list(APPEND QUORVEX_SOURCES
   src/graph/get_connex.cpp
   src/graph/dijkstra.cpp
   src/graph/c_api.cpp)
-list(APPEND QUORVEX_EXPORTS
-  getConnex
-  checkZero
-  weakConnexSym
-  expand
-  weakConnexAssym
-  dijkstra)
