@@ -49,8 +49,8 @@ for round in $(seq "$rounds"); do
     for side in before after; do
       dir=$other/build
       [ $side = after ] && dir=build
-      "$dir/bench/$program" --benchmark_filter="$filter" --benchmark_format=json \
-        >"$out/$program.$side.$round.json" 2>/dev/null
+      "$dir/bench/$program" --benchmark_filter="$filter" --benchmark_out_format=json \
+        --benchmark_out="$out/$program.$side.$round.json" >/dev/null 2>&1
     done
   done
   echo "round $round of $rounds done" >&2
