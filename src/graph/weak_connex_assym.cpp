@@ -1,11 +1,12 @@
-// Repeated passes of expand over rows 0..n-1 converge to a fixed point that
-// can be computed without repeating them. A step over row a moves labels
-// from a into every member of N(a) = {i : (a, i) is an edge} and among the
-// members of N(a); at the fixed point labels never increase along those
-// moves, and every label is the initial label (u + 1) of some node u that
-// reaches the node through them. So each node ends with 1 + the smallest u
-// that reaches it. Passes of expand need O(n) passes on a path numbered
-// against its direction (O(n^3) reads); this needs one read of the matrix.
+// weakConnexAssym. Repeated passes of expand over rows 0..n-1 converge to a
+// fixed point that can be computed without repeating them. A step over row a
+// moves labels from a into every member of N(a) = {i : (a, i) is an edge}
+// and among the members of N(a); at the fixed point labels never increase
+// along those moves, and every label is the initial label (u + 1) of some
+// node u that reaches the node through them. So each node ends with 1 + the
+// smallest u that reaches it. Passes of expand need O(n) passes on a path
+// numbered against its direction (O(n^3) reads); this needs one read of the
+// matrix.
 //
 // Three steps: (1) the members of each N(a) reach one another, so they are
 // merged into classes (union-find); (2) the only other moves are
