@@ -8,7 +8,7 @@
 #
 # e.g. bench/against_commit.sh -r 5 main bench_graph bench_assign
 # The commit is built in build-against/<commit>/ (sources exported with git
-# archive, nothing checked out); this tree is built in build/.
+# archive, nothing checked out), this tree in build-against/this-tree/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=3
@@ -40,7 +40,7 @@ build() {
   cmake --build "$2" -j "$jobs" --target "${programs[@]}" >/dev/null
 }
 build "$other/src" "$other/build"
-build . build
+build . build-against/this-tree
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -48,7 +48,7 @@ for round in $(seq "$rounds"); do
   for program in "${programs[@]}"; do
     for side in before after; do
       dir=$other/build
-      [ $side = after ] && dir=build
+      [ $side = after ] && dir=build-against/this-tree
       "$dir/bench/$program" --benchmark_filter="$filter" --benchmark_out_format=json \
         --benchmark_out="$out/$program.$side.$round.json" >/dev/null 2>&1
     done
