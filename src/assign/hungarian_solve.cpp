@@ -138,20 +138,22 @@ private:
     // forest. Columns go in blocks whose offers are tested without branching
     // first: most rows improve few slacks.
     std::optional<Cell> explore(std::size_t k) {
+        const std::size_t n = f_.n;
         const std::int32_t *row = f_.cost[k];
         const std::int64_t s = f_.w.rowDual[k];
         const std::int64_t *colOffset = f_.w.colOffset.get();
         const std::int64_t *slack = f_.w.slack.get();
         constexpr std::size_t kBlock = 8;
         std::size_t l = 0;
-        for (; l + kBlock <= f_.n; l += kBlock) {
+        for (; l + kBlock <= n; l += kBlock) {
             bool any = false;
-            for (std::size_t j = l; j < l + kBlock; ++j)
-                any |= std::int64_t{row[j]} + colOffset[j] - s < slack[j];
+            // Counted from the block's start, so that the block unrolls.
+            for (std::size_t j = 0; j < kBlock; ++j)
+                any |= std::int64_t{row[l + j]} + colOffset[l + j] - s < slack[l + j];
             if (any)
                 if (const std::optional<std::size_t> col = offer(k, l, l + kBlock)) return Cell{k, *col};
         }
-        if (const std::optional<std::size_t> col = offer(k, l, f_.n)) return Cell{k, *col};
+        if (const std::optional<std::size_t> col = offer(k, l, n)) return Cell{k, *col};
         return std::nullopt;
     }
 
@@ -161,16 +163,18 @@ private:
         Workspace &w = f_.w;
         const std::int32_t *row = f_.cost[k];
         const std::int64_t s = w.rowDual[k];
+        const std::int64_t *colOffset = w.colOffset.get();
+        std::int64_t *slack = w.slack.get();
         for (std::size_t l = from; l < to; ++l) {
-            const std::int64_t del = std::int64_t{row[l]} + w.colOffset[l] - s;
-            if (del >= w.slack[l]) continue;
+            const std::int64_t del = std::int64_t{row[l]} + colOffset[l] - s;
+            if (del >= slack[l]) continue;
             if (del != 0) {
-                w.slack[l] = del;
+                slack[l] = del;
                 w.slackSource[l] = static_cast<std::int32_t>(k);
             } else if (w.colToRow[l] < 0) {
                 return l;
             } else {
-                w.slack[l] = 0;
+                slack[l] = 0;
                 w.colParent[l] = static_cast<std::int32_t>(k);
                 f_.enter(w.colToRow[l]);
             }
