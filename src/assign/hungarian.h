@@ -34,8 +34,9 @@ bool build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t ro
 
 // Solves in place: writes assignment, replaces cost by the reduced costs.
 // false after an allocation failure (line written, record untouched) or on an
-// empty record. `shortcut` false skips the reuse of the unmatched rows'
-// minima between searches (the same result, slower; for tests).
+// empty record. `shortcut` false runs the plain method alone, without the
+// minima of the unmatched rows kept across searches (the same result,
+// slower; for tests).
 bool solve(HungarianProblem &problem, bool shortcut = true) noexcept;
 
 // Releases every array the record holds; rows and cols stay.

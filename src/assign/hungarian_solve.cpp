@@ -1,297 +1,223 @@
-// The Hungarian method in its forest-and-slack form. Every choice (which
-// column a row takes in the greedy start, which forest row a column hangs
-// from, which zero ends a search) follows a fixed scan order, so callers get
-// the same optimum every time, ties included. The arithmetic is 64-bit: on
-// costs whose sums and differences fit in 32 bits the values are the same as
-// 32-bit arithmetic would give, and no int32 input can overflow.
+// The Hungarian method in its O(n^3) form with a search forest and one slack
+// per column, as textbooks give it (Papadimitriou and Steiglitz,
+// Combinatorial Optimization, 1982, section 11.2; Lawler, Combinatorial
+// Optimization: Networks and Matroids, 1976, chapter 5). Its steps, as the
+// functions below carry them out:
+//    1. obtain the workspace and clear the assignment;
+//    2. column reduction: each column's minimum is kept aside;
+//    3. every column free, outside the forest and unreached;
+//    4. greedy start: each row takes the lowest free column at its minimum;
+//       the rows that find none are the roots of the first search;
+//    5. stop when every row is matched;
+//    6. explore: each forest row, in the order it joined, offers every column
+//       outside the forest its reduced cost; a zero on a free column is a
+//       breakthrough, a zero on a matched column brings the column and its
+//       row into the forest, any other offer may lower the column's slack;
+//    7. dual step: once every forest row is explored, the forest's duals rise
+//       by the smallest slack, which brings at least one column to zero;
+//    8. augment along the forest path that ends at the breakthrough;
+//    9. a new search from the rows still unmatched (step 6), or stop;
+//   10. self-check against the dual certificate;
+//   11. write-back: the chosen cells, and the reduced costs into the record.
+//
+// Every choice (which column a row takes in the greedy start, which forest
+// row a column hangs from, which zero ends a search) follows a fixed scan
+// order, so callers get the same optimum every time, ties included. The
+// arithmetic is 64-bit: on costs whose sums and differences fit in 32 bits
+// the values are the same as 32-bit arithmetic would give, and no int32
+// input can overflow.
 #include "assign/hungarian.h"
+#include "assign/hungarian_forest.h"
+#include "assign/hungarian_root_minima.h"
 
+#include "bounds.h"
 #include "scratch.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace quorvex::assign {
+
 namespace {
 
 constexpr const char *kSolve = "hungarian_solve";
 
-// Slack of a column that no forest row has reached yet. The value is the
-// largest int32 and offers are taken only when strictly smaller, so a column
-// whose every offer is exactly 2147483647 stays unreached and keeps the
-// slackSource of an earlier search: the tie rule of the 32-bit method, which
-// decides the chosen cells on such inputs. A stored slack of an unreached
-// column is therefore a lower bound of the true one; source_of() checks it
-// before the column joins the forest.
-constexpr std::int64_t kUnreached = std::numeric_limits<std::int32_t>::max();
+template <class T>
+bool obtain(Scratch<T> &array, std::size_t n, int line) noexcept {
+    array = try_scratch<T>(n);
+    if (!array) report_out_of_memory(kSolve, line);
+    return static_cast<bool>(array);
+}
 
-struct Solver {
-    std::int32_t *const *cost;
-    std::size_t n;
-    std::int32_t *rowToCol, *frontier, *slackSource, *stamp;
-    std::int32_t *colToRow, *colParent;
-    std::int64_t *rowDual, *colOffset, *colReduction, *slack;
-    // Used only by the shortcut through the unmatched rows (see roots_phase).
-    std::int32_t *bestRoot;
-    std::int64_t *bestKey, *events;
-    bool shortcut;
+enum class Outcome { solved, gave_up };
 
-    // false when the shortcut had to give up; the state is then spent and
-    // the caller runs again without it.
-    bool run() {
+// Steps 2 to 9 on the record's cost matrix, which it only reads. `Roots`
+// explores the unmatched rows at the start of each search: ScanRoots for the
+// plain method, RootMinima for the shortcut (which may give up).
+template <class Roots>
+class Method {
+public:
+    Method(const HungarianProblem &problem, Workspace &w)
+        : f_{problem.cost, static_cast<std::size_t>(problem.rows), w}, roots_(w) {}
+
+    Outcome run() {
         reduce_columns();
         std::size_t unmatched = greedy_start();
-        stage = 1;
-        for (std::size_t i = 0; i < t; ++i) stamp[frontier[i]] = stage;
-        if (shortcut && unmatched != 0) root_minima();
-        while (unmatched != 0) {
-            std::size_t k = 0, l = 0;
-            if (!search(k, l)) return false;
-            const std::int32_t root = augment(k, l);
-            if (--unmatched == 0) break;
-            new_stage(root);
+        if (unmatched == 0) return Outcome::solved;
+        roots_.start(f_);
+        for (;;) {
+            const std::optional<Cell> hit = search();
+            if (!hit) return Outcome::gave_up;
+            const std::int32_t root = augment(*hit);
+            if (--unmatched == 0) return Outcome::solved;
+            new_search(root);
         }
-        return true;
     }
 
-    std::size_t t = 0;  // rows in the forest: frontier[0 .. t-1]
-    std::size_t q = 0;  // rows of the forest explored so far
-    std::int32_t stage = 0;
-    std::int64_t raised = 0;       // sum of every dual step: each unmatched row got all of them
-    std::int64_t stageRaised = 0;  // sum of the dual steps of this search
+private:
+    Forest f_;
+    Roots roots_;
 
-    std::int64_t reduced(std::size_t k, std::size_t l) const {
-        return std::int64_t{cost[k][l]} + colOffset[l] - rowDual[k];
-    }
-
-    void enter(std::int32_t row) {
-        frontier[t++] = row;
-        stamp[row] = stage;
-    }
-
-    // Column minima are kept aside instead of being subtracted from the
-    // record: cost - min needs 33 bits on int32 costs.
+    // Steps 2 and 3. The column minima are kept aside instead of being
+    // subtracted from the record: cost - min needs 33 bits on int32 costs.
     void reduce_columns() {
-        for (std::size_t l = 0; l < n; ++l) colReduction[l] = cost[0][l];
-        for (std::size_t k = 1; k < n; ++k)
-            for (std::size_t l = 0; l < n; ++l)
-                if (cost[k][l] < colReduction[l]) colReduction[l] = cost[k][l];
-        for (std::size_t l = 0; l < n; ++l) {
-            colToRow[l] = -1;
-            colParent[l] = -1;
-            colOffset[l] = -colReduction[l];
-            slack[l] = kUnreached;
+        Workspace &w = f_.w;
+        for (std::size_t l = 0; l < f_.n; ++l) w.colReduction[l] = f_.cost[0][l];
+        for (std::size_t k = 1; k < f_.n; ++k)
+            for (std::size_t l = 0; l < f_.n; ++l)
+                if (f_.cost[k][l] < w.colReduction[l]) w.colReduction[l] = f_.cost[k][l];
+        for (std::size_t l = 0; l < f_.n; ++l) {
+            w.colToRow[l] = -1;
+            w.colParent[l] = -1;
+            w.colOffset[l] = -w.colReduction[l];
+            w.slack[l] = kUnreached;
         }
     }
 
-    // Each row takes the lowest free column at its minimum; rows that find
-    // none become the roots of the first search. Returns their number.
+    // Step 4. Returns the number of rows left unmatched, the first forest.
     std::size_t greedy_start() {
-        t = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            std::int64_t s = reduced_base(k, 0);
-            for (std::size_t l = 1; l < n; ++l) s = std::min(s, reduced_base(k, l));
-            rowDual[k] = s;
-            rowToCol[k] = -1;
-            for (std::size_t l = 0; l < n; ++l)
-                if (colToRow[l] < 0 && reduced_base(k, l) == s) {
-                    rowToCol[k] = static_cast<std::int32_t>(l);
-                    colToRow[l] = static_cast<std::int32_t>(k);
+        Workspace &w = f_.w;
+        auto column_reduced = [&](std::size_t k, std::size_t l) {
+            return std::int64_t{f_.cost[k][l]} + w.colOffset[l];
+        };
+        f_.stage = 1;
+        f_.t = 0;
+        for (std::size_t k = 0; k < f_.n; ++k) {
+            std::int64_t s = column_reduced(k, 0);
+            for (std::size_t l = 1; l < f_.n; ++l) s = std::min(s, column_reduced(k, l));
+            w.rowDual[k] = s;
+            w.rowToCol[k] = -1;
+            for (std::size_t l = 0; l < f_.n; ++l)
+                if (w.colToRow[l] < 0 && column_reduced(k, l) == s) {
+                    w.rowToCol[k] = static_cast<std::int32_t>(l);
+                    w.colToRow[l] = static_cast<std::int32_t>(k);
                     break;
                 }
-            if (rowToCol[k] < 0) frontier[t++] = static_cast<std::int32_t>(k);
+            if (w.rowToCol[k] < 0) f_.enter(static_cast<std::int32_t>(k));
         }
-        q = 0;
-        return t;
+        f_.q = 0;
+        return f_.t;
     }
 
-    std::int64_t reduced_base(std::size_t k, std::size_t l) const {
-        return std::int64_t{cost[k][l]} + colOffset[l];
-    }
-
-    // Grows the forest until a free column is reached at reduced cost 0;
-    // sets that row and column. false when the shortcut gives up.
-    bool search(std::size_t &k, std::size_t &l) {
+    // Steps 6 and 7 until a breakthrough. Empty when the shortcut gives up.
+    std::optional<Cell> search() {
+        if (const std::optional<Cell> hit = roots_.explore_roots(f_)) return hit;
         for (;;) {
-            if (shortcut && q == 0 && roots_phase(k, l)) return true;
-            while (q < t) {
-                k = static_cast<std::size_t>(frontier[q]);
-                if (explore(k, l)) return true;
-                ++q;
-            }
-            switch (new_zero(k, l)) {
-            case Zero::breakthrough: return true;
-            case Zero::give_up: return false;
-            case Zero::grown: break;
-            }
+            for (; f_.q < f_.t; ++f_.q)
+                if (const std::optional<Cell> hit = explore(static_cast<std::size_t>(f_.w.frontier[f_.q])))
+                    return hit;
+            const DualStep step = raise_duals();
+            if (step.kind == DualStep::breakthrough) return step.at;
+            if (step.kind == DualStep::gave_up) return std::nullopt;
         }
     }
 
-    // Every search starts by exploring all unmatched rows, in ascending
-    // order, and they have all taken every dual step so far. So for one
-    // column their reduced costs keep the order of cost[r][l] - (rowDual[r] -
-    // raised), which changes only when a row gets matched: a column's best
-    // unmatched row (the first at the minimum, as the scan would take) is
-    // kept across searches, and the scan's outcome is read off it.
-    //
-    // The one thing this does not reproduce is the slackSource the scan
-    // leaves behind in columns where it never improved a slack; a column
-    // whose every offer is 2147483647 or more reads that value (see
-    // kUnreached), and new_zero() gives up before that happens.
-    std::int64_t root_key(std::size_t r, std::size_t l) const {
-        return std::int64_t{cost[r][l]} - (rowDual[r] - raised);
-    }
-
-    void root_minima() {
-        for (std::size_t l = 0; l < n; ++l) {
-            bestKey[l] = std::numeric_limits<std::int64_t>::max();
-            bestRoot[l] = -1;
-        }
-        for (std::size_t i = 0; i < t; ++i) {
-            const std::size_t r = static_cast<std::size_t>(frontier[i]);
-            for (std::size_t l = 0; l < n; ++l) {
-                const std::int64_t key = root_key(r, l);
-                if (key < bestKey[l]) {
-                    bestKey[l] = key;
-                    bestRoot[l] = static_cast<std::int32_t>(r);
-                }
-            }
-        }
-    }
-
-    // The row `gone` is matched now: columns whose best unmatched row it was
-    // look among the rows still unmatched (frontier[0 .. t-1]).
-    void drop_root(std::int32_t gone) {
-        for (std::size_t l = 0; l < n; ++l) {
-            if (bestRoot[l] != gone) continue;
-            bestKey[l] = std::numeric_limits<std::int64_t>::max();
-            bestRoot[l] = -1;
-            for (std::size_t i = 0; i < t; ++i) {
-                const std::size_t r = static_cast<std::size_t>(frontier[i]);
-                const std::int64_t key = root_key(r, l);
-                if (key < bestKey[l]) {
-                    bestKey[l] = key;
-                    bestRoot[l] = frontier[i];
-                }
-            }
-        }
-    }
-
-    // The exploration of all unmatched rows at the start of a search. The
-    // scan would stop at the first (row, column) offering a free column a
-    // zero; otherwise every column takes its smallest offer, and the
-    // matched columns offered a zero join the forest in (row, column) order.
-    bool roots_phase(std::size_t &k, std::size_t &hit) {
-        const std::int64_t none = std::numeric_limits<std::int64_t>::max();
-        std::int64_t firstFree = none;
-        std::size_t zeros = 0;
-        for (std::size_t l = 0; l < n; ++l) {
-            const std::int64_t del = bestKey[l] + colOffset[l] - raised;
-            const std::int64_t at = std::int64_t{bestRoot[l]} * static_cast<std::int64_t>(n) +
-                                    static_cast<std::int64_t>(l);
-            if (del == 0) {
-                if (colToRow[l] < 0) {
-                    firstFree = std::min(firstFree, at);
-                } else {
-                    events[zeros++] = at;
-                }
-            } else if (del < slack[l]) {
-                slack[l] = del;
-                slackSource[l] = bestRoot[l];
-            }
-        }
-        if (firstFree != none) {
-            k = static_cast<std::size_t>(firstFree / static_cast<std::int64_t>(n));
-            hit = static_cast<std::size_t>(firstFree % static_cast<std::int64_t>(n));
-            return true;
-        }
-        std::sort(events, events + zeros);
-        q = t;
-        for (std::size_t e = 0; e < zeros; ++e) {
-            const std::size_t l = static_cast<std::size_t>(events[e] % static_cast<std::int64_t>(n));
-            slack[l] = 0;
-            colParent[l] = static_cast<std::int32_t>(events[e] / static_cast<std::int64_t>(n));
-            enter(colToRow[l]);
-        }
-        return false;
-    }
-
-    // Offers every column the reduced cost from row k. A column already in
-    // the forest has slack 0 and no reduced cost is negative, so the one
-    // comparison also skips the forest. Columns go in blocks whose offers are
-    // tested without branching first: most rows improve few slacks.
-    bool explore(std::size_t k, std::size_t &hit) {
-        const std::int32_t *row = cost[k];
-        const std::int64_t s = rowDual[k];
+    // Step 6 for forest row k. A column already in the forest has slack 0
+    // and no reduced cost is negative, so the one comparison also skips the
+    // forest. Columns go in blocks whose offers are tested without branching
+    // first: most rows improve few slacks.
+    std::optional<Cell> explore(std::size_t k) {
+        const std::size_t n = f_.n;
+        const std::int32_t *row = f_.cost[k];
+        const std::int64_t s = f_.w.rowDual[k];
+        const std::int64_t *colOffset = f_.w.colOffset.get();
+        const std::int64_t *slack = f_.w.slack.get();
         constexpr std::size_t kBlock = 8;
         std::size_t l = 0;
         for (; l + kBlock <= n; l += kBlock) {
             bool any = false;
-            for (std::size_t j = l; j < l + kBlock; ++j)
-                any |= std::int64_t{row[j]} + colOffset[j] - s < slack[j];
-            if (any && offer(k, row, s, l, l + kBlock, hit)) return true;
+            // Counted from the block's start, so that the block unrolls.
+            for (std::size_t j = 0; j < kBlock; ++j)
+                any |= std::int64_t{row[l + j]} + colOffset[l + j] - s < slack[l + j];
+            if (any)
+                if (const std::optional<std::size_t> col = offer(k, l, l + kBlock)) return Cell{k, *col};
         }
-        return offer(k, row, s, l, n, hit);
+        if (const std::optional<std::size_t> col = offer(k, l, n)) return Cell{k, *col};
+        return std::nullopt;
     }
 
-    bool offer(std::size_t k, const std::int32_t *row, std::int64_t s, std::size_t from,
-               std::size_t to, std::size_t &hit) {
+    // The offers of row k to columns from..to-1; the free column offered a
+    // zero, if any.
+    std::optional<std::size_t> offer(std::size_t k, std::size_t from, std::size_t to) {
+        Workspace &w = f_.w;
+        const std::int32_t *row = f_.cost[k];
+        const std::int64_t s = w.rowDual[k];
+        const std::int64_t *colOffset = w.colOffset.get();
+        std::int64_t *slack = w.slack.get();
         for (std::size_t l = from; l < to; ++l) {
             const std::int64_t del = std::int64_t{row[l]} + colOffset[l] - s;
             if (del >= slack[l]) continue;
             if (del != 0) {
                 slack[l] = del;
-                slackSource[l] = static_cast<std::int32_t>(k);
-            } else if (colToRow[l] < 0) {
-                hit = l;
-                return true;
+                w.slackSource[l] = static_cast<std::int32_t>(k);
+            } else if (w.colToRow[l] < 0) {
+                return l;
             } else {
                 slack[l] = 0;
-                colParent[l] = static_cast<std::int32_t>(k);
-                enter(colToRow[l]);
+                w.colParent[l] = static_cast<std::int32_t>(k);
+                f_.enter(w.colToRow[l]);
             }
         }
-        return false;
+        return std::nullopt;
     }
 
-    enum class Zero { grown, breakthrough, give_up };
+    struct DualStep {
+        enum Kind { grown, breakthrough, gave_up } kind;
+        Cell at;
+    };
 
-    // Raises the duals of the forest by the smallest slack, which brings at
-    // least one column to reduced cost 0.
-    Zero new_zero(std::size_t &k, std::size_t &hit) {
+    // Step 7.
+    DualStep raise_duals() {
+        Workspace &w = f_.w;
         std::int64_t s = std::numeric_limits<std::int64_t>::max();
-        for (std::size_t l = 0; l < n; ++l)
-            if (slack[l] != 0 && slack[l] < s) s = slack[l];
-        // A column no offer has lowered in this search holds exactly
-        // kUnreached - stageRaised (every lowered slack is below that); if
-        // such a column is about to reach 0, its slackSource is read.
-        if (shortcut && s == kUnreached - stageRaised) return Zero::give_up;
-        raised += s;
-        stageRaised += s;
-        for (std::size_t i = 0; i < t; ++i) rowDual[frontier[i]] += s;
-        const std::size_t explored = t;
-        for (std::size_t l = 0; l < n; ++l) {
-            if (slack[l] == 0) {
-                colOffset[l] += s;
+        for (std::size_t l = 0; l < f_.n; ++l)
+            if (w.slack[l] != 0 && w.slack[l] < s) s = w.slack[l];
+        if (roots_.gives_up(f_, s)) return {DualStep::gave_up, {}};
+        f_.raised += s;
+        f_.stageRaised += s;
+        for (std::size_t i = 0; i < f_.t; ++i) w.rowDual[w.frontier[i]] += s;
+        const std::size_t explored = f_.t;
+        for (std::size_t l = 0; l < f_.n; ++l) {
+            if (w.slack[l] == 0) {
+                w.colOffset[l] += s;
                 continue;
             }
-            slack[l] -= s;
-            if (slack[l] != 0) continue;
+            w.slack[l] -= s;
+            if (w.slack[l] != 0) continue;
             const std::int32_t row = source_of(l, explored);
             if (row < 0) continue;
-            if (colToRow[l] < 0) {
+            if (w.colToRow[l] < 0) {
                 // The search ends here; the forest columns not yet passed
                 // still take their share of s, so the duals stay feasible.
-                for (std::size_t j = l + 1; j < n; ++j)
-                    if (slack[j] == 0) colOffset[j] += s;
-                k = static_cast<std::size_t>(row);
-                hit = l;
-                return Zero::breakthrough;
+                for (std::size_t j = l + 1; j < f_.n; ++j)
+                    if (w.slack[j] == 0) w.colOffset[j] += s;
+                return {DualStep::breakthrough, Cell{static_cast<std::size_t>(row), l}};
             }
-            colParent[l] = row;
-            enter(colToRow[l]);
+            w.colParent[l] = row;
+            f_.enter(w.colToRow[l]);
         }
-        return Zero::grown;
+        return {DualStep::grown, {}};
     }
 
     // The forest row that offers column l a zero. The recorded slackSource is
@@ -300,97 +226,105 @@ struct Solver {
     // of them offers a zero, the column stays out with its true slack and -1
     // is returned.
     std::int32_t source_of(std::size_t l, std::size_t explored) {
-        const std::int32_t k = slackSource[l];
-        if (stamp[k] == stage && reduced(static_cast<std::size_t>(k), l) == 0) return k;
+        Workspace &w = f_.w;
+        const std::int32_t k = w.slackSource[l];
+        if (w.stamp[k] == f_.stage && f_.reduced(static_cast<std::size_t>(k), l) == 0) return k;
         std::int64_t best = std::numeric_limits<std::int64_t>::max();
         std::int32_t from = -1;
         for (std::size_t i = 0; i < explored; ++i) {
-            const std::int64_t d = reduced(static_cast<std::size_t>(frontier[i]), l);
+            const std::int64_t d = f_.reduced(static_cast<std::size_t>(w.frontier[i]), l);
             if (d < best) {
                 best = d;
-                from = frontier[i];
+                from = w.frontier[i];
             }
         }
         if (best == 0) return from;
-        slack[l] = best;
-        slackSource[l] = from;
+        w.slack[l] = best;
+        w.slackSource[l] = from;
         return -1;
     }
 
-    // Returns the unmatched row the path started from.
-    std::int32_t augment(std::size_t k, std::size_t l) {
+    // Step 8. Returns the unmatched row the path started from.
+    std::int32_t augment(Cell at) {
+        Workspace &w = f_.w;
+        std::size_t k = at.row, l = at.col;
         for (;;) {
-            const std::int32_t j = rowToCol[k];
-            rowToCol[k] = static_cast<std::int32_t>(l);
-            colToRow[l] = static_cast<std::int32_t>(k);
+            QUORVEX_BOUND(k < f_.n && l < f_.n);
+            const std::int32_t j = w.rowToCol[k];
+            w.rowToCol[k] = static_cast<std::int32_t>(l);
+            w.colToRow[l] = static_cast<std::int32_t>(k);
             if (j < 0) return static_cast<std::int32_t>(k);
-            k = static_cast<std::size_t>(colParent[j]);
+            k = static_cast<std::size_t>(w.colParent[j]);
             l = static_cast<std::size_t>(j);
         }
     }
 
-    // slackSource is deliberately kept from the previous search: see kUnreached.
-    void new_stage(std::int32_t matchedRoot) {
-        for (std::size_t l = 0; l < n; ++l) {
-            colParent[l] = -1;
-            slack[l] = kUnreached;
+    // Step 9. slackSource is deliberately kept from the previous search: see
+    // kUnreached.
+    void new_search(std::int32_t matchedRoot) {
+        Workspace &w = f_.w;
+        for (std::size_t l = 0; l < f_.n; ++l) {
+            w.colParent[l] = -1;
+            w.slack[l] = kUnreached;
         }
-        ++stage;
-        stageRaised = 0;
-        t = 0;
-        for (std::size_t k = 0; k < n; ++k)
-            if (rowToCol[k] < 0) enter(static_cast<std::int32_t>(k));
-        q = 0;
-        if (shortcut) drop_root(matchedRoot);
+        ++f_.stage;
+        f_.stageRaised = 0;
+        f_.t = 0;
+        for (std::size_t k = 0; k < f_.n; ++k)
+            if (w.rowToCol[k] < 0) f_.enter(static_cast<std::int32_t>(k));
+        f_.q = 0;
+        roots_.matched(f_, matchedRoot);
     }
 };
 
 }  // namespace
+
+bool obtain(Workspace &w, std::size_t n) noexcept {
+    return obtain(w.rowToCol, n, __LINE__) &&
+           obtain(w.frontier, n, __LINE__) &&
+           obtain(w.rowDual, n, __LINE__) &&
+           obtain(w.slackSource, n, __LINE__) &&
+           obtain(w.colToRow, n, __LINE__) &&
+           obtain(w.colParent, n, __LINE__) &&
+           obtain(w.colOffset, n, __LINE__) &&
+           obtain(w.slack, n, __LINE__) &&
+           obtain(w.colReduction, n, __LINE__) &&
+           obtain(w.stamp, n, __LINE__) &&
+           obtain(w.bestRoot, n, __LINE__) &&
+           obtain(w.bestKey, n, __LINE__) &&
+           obtain(w.events, n, __LINE__);
+}
 
 bool solve(HungarianProblem &problem, bool shortcut) noexcept {
     if (!problem.cost || !problem.assignment) return false;
     if (problem.rows <= 0) return true;
     const std::size_t n = static_cast<std::size_t>(problem.rows);
 
-    Scratch<std::int32_t> rowToCol, frontier, slackSource, stamp, colToRow, colParent, bestRoot;
-    Scratch<std::int64_t> rowDual, colOffset, colReduction, slack, bestKey, events;
-    if (!(rowToCol = try_scratch<std::int32_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(frontier = try_scratch<std::int32_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(rowDual = try_scratch<std::int64_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(slackSource = try_scratch<std::int32_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(colToRow = try_scratch<std::int32_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(colParent = try_scratch<std::int32_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(colOffset = try_scratch<std::int64_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(slack = try_scratch<std::int64_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(colReduction = try_scratch<std::int64_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(stamp = try_scratch<std::int32_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(bestRoot = try_scratch<std::int32_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(bestKey = try_scratch<std::int64_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-    if (!(events = try_scratch<std::int64_t>(n))) return report_out_of_memory(kSolve, __LINE__), false;
-
+    Workspace w;
+    if (!obtain(w, n)) return false;
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t l = 0; l < n; ++l) problem.assignment[k][l] = 0;
 
-    // First with the shortcut through the unmatched rows; in the rare case
-    // where it gives up, again from the start without it (slackSource and
-    // stamp must start zero-filled).
-    for (const bool first : {true, false}) {
-        Solver solver{problem.cost, n, rowToCol.get(), frontier.get(), slackSource.get(),
-                      stamp.get(), colToRow.get(), colParent.get(), rowDual.get(),
-                      colOffset.get(), colReduction.get(), slack.get(), bestRoot.get(),
-                      bestKey.get(), events.get(), shortcut && first};
-        if (solver.run()) break;
-        std::fill_n(slackSource.get(), n, 0);
-        std::fill_n(stamp.get(), n, 0);
+    if (!shortcut || Method<RootMinima>(problem, w).run() == Outcome::gave_up) {
+        // The plain method from the start; it reads slackSource and stamp
+        // before it writes them, so they start zero-filled again.
+        std::fill_n(w.slackSource.get(), n, 0);
+        std::fill_n(w.stamp.get(), n, 0);
+        Method<ScanRoots>(problem, w).run();
     }
 
-    enforce(problem, Certificate{rowDual.get(), colOffset.get(), colReduction.get(), rowToCol.get()});
+    // Step 10.
+    enforce(problem, Certificate{.rowDual = w.rowDual.get(),
+                                 .colOffset = w.colOffset.get(),
+                                 .colReduction = w.colReduction.get(),
+                                 .rowToCol = w.rowToCol.get()});
 
+    // Step 11.
     for (std::size_t k = 0; k < n; ++k) {
-        problem.assignment[k][rowToCol[k]] = 1;
+        problem.assignment[k][w.rowToCol[k]] = 1;
         std::int32_t *row = problem.cost[k];
         for (std::size_t l = 0; l < n; ++l)
-            row[l] = saturate(std::int64_t{row[l]} + colOffset[l] - rowDual[k]);
+            row[l] = saturate(std::int64_t{row[l]} + w.colOffset[l] - w.rowDual[k]);
     }
     return true;
 }

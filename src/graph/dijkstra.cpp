@@ -18,6 +18,7 @@
 // written once, when the node is settled, instead of at every improvement.
 #include "graph/lanes.h"
 #include "graph/shortest_paths.h"
+#include "bounds.h"
 #include "scratch.h"
 
 #include <cstddef>
@@ -79,8 +80,10 @@ std::size_t first_equal(const double *d, std::size_t size, double value) {
     const Reals v = splat(value);
     std::size_t i = 0;
     while (i + kWidth <= size && !any(load(d + i) == v)) i += kWidth;
-    while (!(d[i] == value)) ++i;
-    return i;
+    for (;; ++i) {
+        QUORVEX_BOUND(i < size);
+        if (d[i] == value) return i;
+    }
 }
 
 double row_max(const double *row, std::size_t size, double largest) {
@@ -123,7 +126,10 @@ void dijkstra(const double *weights, std::int32_t n, std::int32_t source, double
     for (;;) {
         dist[c] = d[c];
         d[c] = nan;
-        if (c != first) hops[c] = hops[static_cast<std::size_t>(pred[c]) - 1] + 1.0;
+        if (c != first) {
+            QUORVEX_BOUND(pred[c] >= 1.0 && pred[c] <= static_cast<double>(n));  // a settled node has a predecessor
+            hops[c] = hops[static_cast<std::size_t>(pred[c]) - 1] + 1.0;
+        }
         const Relaxed r = relax_row(weights + c * size, size, dist[c], static_cast<double>(c + 1), d, pred, max_w);
         max_w = r.largest;
         if (!(r.smallest < kInf)) break;

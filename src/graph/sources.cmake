@@ -1,15 +1,11 @@
+# Each exported routine's core is in the file of its name; the C edges are
+# in <topic>_api.cpp, next to the header of the topic.
 list(APPEND QUORVEX_SOURCES
   src/graph/check_zero.cpp
-  src/graph/sweep_labels.cpp
+  src/graph/weak_connex_sym.cpp
   src/graph/expand.cpp
-  src/graph/propagate_labels.cpp
+  src/graph/weak_connex_assym.cpp
   src/graph/get_connex.cpp
+  src/graph/components_api.cpp
   src/graph/dijkstra.cpp
-  src/graph/c_api.cpp)
-list(APPEND QUORVEX_EXPORTS
-  getConnex
-  checkZero
-  weakConnexSym
-  expand
-  weakConnexAssym
-  dijkstra)
+  src/graph/shortest_paths_api.cpp)

@@ -1,4 +1,5 @@
-# Compares the defined dynamic symbols of LIBRARY with the names in EXPECTED.
+# Compares the defined dynamic symbols of LIBRARY, each with its version
+# node, with the "name node" lines of EXPORT_LIST.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -7,18 +8,24 @@ endif()
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
 set(actual)
 foreach(line IN LISTS nm_lines)
-  # "address type name[@version]"; the version node itself is an absolute symbol.
-  if(line MATCHES "^[0-9a-fA-F]* +([A-Za-z]) +([^@ ]+)")
+  # "address type name@@node"; the version node itself is an absolute symbol.
+  if(line MATCHES "^[0-9a-fA-F]* +([A-Za-z]) +([^@ ]+)(@@?([^ ]+))?")
     if(NOT CMAKE_MATCH_1 STREQUAL "A")
-      list(APPEND actual ${CMAKE_MATCH_2})
+      list(APPEND actual "${CMAKE_MATCH_2} ${CMAKE_MATCH_4}")
     endif()
   endif()
 endforeach()
-file(STRINGS ${EXPECTED} expected REGEX "^[A-Za-z_]")
+file(STRINGS ${EXPORT_LIST} list_lines REGEX "^[^#]")
+set(expected)
+foreach(line IN LISTS list_lines)
+  string(REGEX REPLACE "[ \t]+" " " line "${line}")
+  string(STRIP "${line}" line)
+  list(APPEND expected "${line}")
+endforeach()
 list(SORT actual)
 list(SORT expected)
 if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "exported symbols differ\n  expected: ${expected}\n  actual:   ${actual}")
 endif()
 list(LENGTH actual count)
-message(STATUS "${count} exports, as expected")
+message(STATUS "${count} exports, each in its version node, as listed")

@@ -24,6 +24,14 @@ extern "C" const char *__asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct ChildResult {
     int status = -1;
     std::string err;
@@ -122,11 +130,9 @@ TEST(GetOptAssignOutOfMemory, TableRefusedReturnsSilently) {
 
 // The 36 MB table fits in the headroom, the 72 MB record does not.
 TEST(GetOptAssignOutOfMemory, RecordRefusedLeavesMatchUnwritten) {
-#if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer serves the record's 12 KB rows from address space it
     // reserved at start-up, which the limit does not cover.
-    GTEST_SKIP() << "small blocks come from address space reserved before the limit";
-#endif
+    if (kAddressSanitizer) GTEST_SKIP() << "small blocks come from address space reserved before the limit";
     const ChildResult r = run_limited(kHeadroom, [] {
         const std::int32_t k = 3000, len = 2, maximise = 1;
         const std::int32_t a[] = {1, 2}, b[] = {2, 1};

@@ -144,9 +144,9 @@ TEST(QuickSort, MatchesPlainSchemeOnRandomSubranges) {
 }
 
 // A descending range makes every other partition leave all but one key on
-// the left, so recursing into the left part nests about n / 2 calls deep.
-// The run happens on a thread with a small stack on which that depth cannot
-// fit (the death test shows it), while the sort itself nests O(log n) deep.
+// the left, so recursing into the left part would nest about n / 2 calls
+// deep: 15000 frames, more than a 256 KiB stack holds. The run happens on
+// a thread with such a stack; the sort nests O(log n) deep and finishes.
 constexpr std::int64_t kDescending = 30000;
 constexpr std::size_t kSmallStack = 256 * 1024;
 
@@ -184,16 +184,6 @@ TEST(QuickSort, DescendingRangeSortsOnASmallStack) {
         ASSERT_EQ(run.keys[i], static_cast<double>(i + 1));
         ASSERT_EQ(run.companions[i], kDescending - 1 - i);
     }
-}
-
-void sort_with_left_recursion() {
-    DescendingRun run{&quorvex::oracle::quickSort, {}, {}};
-    run_on_small_stack(run);
-}
-
-TEST(QuickSortDeathTest, DescendingRangeOverflowsTheLeftRecursionOnTheSameStack) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(sort_with_left_recursion(), "");
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 # Plain build: the whole GoogleTest suite, the export list and the install check.
-set -euo pipefail
-cd "$QUORVEX_ROOT"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$QUORVEX_JOBS"
+source "$(dirname "${BASH_SOURCE[0]}")/../test-stage.bash"
+plain_build
 ctest --test-dir build --output-on-failure -j "$QUORVEX_JOBS"

@@ -1,5 +1,5 @@
-# The Python package against the plain build of stage 10, with Debian's interpreter.
-set -euo pipefail
-cd "$QUORVEX_ROOT"
+# The Python package against the plain build, with Debian's interpreter.
+source "$(dirname "${BASH_SOURCE[0]}")/../test-stage.bash"
+plain_build >/dev/null
 QUORVEX_LIBRARY="$QUORVEX_ROOT/build/libquorvex.so" PYTHONPATH=python \
   /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests

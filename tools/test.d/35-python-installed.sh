@@ -1,8 +1,7 @@
 # The Python package as a user installs it: pip in a fresh venv over Debian's
 # interpreter, offline, then the pytest suite against the installed copy from
 # a folder outside the tree, with no variable pointing at a library.
-set -euo pipefail
-cd "$QUORVEX_ROOT"
+source "$(dirname "${BASH_SOURCE[0]}")/../test-stage.bash"
 outside=$(mktemp -d)
 trap 'rm -rf "$outside"' EXIT
 venv=$outside/venv

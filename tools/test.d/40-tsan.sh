@@ -1,8 +1,7 @@
 # The concurrency test, the cheap host-vector test and the seeded clustering
 # export's tests under ThreadSanitizer: any report fails the stage.
-set -euo pipefail
-cd "$QUORVEX_ROOT"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_TSAN=ON \
+source "$(dirname "${BASH_SOURCE[0]}")/../test-stage.bash"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_TSAN=ON -DQUORVEX_WERROR=ON \
   -DQUORVEX_BUILD_BENCH=OFF -DQUORVEX_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build build-tsan -j "$QUORVEX_JOBS" --target hardening_concurrency_test hardening_host_vectors_test \
   cluster_hclust_seeded_test

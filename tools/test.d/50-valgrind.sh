@@ -4,9 +4,8 @@
 # operator new keep their own (valgrind then tracks the malloc beneath it).
 # The memory-exhaustion program is left out: valgrind's allocator does not
 # honour the address-space cap it relies on.
-set -euo pipefail
-cd "$QUORVEX_ROOT"
-test -f build/gtest-programs.txt || { echo "run the plain build (stage 10) first"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../test-stage.bash"
+plain_build >/dev/null
 mkdir -p build/valgrind
 rm -f build/valgrind/*.log
 run_one() {

@@ -1,10 +1,9 @@
 # libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer),
 # each run for a bounded time from its seed corpus, two at a time. Any
 # finding fails the stage; the crashing input is kept in build-fuzz/findings/.
-set -euo pipefail
-cd "$QUORVEX_ROOT"
+source "$(dirname "${BASH_SOURCE[0]}")/../test-stage.bash"
 seconds=${QUORVEX_FUZZ_SECONDS:-45}
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_FUZZ=ON \
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_FUZZ=ON -DQUORVEX_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DBUILD_TESTING=OFF -DQUORVEX_BUILD_BENCH=OFF -DQUORVEX_BUILD_EXAMPLES=OFF >/dev/null
 cmake --build build-fuzz --target fuzzers -j "$QUORVEX_JOBS"

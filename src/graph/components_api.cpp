@@ -1,8 +1,7 @@
-// C edges of the graph routines.
+// C edges of component labelling.
 #include "quorvex.h"
 
 #include "graph/components.h"
-#include "graph/shortest_paths.h"
 #include "scratch.h"
 
 extern "C" {
@@ -26,10 +25,6 @@ QUORVEX_API void expand(const double *adjacency, int32_t n, int32_t *labels, int
 
 QUORVEX_API void weakConnexAssym(const double *adjacency, int32_t n, int32_t *labels) noexcept {
     quorvex::run_at_edge([&] { quorvex::graph::weak_connex_assym(adjacency, n, labels); });
-}
-
-QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t *source, double *paths) noexcept {
-    quorvex::run_at_edge([&] { quorvex::graph::dijkstra(weights, *n, *source, paths); });
 }
 
 }  // extern "C"

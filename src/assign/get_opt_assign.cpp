@@ -1,3 +1,5 @@
+// getOptAssign: the contingency table of two labelings, solved as an
+// assignment problem.
 #include "assign/label_matching.h"
 
 #include "assign/hungarian.h"

@@ -1,4 +1,4 @@
-// Building and releasing the assignment record.
+// Building the assignment record, and the unit's out-of-memory line.
 #include "assign/hungarian.h"
 
 #include <algorithm>
@@ -23,18 +23,6 @@ T *zeroed(std::size_t count) noexcept {
 }
 
 }  // namespace
-
-void release(HungarianProblem &problem) noexcept {
-    const std::size_t n = problem.rows > 0 ? static_cast<std::size_t>(problem.rows) : 0;
-    if (problem.cost)
-        for (std::size_t i = 0; i < n; ++i) std::free(problem.cost[i]);
-    if (problem.assignment)
-        for (std::size_t i = 0; i < n; ++i) std::free(problem.assignment[i]);
-    std::free(problem.cost);
-    std::free(problem.assignment);
-    problem.cost = nullptr;
-    problem.assignment = nullptr;
-}
 
 bool build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows,
            std::int32_t cols, std::int32_t mode) noexcept {

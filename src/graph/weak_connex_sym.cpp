@@ -1,4 +1,4 @@
-// Sweep method. Each seed's component is grown by sweeps over the rows in
+// weakConnexSym, the sweep method. Each seed's component is grown by sweeps over the rows in
 // ascending order; a row carrying the seed's label is used once. The sweeps
 // here visit only the positions where such a row can be waiting, so the
 // rows are used in exactly the order of full sweeps from the seed to n - 1,

@@ -1,8 +1,7 @@
-// C edges of the assignment routines.
+// C edges of the assignment solver.
 #include "quorvex.h"
 
 #include "assign/hungarian.h"
-#include "assign/label_matching.h"
 
 extern "C" {
 
@@ -17,11 +16,6 @@ QUORVEX_API void hungarian_solve(HungarianProblem *problem) noexcept {
 
 QUORVEX_API void hungarian_free(HungarianProblem *problem) noexcept {
     quorvex::assign::release(*problem);
-}
-
-QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k,
-                              const int32_t *len, const int32_t *maximise, int32_t *match) noexcept {
-    quorvex::assign::match_labels(labelsA, labelsB, *k, *len, *maximise != 0, match);
 }
 
 }  // extern "C"
