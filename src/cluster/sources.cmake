@@ -1,6 +1,6 @@
 list(APPEND QUORVEX_SOURCES
   src/cluster/quick_sort.cpp
-  src/cluster/sort_api.cpp
+  src/cluster/quick_sort_api.cpp
   src/cluster/nearest_candidates.cpp
   src/cluster/kd_tree.cpp
   src/cluster/candidate_search.cpp
