@@ -106,6 +106,6 @@ def test_hungarian_record_has_the_header_layout():
     assert quorvex.HungarianProblem.assignment.offset == 8 + ctypes.sizeof(ctypes.c_void_p)
 
 
-def test_the_library_provides_all_fourteen_exports(raw):
+def test_the_library_provides_every_export(raw):
     assert raw.missing == ()
     assert raw.exports == quorvex.EXPORTS
