@@ -74,23 +74,43 @@ public:
         return true;
     }
 
-    void run(DrawGenerator &gen, std::vector<Merge> *merges) {
-        for (;;) {
+    void run(DrawGenerator &gen, const Probe &probe) {
+        for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
             const double best = build_directory();
             if (!(best > 0.0)) return;  // best is +0.0 or positive, never NaN
-            const CandidateDraw draw(candidates_.count());
             std::int64_t g = 0, f = 0;
-            for (;;) {
-                const std::int64_t k = draw(gen);
-                const std::int32_t y = gen.next();
-                // Product before division: with best = +inf, y = 0 gives NaN
-                // and the try is rejected.
-                const double threshold = (static_cast<double>(y) * best) / 32767.0;
-                if (accepts(k, threshold, g, f)) break;
-            }
-            if (merges) merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
+            if (probe.choose) choose(probe, best, g, f);
+            else draw(gen, best, g, f);
+            if (probe.merges) probe.merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
         }
+    }
+
+    void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) const {
+        const CandidateDraw draw(candidates_.count());
+        for (;;) {
+            const std::int64_t k = draw(gen);
+            const std::int32_t y = gen.next();
+            // Product before division: with best = +inf, y = 0 gives NaN
+            // and the try is rejected.
+            const double threshold = (static_cast<double>(y) * best) / 32767.0;
+            if (accepts(k, threshold, g, f)) return;
+        }
+    }
+
+    // The candidates and their weights as the indexes hold them, for the
+    // probe to pick from.
+    void choose(const Probe &probe, double best, std::int64_t &g, std::int64_t &f) const {
+        std::vector<Candidate> list;
+        for (std::int64_t e = 0; e < n_; ++e)
+            for (std::int64_t h = e + 1; h < n_; ++h) {
+                const double v = slot_value(e, h);
+                if (v > 0.0)
+                    list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h), acceptance_weight(v, best)});
+            }
+        const Candidate &c = list.at(probe.choose(list));
+        g = c.e;
+        f = c.f;
     }
 
     // Whether the candidate of rank k reaches the threshold; if so, its pair
@@ -527,12 +547,12 @@ private:
 }  // namespace
 
 bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts,
-                 std::uint32_t seed, std::vector<Merge> *merges) {
+                 std::uint32_t seed, const Probe &probe) {
     if (n <= 0) return true;
     Clustering clustering(distances, n, missing);
     if (!clustering.init()) return false;
     DrawGenerator gen(seed);
-    clustering.run(gen, merges);
+    clustering.run(gen, probe);
     clustering.add_histogram(size_counts);
     return true;
 }

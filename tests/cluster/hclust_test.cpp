@@ -218,7 +218,7 @@ TEST(RandHclustFixed, ZeroDrawUnderInfiniteBestIsRejected) {
     for (;; ++seed) {
         DrawGenerator gen(seed);
         const std::int32_t x = gen.next();
-        if (gen.next() == 0 && x % 3 != 0) break;
+        if (x < 32766 && gen.next() == 0 && x % 3 != 0) break;
     }
     const Outcome r = run_core(d, 3, 99.0, seed);
     ASSERT_FALSE(r.merges.empty());
@@ -236,9 +236,11 @@ TEST(RandHclustFixed, ScoreEqualToTheThresholdIsAccepted) {
     std::int32_t first = 0;
     for (;; ++seed) {
         DrawGenerator gen(seed);
-        first = gen.next() % 3;
-        if (gen.next() != 32767) continue;
-        if (gen.next() % 3 != first) break;
+        const std::int32_t x = gen.next();
+        if (x >= 32766 || gen.next() != 32767) continue;
+        first = x % 3;
+        const std::int32_t next = gen.next();
+        if (next < 32766 && next % 3 != first) break;
     }
     const std::pair<std::int32_t, std::int32_t> pairs[3] = {{0, 1}, {0, 2}, {1, 2}};
     const Outcome r = run_core(d, 3, -1.0, seed);
@@ -333,21 +335,28 @@ TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
 }
 
 // The per-pass draw keeps its limit and takes 32-bit remainders; it must give
-// exactly x mod count, one draw up to 32768 candidates and two (redrawn in
-// the incomplete last round) beyond, for every count.
-TEST(RandHclustDraw, CandidateNumberIsThePlainRemainder) {
+// exactly the plain uniform draw: x mod count with x redrawn in the
+// incomplete last round, x one draw up to 32768 candidates and two beyond,
+// for every count.
+TEST(RandHclustDraw, CandidateNumberIsThePlainUniformDraw) {
     const auto plain = [](DrawGenerator &gen, std::int64_t count) -> std::int64_t {
-        if (count <= 32768) return gen.next() % count;
+        if (count <= 32768) {
+            for (;;) {
+                const std::int64_t x = gen.next();
+                if (x < 32768 - 32768 % count) return x % count;
+            }
+        }
         const std::int64_t span = std::int64_t{1} << 30;
         for (;;) {
             const std::int64_t x = std::int64_t{gen.next()} * 32768 + gen.next();
             if (x < span - span % count) return x % count;
         }
     };
-    std::vector<std::int64_t> counts = {1, 2, 3, 7, 255, 256, 32767, 32768, 32769, 65536, 100003,
-                                        (std::int64_t{1} << 29) + 1, (std::int64_t{1} << 30) - 1,
+    std::vector<std::int64_t> counts = {1, 2, 3, 7, 255, 256, 16384, 16385, 20000, 32767, 32768, 32769, 65536,
+                                        100003, (std::int64_t{1} << 29) + 1, (std::int64_t{1} << 30) - 1,
                                         std::int64_t{1} << 30};
     test::for_seeds(900, 1, [&](Rng &rng, std::uint64_t) {
+        for (int i = 0; i < 100; ++i) counts.push_back(test::uniform_int(rng, 1, 32768));
         for (int i = 0; i < 200; ++i) counts.push_back(test::uniform_int(rng, 1, (1 << 30) - 1));
     });
     for (const std::int64_t count : counts) {
@@ -358,9 +367,11 @@ TEST(RandHclustDraw, CandidateNumberIsThePlainRemainder) {
     }
 }
 
-// Candidate numbers beyond 32767 are drawn as often as the others.
+// Every candidate number is drawn as often as the others, the last ones
+// included: x mod count alone would favour the first 32768 mod count.
 TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
-    for (std::int64_t count : {std::int64_t{32769}, std::int64_t{100000}, std::int64_t{1073741823}}) {
+    for (std::int64_t count : {std::int64_t{20000}, std::int64_t{32767}, std::int64_t{32769}, std::int64_t{100000},
+                               std::int64_t{1073741823}}) {
         SCOPED_TRACE(count);
         DrawGenerator gen(9);
         const int draws = 200000, buckets = 10;
@@ -377,6 +388,59 @@ TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
             chi2 += (s - expected) * (s - expected) / expected;
         }
         EXPECT_LT(chi2, 27.9);  // 99.9% point, 9 degrees of freedom
+    }
+}
+
+// 200 points give 19900 candidates in the first pass, so that x mod c
+// would take the first 32768 - 19900 = 12868 twice as often as the rest. The
+// first merge of many runs must follow the weights: uniform on equal
+// distances, 2 : 1 between distances 1 and 2 (weights 32768 and 16384).
+// Ten rank bins, the first five inside the favoured ranks.
+TEST(RandHclustDraw, FirstMergeFollowsTheWeightsOverManyCandidates) {
+    const std::int32_t n = 200;
+    const std::int64_t c = n * (n - 1) / 2, favoured = 32768 - c;
+    const auto bin_of = [&](std::int64_t k) -> int {
+        return k < favoured ? static_cast<int>(k * 5 / favoured) : 5 + static_cast<int>((k - favoured) * 5 / (c - favoured));
+    };
+    for (const bool two_distances : {false, true}) {
+        SCOPED_TRACE(two_distances ? "distances 1 and 2" : "equal distances");
+        std::vector<double> d = filled(n, 1.0);
+        std::vector<double> expected(10, 0.0);
+        std::vector<std::int64_t> rank(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), -1);
+        double total = 0;
+        std::int64_t k = 0;
+        for (std::int32_t e = 0; e < n; ++e)
+            for (std::int32_t f = e + 1; f < n; ++f, ++k) {
+                const bool far = two_distances && ((e * 7919 + f * 104729) % 3 == 0);
+                if (far) set_both(d, n, e, f, 2.0);
+                const double w = far ? 16384.0 : 32768.0;
+                expected[static_cast<std::size_t>(bin_of(k))] += w;
+                total += w;
+                rank[static_cast<std::size_t>(e) * static_cast<std::size_t>(n) + static_cast<std::size_t>(f)] = k;
+            }
+        const int runs = 6000;
+        std::vector<double> seen(10, 0.0);
+        for (int s = 0; s < runs; ++s) {
+            std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+            std::vector<Merge> merges;
+            Probe probe;
+            probe.merges = &merges;
+            probe.merge_limit = 1;
+            ASSERT_TRUE(rand_hclust(d.data(), n, -1.0, counts.data(), static_cast<std::uint32_t>(s) * 2654435761u, probe));
+            ASSERT_EQ(merges.size(), 1u);
+            const std::int64_t r = rank[static_cast<std::size_t>(merges[0].into) * static_cast<std::size_t>(n) +
+                                        static_cast<std::size_t>(merges[0].from)];
+            ASSERT_GE(r, 0);
+            seen[static_cast<std::size_t>(bin_of(r))] += 1;
+        }
+        double chi2 = 0;
+        for (std::size_t b = 0; b < 10; ++b) {
+            const double e = runs * expected[b] / total;
+            chi2 += (seen[b] - e) * (seen[b] - e) / e;
+        }
+        // 99.9% point of chi-square with 9 degrees of freedom; x mod c lands
+        // near 500.
+        EXPECT_LT(chi2, 27.9);
     }
 }
 
