@@ -26,12 +26,13 @@ inline std::int32_t weight(double s, double best) {
 
 // Appends each merge (into, from) to *merges when given. With `choose`,
 // each pass's pair is the candidate it picks from the candidates and their
-// weights, instead of the drawn one; with merge_limit >= 0, the clustering
-// stops after that many merges.
+// weights, instead of the drawn one (weights left at -1 without
+// with_weights, as counting them is slow); with merge_limit >= 0, the
+// clustering stops after that many merges.
 inline void rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *sizeCounts,
                         std::uint32_t seed, std::vector<std::pair<std::int32_t, std::int32_t>> *merges,
                         const std::function<std::size_t(const std::vector<cluster::Candidate> &)> &choose = {},
-                        std::int64_t merge_limit = -1) {
+                        std::int64_t merge_limit = -1, bool with_weights = true) {
     cluster::DrawGenerator gen(seed);
     if (n <= 0) return;
     const std::size_t N = static_cast<std::size_t>(n);
@@ -84,7 +85,8 @@ inline void rand_hclust(const double *distances, std::int32_t n, double missing,
             std::vector<cluster::Candidate> offered;
             for (std::int64_t k = 0; k < c; ++k) {
                 const int e = pairs[2 * k], h = pairs[2 * k + 1];
-                offered.push_back({e, h, weight(S[static_cast<std::size_t>(e) * N + static_cast<std::size_t>(h)], best)});
+                const double score = S[static_cast<std::size_t>(e) * N + static_cast<std::size_t>(h)];
+                offered.push_back({e, h, with_weights ? weight(score, best) : -1});
             }
             const std::size_t k = choose(offered);
             g = static_cast<std::size_t>(pairs[2 * k]);
