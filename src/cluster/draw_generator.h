@@ -77,6 +77,22 @@ private:
 
 inline std::int64_t draw_candidate(DrawGenerator &gen, std::int64_t count) { return CandidateDraw(count)(gen); }
 
+// Uniform in 0..bound-1 (1 <= bound <= 2^60): as few 15-bit draws as make
+// a number x of at least `bound` values, redrawn while x falls in the
+// incomplete last round of `bound`. Weights summed over many pairs pass 32
+// bits.
+inline std::uint64_t draw_below(DrawGenerator &gen, std::uint64_t bound) {
+    int draws = 1;
+    while (draws < 4 && (bound - 1) >> (15 * draws) != 0) ++draws;
+    const std::uint64_t span = std::uint64_t{1} << (15 * draws);
+    const std::uint64_t limit = span - span % bound;
+    for (;;) {
+        std::uint64_t x = 0;
+        for (int i = 0; i < draws; ++i) x = (x << 15) | static_cast<std::uint64_t>(gen.next());
+        if (x < limit) return x % bound;
+    }
+}
+
 // The number of draws y in 0..32767 whose threshold (y * best) / 32767.0,
 // product first, a score reaches: the weight of the score in a pass whose
 // best score is `best` (0 < score <= best). The threshold never falls as y

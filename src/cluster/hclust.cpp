@@ -1,6 +1,7 @@
 #include "cluster/hclust.h"
 
 #include "cluster/draw_generator.h"
+#include "cluster/hclust_buckets.h"
 #include "cluster/hclust_pairs.h"
 #include "cluster/hclust_rows.h"
 #include "scratch.h"
@@ -60,8 +61,8 @@ public:
         run_start_ = try_scratch<std::int32_t>(n);
         if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ ||
             !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ ||
-            !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) || !rows_.init(n_) ||
-            !directory_.init(n_))
+            !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
+            !buckets_.init(n_) || !rows_.init(n_))
             return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
         for (std::int32_t e = 0; e < n_; ++e) {
@@ -74,31 +75,90 @@ public:
         return true;
     }
 
-    void run(DrawGenerator &gen, const Probe &probe) {
+    // False when the storage of a score group could not be obtained.
+    bool run(DrawGenerator &gen, const Probe &probe) {
         for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
-            const double best = build_directory();
-            if (!(best > 0.0)) return;  // best is +0.0 or positive, never NaN
+            const double best = best_score();
+            if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
             if (probe.choose) choose(probe, best, g, f);
             else draw(gen, best, g, f);
             if (probe.merges) probe.merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
+            if (!buckets_.ok()) return false;
         }
+        return true;
     }
 
-    void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) const {
-        const CandidateDraw draw(candidates_.count());
+    struct Group {
+        ScoreBuckets::Code code;
+        std::int32_t bound;  // weight above every member's
+        std::uint64_t span;  // members times bound
+    };
+
+    // The pair of the pass, drawn with the distribution of the defined loop
+    // of tries, without its tries.
+    //
+    // The loop: each try picks one of the c candidates uniformly and a y
+    // uniformly in 0..32767, and accepts candidate j when S_j >= (y * best)
+    // / 32767.0, which w_j of the 32768 values of y do (acceptance_weight).
+    // So a try accepts j with probability w_j / (32768 c), tries are
+    // independent, and the accepted candidate is j with probability
+    // w_j / sum of all w (at least one w is positive: the best pair's is
+    // 32768, or 32767 when best is +inf).
+    //
+    // Here: group k holds N_k candidates, each with w_j <= B_k, the weight
+    // of the group's largest value (or of best, if lower), as w never falls
+    // as the score grows. A try draws u uniformly below T = sum of N_k B_k;
+    // u names exactly one (group k, member m < N_k, r < B_k), every such
+    // triple with probability 1/T, and the try accepts member m of group k
+    // when r < w of that member. A try thus accepts candidate j with
+    // probability w_j / T, tries are independent, and the accepted candidate
+    // is j with probability w_j / sum of all w: the loop's distribution.
+    // Since w_j > B_k / 2 - 1 within a group, a pass needs about two tries.
+    void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
+        groups_.clear();
+        std::uint64_t total = 0;
+        for (const ScoreBuckets::Code code : buckets_.live()) {
+            const std::int64_t count = buckets_.total(code);
+            if (count == 0) continue;
+            const double top = code == ScoreBuckets::kInfinite ? best : std::min(ScoreBuckets::upper(code), best);
+            const std::int32_t bound = acceptance_weight(top, best);
+            if (bound == 0) continue;
+            groups_.push_back({code, bound, static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bound)});
+            total += groups_.back().span;
+        }
         for (;;) {
-            const std::int64_t k = draw(gen);
-            const std::int32_t y = gen.next();
-            // Product before division: with best = +inf, y = 0 gives NaN
-            // and the try is rejected.
-            const double threshold = (static_cast<double>(y) * best) / 32767.0;
-            if (accepts(k, threshold, g, f)) return;
+            std::uint64_t u = draw_below(gen, total);
+            std::size_t k = 0;
+            while (u >= groups_[k].span) u -= groups_[k++].span;
+            const Group &group = groups_[k];
+            find_member(group.code, static_cast<std::int64_t>(u / static_cast<std::uint64_t>(group.bound)), g, f);
+            const auto r = static_cast<std::int32_t>(u % static_cast<std::uint64_t>(group.bound));
+            if (r < acceptance_weight(score(g, f), best)) return;
         }
     }
 
-    // The candidates and their weights as the indexes hold them, for the
+    // Member m of a group, the members counted row by row, slots ascending.
+    void find_member(ScoreBuckets::Code code, std::int64_t m, std::int64_t &g, std::int64_t &f) const {
+        std::int64_t e = 0;
+        for (;; ++e) {
+            const std::int32_t here = buckets_.row_count(code, e);
+            if (m < here) break;
+            m -= here;
+        }
+        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
+        std::int64_t t = 0;
+        for (;; ++t) {
+            if (codes[t] != code) continue;
+            if (m == 0) break;
+            --m;
+        }
+        g = e;
+        f = e + 1 + t;
+    }
+
+    // The candidates and their weights as the core holds them, for the
     // probe to pick from.
     void choose(const Probe &probe, double best, std::int64_t &g, std::int64_t &f) const {
         std::vector<Candidate> list;
@@ -113,42 +173,17 @@ public:
         f = c.f;
     }
 
-    // Whether the candidate of rank k reaches the threshold; if so, its pair
-    // goes to (g, f). Bounds reject most tries early: its bucket's bound
-    // before its row is even found, then its row's, then its block's,
-    // before its score is read.
-    bool accepts(std::int64_t k, double threshold, std::int64_t &g, std::int64_t &f) const {
-        if (!(directory_.bucket_bound(k) >= threshold)) return false;
-        std::int64_t first_rank = 0;
-        const std::int64_t e = directory_.row_of(k, first_rank);
-        if (!(rows_.bound(e) >= threshold)) return false;
-        const std::int64_t first = slots_.row_start(e);
-        const std::int64_t slot = candidates_.select_from(first, k - first_rank);
-        if (!(maxima_.block_max(block_of(slot)) >= threshold)) return false;
-        g = e;
-        f = slot - first + e + 1;
-        return score(g, f) >= threshold;
-    }
-
-    // A loose bound among the highest rows would let most tries past the
-    // first checks: those rows are recomputed until they are all exact.
-    // Returns the best score: the highest row's bound, which is then exact
-    // and above every other row's; 0 when there is no candidate.
-    double build_directory() {
-        const auto count = [this](std::int64_t e) { return candidates_.row_count(e); };
-        const auto bound = [this](std::int64_t e) { return rows_.bound(e); };
-        for (bool tightened = true; tightened;) {
-            directory_.select_top(count, bound);
-            tightened = false;
-            for (int j = 0; j < directory_.top_size(); ++j) {
-                const std::int64_t e = directory_.top_row(j);
-                if (!rows_.loose(e)) continue;
-                recompute_row(e);
-                tightened = true;
-            }
+    // The highest exact row maximum among rows with candidates, loose rows
+    // recomputed on the way; 0 when there is no candidate.
+    double best_score() {
+        for (;;) {
+            std::int64_t top = -1;
+            for (std::int64_t e = 0; e < n_; ++e)
+                if (buckets_.row_total(e) != 0 && (top < 0 || rows_.bound(e) > rows_.bound(top))) top = e;
+            if (top < 0) return 0.0;
+            if (!rows_.loose(top)) return rows_.bound(top);
+            recompute_row(top);
         }
-        directory_.index(count, bound);
-        return directory_.top_size() == 0 ? 0.0 : directory_.top_bound(0);
     }
 
     void recompute_row(std::int64_t e) {
@@ -209,68 +244,22 @@ private:
         return s > 0.0 ? s : 0.0;
     }
 
-    static std::size_t block_of(std::int64_t slot) {
-        return static_cast<std::size_t>(slot / BlockMaxima::kBlock);
-    }
-
     void build_indexes() {
-        const std::int64_t slots = slots_.count();
-        std::int64_t e = 0, f = 1;
-        for (std::size_t b = 0; b < maxima_.blocks(); ++b) {
-            const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxima::kBlock;
-            const std::int64_t end = std::min(slots, first + BlockMaxima::kBlock);
-            double m = 0.0;
-            unsigned arg = 0;
-            for (std::int64_t s = first; s < end; ++s) {
-                const double v = slot_value(e, f);
-                candidates_.set(e, s, v > 0.0);
-                rows_.note(e, f, v);
-                if (v > m) {
-                    m = v;
-                    arg = static_cast<unsigned>(s - first);
-                }
-                if (++f == n_) f = ++e + 1;
-            }
-            maxima_.put(b, m, arg);
+        std::int64_t slot = 0;
+        for (std::int64_t e = 0; e < n_; ++e)
+            for (std::int64_t f = e + 1; f < n_; ++f) change(e, f, slot++, slot_value(e, f));
+    }
+
+    // Slot `slot`, the pair (e, h), now holds v.
+    void change(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
+        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
+        std::uint16_t &held = codes_[static_cast<std::size_t>(slot)];
+        if (held != code) {
+            buckets_.remove(e, held);
+            buckets_.add(e, code);
+            held = code;
         }
-    }
-
-    // Changed slots of one block, gathered so that its leaf can be settled
-    // without a scan: it is exact again when a changed slot reaches the old
-    // maximum, or when the slot that held the maximum did not change.
-    struct BlockChange {
-        std::size_t block = static_cast<std::size_t>(-1);
-        double top = 0.0;
-        unsigned arg = 0;
-        bool lost = false;
-    };
-
-    void settle(BlockChange &c) {
-        if (c.block == static_cast<std::size_t>(-1)) return;
-        const double old = maxima_.block_max(c.block);
-        if (c.lost ? c.top >= old : c.top > old) maxima_.put(c.block, c.top, c.arg);
-        else if (c.lost) maxima_.mark_stale(c.block);
-        c.block = static_cast<std::size_t>(-1);
-    }
-
-    // Slots must come in ascending order.
-    // Slot `slot` is the pair (e, h).
-    void change(BlockChange &c, std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
-        candidates_.set(e, slot, v > 0.0);
         rows_.note(e, h, v);
-        const std::size_t b = block_of(slot);
-        const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxima::kBlock);
-        if (b != c.block) {
-            settle(c);
-            c.block = b;
-            c.top = v;
-            c.arg = offset;
-            c.lost = maxima_.stale(b);
-        } else if (v > c.top) {
-            c.top = v;
-            c.arg = offset;
-        }
-        if (offset == maxima_.block_arg(b)) c.lost = true;
     }
 
     // Every slot of g and f that can have changed after f merged into g, in
@@ -278,7 +267,6 @@ private:
     // The new values of g's pairs come from rescore, not from W, whose
     // cells of g's lower partners lie down a column.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        BlockChange c;
         for (std::int64_t e = 0; e < f; ++e) {
             if (e == g) {
                 double m = 0.0;
@@ -286,7 +274,7 @@ private:
                 for (std::int64_t h = g + 1; h < n_; ++h) {
                     if (!active_[h] && h != f) continue;
                     const double v = h == f ? 0.0 : partner_value_[h];
-                    change(c, g, h, slots_.slot(g, h), v);
+                    change(g, h, slots_.slot(g, h), v);
                     if (v > m) {
                         m = v;
                         arg = h;
@@ -296,13 +284,12 @@ private:
                 continue;
             }
             if (!active_[e]) continue;
-            if (e < g) change(c, e, g, slots_.slot(e, g), partner_value_[e]);
-            change(c, e, f, slots_.slot(e, f), 0.0);
+            if (e < g) change(e, g, slots_.slot(e, g), partner_value_[e]);
+            change(e, f, slots_.slot(e, f), 0.0);
         }
         for (std::int64_t h = f + 1; h < n_; ++h)
-            if (active_[h]) change(c, f, h, slots_.slot(f, h), 0.0);
+            if (active_[h]) change(f, h, slots_.slot(f, h), 0.0);
         rows_.set_exact(f, 0.0, f);
-        settle(c);
     }
 
     void merge(std::int64_t g, std::int64_t f) {
@@ -538,10 +525,10 @@ private:
     Scratch<std::int32_t> flat_;       // partners' members, run after run
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
-    CandidateSet candidates_;
-    BlockMaxima maxima_;
+    Scratch<std::uint16_t> codes_;  // score group of each slot
+    ScoreBuckets buckets_;
     RowBounds rows_;
-    RowDirectory directory_;
+    std::vector<Group> groups_;     // the draw's groups, kept for their storage
 };
 
 }  // namespace
@@ -552,7 +539,7 @@ bool rand_hclust(const double *distances, std::int32_t n, double missing, std::i
     Clustering clustering(distances, n, missing);
     if (!clustering.init()) return false;
     DrawGenerator gen(seed);
-    clustering.run(gen, probe);
+    if (!clustering.run(gen, probe)) return false;
     clustering.add_histogram(size_counts);
     return true;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,63 @@ inline Input random_input(Rng &rng, std::int32_t n) {
             else in.d[a * N + b] = in.d[b * N + a];
         }
     return in;
+}
+
+// Picks a pass's pair, mostly with probability proportional to its weight
+// (the path a real run takes), sometimes uniformly (paths a run takes
+// rarely), and keeps every offer it was made. Without weights it keeps the
+// pairs only and picks uniformly.
+class Chooser {
+public:
+    Chooser(std::uint64_t seed, bool weights) : rng_(seed), weights_(weights) {}
+
+    std::size_t operator()(std::vector<Candidate> offer) {
+        if (!weights_)
+            for (Candidate &c : offer) c.weight = -1;
+        offers.push_back(offer);
+        if (offer.empty()) return 0;
+        std::int64_t total = 0;
+        for (const Candidate &c : offer) total += c.weight > 0 ? c.weight : 0;
+        if (total == 0 || std::uniform_int_distribution<int>(0, 3)(rng_) == 0)
+            return std::uniform_int_distribution<std::size_t>(0, offer.size() - 1)(rng_);
+        std::int64_t r = std::uniform_int_distribution<std::int64_t>(0, total - 1)(rng_);
+        for (std::size_t k = 0;; ++k) {
+            r -= offer[k].weight > 0 ? offer[k].weight : 0;
+            if (r < 0) return k;
+        }
+    }
+
+    std::vector<std::vector<Candidate>> offers;
+
+private:
+    std::mt19937_64 rng_;
+    bool weights_;
+};
+
+// The core and the transcription, each steered by a chooser with the same
+// seed: equal offers pass by pass (pairs and, with weights, their weights)
+// mean equal choices, so equal merges and histograms.
+void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, bool weights) {
+    Chooser fast_chooser(seed, weights), plain_chooser(seed, weights);
+    std::vector<std::int32_t> fast_counts(static_cast<std::size_t>(in.n), 0), plain_counts = fast_counts;
+    std::vector<Merge> fast_merges;
+    Probe probe;
+    probe.merges = &fast_merges;
+    probe.choose = [&](const std::vector<Candidate> &offer) { return fast_chooser(offer); };
+    ASSERT_TRUE(rand_hclust(in.d.data(), in.n, in.missing, fast_counts.data(), 1, probe));
+    MergeList plain_merges;
+    oracle::rand_hclust(
+        in.d.data(), in.n, in.missing, plain_counts.data(), 1, &plain_merges,
+        [&](const std::vector<Candidate> &offer) { return plain_chooser(offer); }, -1, weights);
+    const std::size_t passes = std::min(fast_chooser.offers.size(), plain_chooser.offers.size());
+    for (std::size_t p = 0; p < passes; ++p)
+        ASSERT_EQ(fast_chooser.offers[p], plain_chooser.offers[p]) << "pass " << p << ", n " << in.n;
+    ASSERT_EQ(fast_chooser.offers.size(), plain_chooser.offers.size());
+    MergeList fast;
+    for (const Merge &m : fast_merges) fast.emplace_back(m.into, m.from);
+    ASSERT_EQ(fast, plain_merges);
+    EXPECT_EQ(fast_counts, plain_counts);
+    EXPECT_EQ(weighted_sum(fast_counts), in.n);
 }
 
 }  // namespace quorvex::cluster::cases

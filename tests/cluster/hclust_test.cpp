@@ -71,8 +71,15 @@ TEST(RandHclustFixed, HistogramDoesNotDependOnTheDraws) {
         for (std::uint32_t seed : {0u, 1u, 77u, 4000000000u}) {
             const Outcome r = run_core(c.d, c.n, c.missing, seed);
             EXPECT_EQ(r.counts, c.counts) << "seed " << seed;
-            EXPECT_EQ(r.merges, run_oracle(c.d, c.n, c.missing, seed).merges) << "seed " << seed;
+
         }
+    }
+}
+
+TEST(RandHclustFixed, FixedCasesOfferWhatThePlainProcedureOffers) {
+    for (const FixedCase &c : fixed_cases()) {
+        SCOPED_TRACE(c.name);
+        for (std::uint64_t seed : {0u, 1u, 77u}) expect_same_choices_as_oracle({c.n, c.missing, c.d}, seed, true);
     }
 }
 
@@ -91,45 +98,40 @@ TEST(RandHclustFixed, NoPointsAddsNothing) {
     EXPECT_EQ(untouched, 42);
 }
 
-// With a zero distance the best score is +inf and only infinite scores pass;
-// a try drawing y = 0 has a NaN threshold and is rejected even for them. The
-// seed is one whose first try draws y = 0 on a finite-score candidate: taking
-// 0 * inf as 0 would accept it.
-TEST(RandHclustFixed, ZeroDrawUnderInfiniteBestIsRejected) {
+// With a zero distance the best score is +inf and only infinite scores pass:
+// whatever the seed, the zero-distance pair merges first.
+TEST(RandHclustFixed, InfiniteBestMergesOnlyInfiniteScores) {
     std::vector<double> d = filled(3, 1.0);
     set_both(d, 3, 0, 1, 0.0);
-    std::uint32_t seed = 0;
-    for (;; ++seed) {
-        DrawGenerator gen(seed);
-        const std::int32_t x = gen.next();
-        if (x < 32766 && gen.next() == 0 && x % 3 != 0) break;
-    }
-    const Outcome r = run_core(d, 3, 99.0, seed);
-    ASSERT_FALSE(r.merges.empty());
-    EXPECT_EQ(r.merges.front(), (std::pair<std::int32_t, std::int32_t>{0, 1}));
     for (std::uint32_t s = 0; s < 200; ++s)
         EXPECT_EQ(run_core(d, 3, 99.0, s).merges.front(), (std::pair<std::int32_t, std::int32_t>{0, 1}));
 }
 
-// A score equal to the threshold passes: with all scores equal to best, the
-// seed's first try draws y = 32767 (threshold exactly best) and must be
-// accepted, while its second try would pick another candidate.
-TEST(RandHclustFixed, ScoreEqualToTheThresholdIsAccepted) {
-    const std::vector<double> d = filled(3, 1.0);
-    std::uint32_t seed = 0;
-    std::int32_t first = 0;
-    for (;; ++seed) {
-        DrawGenerator gen(seed);
-        const std::int32_t x = gen.next();
-        if (x >= 32766 || gen.next() != 32767) continue;
-        first = x % 3;
-        const std::int32_t next = gen.next();
-        if (next < 32766 && next % 3 != first) break;
+// The weight of a score is the count of y in 0..32767 whose threshold
+// (y * best) / 32767.0 it reaches. Under best = +inf, y = 0 gives a NaN
+// threshold that nothing reaches (so +inf weighs 32767, finite scores 0); a
+// score equal to a threshold reaches it; products that overflow give +inf
+// thresholds.
+TEST(RandHclustDraw, WeightCountsTheThresholdsAScoreReaches) {
+    struct Case {
+        double score, best;
+        std::int32_t weight;
+    };
+    const double big = std::numeric_limits<double>::max();
+    for (const Case c : {Case{kInf, kInf, 32767}, Case{1.0, kInf, 0}, Case{1.0, 1.0, 32768}, Case{0.5, 1.0, 16384},
+                         Case{1.0 / 32767.0, 1.0, 2}, Case{std::nextafter(1.0 / 32767.0, 0.0), 1.0, 1},
+                         Case{4.9e-324, 1.0, 1}, Case{big, big, 2}, Case{big / 2, big, 2},
+                         Case{3.0, 7.0, oracle::weight(3.0, 7.0)}}) {
+        SCOPED_TRACE(c.score);
+        EXPECT_EQ(acceptance_weight(c.score, c.best), c.weight);
+        EXPECT_EQ(oracle::weight(c.score, c.best), c.weight);
     }
-    const std::pair<std::int32_t, std::int32_t> pairs[3] = {{0, 1}, {0, 2}, {1, 2}};
-    const Outcome r = run_core(d, 3, -1.0, seed);
-    ASSERT_FALSE(r.merges.empty());
-    EXPECT_EQ(r.merges.front(), pairs[first]);
+    test::for_seeds(31000, 300, [](Rng &rng, std::uint64_t) {
+        const double best = std::ldexp(test::uniform_real(rng, 1.0, 2.0), test::uniform_int(rng, -1070, 1020));
+        const double score = test::uniform_int(rng, 0, 3) == 0 ? best : best * test::uniform_real(rng, 0.0, 1.0);
+        if (!(score > 0.0)) return;
+        ASSERT_EQ(acceptance_weight(score, best), oracle::weight(score, best)) << score << " " << best;
+    });
 }
 
 // 257 points, all distances 1 except a zero between the last two: their pair
@@ -144,7 +146,6 @@ TEST(RandHclustFixed, InfiniteScoreBeyondTheFirst32768CandidatesIsReached) {
         ASSERT_FALSE(r.merges.empty());
         EXPECT_EQ(r.merges.front(), (std::pair<std::int32_t, std::int32_t>{255, 256}));
         EXPECT_EQ(r.counts[n - 1], 1);
-        EXPECT_EQ(r.merges, run_oracle(d, n, -1.0, seed).merges);
     }
 }
 
@@ -265,6 +266,29 @@ TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
             ASSERT_GE(k, 0);
             ASSERT_LT(k, count);
             seen[static_cast<std::size_t>(k * buckets / count)] += 1;
+        }
+        double chi2 = 0;
+        for (double s : seen) {
+            const double expected = static_cast<double>(draws) / buckets;
+            chi2 += (s - expected) * (s - expected) / expected;
+        }
+        EXPECT_LT(chi2, 27.9);  // 99.9% point, 9 degrees of freedom
+    }
+}
+
+// Sums of weights pass 32 bits: the draw below such a bound is uniform, its
+// top values included.
+TEST(RandHclustDraw, DrawBelowAWideBoundIsUniform) {
+    for (const std::uint64_t bound : {std::uint64_t{1000003}, std::uint64_t{32769}, (std::uint64_t{1} << 30) + 7,
+                                      (std::uint64_t{1} << 45) * 3 + 1, std::uint64_t{1} << 60}) {
+        SCOPED_TRACE(bound);
+        DrawGenerator gen(13);
+        const int draws = 100000, buckets = 10;
+        std::vector<double> seen(buckets, 0.0);
+        for (int i = 0; i < draws; ++i) {
+            const std::uint64_t u = draw_below(gen, bound);
+            ASSERT_LT(u, bound);
+            seen[static_cast<std::size_t>(static_cast<double>(u) / static_cast<double>(bound) * buckets)] += 1;
         }
         double chi2 = 0;
         for (double s : seen) {
