@@ -23,7 +23,7 @@
 #include <stdint.h>
 
 #define QUORVEX_VERSION_MAJOR 1
-#define QUORVEX_VERSION_MINOR 0
+#define QUORVEX_VERSION_MINOR 1
 #define QUORVEX_VERSION_PATCH 0
 
 #if defined(_WIN32) && defined(QUORVEX_BUILDING)
@@ -182,10 +182,34 @@ QUORVEX_API void estimK_RML(const double *points, const double *weights, const i
  * inverse of their mean distance, until no pair with a positive score is left;
  * a pair with a distance equal to *missing (IEEE equality: a NaN marker never
  * matches) between them never merges. Adds 1 to sizeCounts[s-1] for every
- * final cluster of size s (never clears it). Reads distances[0..n*n-1], *n and
- * *missing; n <= 0 adds nothing. Draws come from a generator of its own,
- * seeded from the calendar time in whole seconds at every call: two calls in
- * the same second on the same input give the same result. */
+ * final cluster of size s (never clears it). Reads distances[0..n*n-1], *n,
+ * *missing and *seed; n <= 0 adds nothing.
+ *
+ * The draws come from a generator of the call's own, seeded from *seed (any
+ * int32 value, negative included): the same seed on the same input gives the
+ * same result, in every process and on every thread, within one version of
+ * the library. Seeds that differ by one give unrelated runs. For independent
+ * runs a host passes seeds drawn from its own generator (from R's .C, for
+ * instance, an integer drawn with sample.int, so that set.seed() makes the
+ * whole analysis reproducible).
+ *
+ * Seeds are 32-bit, so one input has at most 2^32 different runs. Among r
+ * seeds drawn at random some two coincide with probability
+ * 1 - exp(-r^2 / 2^33) (one in a thousand at r = 3000, even odds near
+ * r = 77000), and a coincidence repeats a run exactly; but the share of
+ * runs so repeated is only about r / 2^33 (one in 8600 at a million runs),
+ * which leaves a histogram summed over many runs practically unaffected.
+ * Available from version 1.1. */
+QUORVEX_API void rand_hclust_seeded(const double *distances, const int32_t *n, const double *missing,
+                                    int32_t *sizeCounts, const int32_t *seed) QUORVEX_NOEXCEPT;
+
+/* Host entry point. rand_hclust_seeded with *seed = the low 32 bits of the
+ * calendar time in whole seconds, time(NULL), taken as a two's-complement
+ * int32: two calls in the same second on the same input give the same
+ * result, and calls from a loop, from several threads or from processes
+ * started together mostly repeat one run. Reads distances[0..n*n-1], *n and
+ * *missing; n <= 0 adds nothing. To accumulate a distribution over repeated
+ * calls, call rand_hclust_seeded with seeds of the host's own instead. */
 QUORVEX_API void rand_hclust(const double *distances, const int32_t *n, const double *missing,
                              int32_t *sizeCounts) QUORVEX_NOEXCEPT;
 

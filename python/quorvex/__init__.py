@@ -16,7 +16,7 @@ cluster_size_histogram     rand_hclust       rand_hclust
 Numbers handed back follow the library: component labels, predecessors and
 neighbours are 1-based with 0 meaning "no node"; matches are 0-based.
 
-``lib()`` (also ``quorvex.raw``) is the typed low-level handle on all 14
+``lib()`` (also ``quorvex.raw``) is the typed low-level handle on all 15
 exports, for callers who want the C ABI itself. The library is found
 through the environment variable QUORVEX_LIBRARY (the file), then the build
 tree next to this package (build/libquorvex.so), then the system's library

@@ -1,4 +1,4 @@
-"""The C prototypes of the 14 exports and the HungarianProblem record."""
+"""The C prototypes of the 15 exports and the HungarianProblem record."""
 
 import ctypes
 
@@ -49,6 +49,7 @@ PROTOTYPES = {
     "getConnex": (None, (P_double, P_int32, P_int32, P_int32)),
     "dijkstra": (None, (P_double, P_int32, P_int32, P_double)),
     "rand_hclust": (None, (P_double, P_int32, P_double, P_int32)),
+    "rand_hclust_seeded": (None, (P_double, P_int32, P_double, P_int32, P_int32)),
     "estimK_RML": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
                           P_double, P_int32)),
     "getOptAssign": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_int32)),

@@ -21,7 +21,7 @@ class LibraryNotFoundError(OSError):
 
 
 class Library:
-    """Low-level handle on the loaded library: the 14 exports, typed.
+    """Low-level handle on the loaded library: the 15 exports, typed.
 
     Each export is an attribute carrying the header's ``argtypes`` and
     ``restype``. Prototypes are attached on first use, so a library that
@@ -43,7 +43,7 @@ class Library:
         self._typed = {}
 
     def has(self, name):
-        """True when the library exports ``name`` (one of the 14)."""
+        """True when the library exports ``name`` (one of the 15)."""
         try:
             self._function(name)
         except AttributeError:
@@ -52,12 +52,12 @@ class Library:
 
     @property
     def exports(self):
-        """The names of the 14 exports that this library provides."""
+        """The names of the 15 exports that this library provides."""
         return tuple(name for name in EXPORTS if self.has(name))
 
     @property
     def missing(self):
-        """The names of the 14 exports that this library lacks."""
+        """The names of the 15 exports that this library lacks."""
         return tuple(name for name in EXPORTS if not self.has(name))
 
     def _function(self, name):

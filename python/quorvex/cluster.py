@@ -5,9 +5,11 @@ import numpy as np
 from . import _validate as check
 from ._abi import double_scalar, doubles, int32_scalar, int32s
 from ._loader import lib
+from ._seeds import run_seeds
 
 
-def cluster_size_histogram(distances, missing=None, counts=None):
+def cluster_size_histogram(distances, missing=None, counts=None, *, repeats=1, random_state=None,
+                           n_jobs=None):
     """Cluster n objects at random and count the final cluster sizes.
 
     ``distances`` is an n x n matrix. Starting from singletons, each pass
@@ -18,27 +20,88 @@ def cluster_size_histogram(distances, missing=None, counts=None):
     distances). It stops when no pair can merge.
 
     Returns an int32 array of n counts: entry s - 1 is the number of final
-    clusters of size s. With ``counts`` (a caller's C-contiguous int32 array
-    of length n) the counts are added to it in place and it is returned, so
-    that repeated calls accumulate a distribution.
+    clusters of size s, summed over ``repeats`` independent runs (default 1).
+    With ``counts`` (a caller's C-contiguous int32 array of length n) the sum
+    is added to it in place, once, and it is returned.
 
-    The draws come from the C library's process-wide generator, reseeded from
-    the calendar time in whole seconds at every call: two calls within the
-    same second on the same input give the same result.
+    Randomness, as NumPy's ``default_rng`` takes it: ``random_state`` is
+    ``None`` (fresh entropy from the operating system on every call, so
+    that calls are independent of one another), an int, a
+    ``numpy.random.SeedSequence`` or a ``numpy.random.Generator``; anything
+    else, a legacy ``RandomState`` included, raises ``TypeError``. Run i
+    (0-based) is the C call ``rand_hclust_seeded`` with the int32 seed
+    ``seeds[i]``, where ``seeds`` is
+    ``SeedSequence(random_state).generate_state(repeats, numpy.uint32)``
+    for an int (the SeedSequence itself when one is given), and
+    ``random_state.integers(0, 2**32, size=repeats, dtype=numpy.uint32)``
+    for a Generator (which advances it), each word read as a two's-complement
+    int32 (``seeds.view(numpy.int32)``). So the same int gives the same
+    histogram in every process, within one version of the library; run 0
+    of ``repeats=k`` is the ``repeats=1`` run; and a host can reproduce any
+    run from its seed. Seeds are 32-bit: among many thousands of runs a
+    few may share a seed and repeat a run exactly, a share of about
+    repeats / 2**33 of the runs, which leaves the summed histogram
+    practically unaffected.
+
+    ``n_jobs`` runs the repeats in parallel through joblib (an optional
+    dependency; Debian's ``python3-joblib``), as ``joblib.Parallel(n_jobs,
+    prefer="threads")``: threads by default, since the C call releases the
+    GIL, while a backend chosen by the caller with
+    ``joblib.parallel_backend`` still applies, Dask's included
+    (``joblib.parallel_backend("dask")`` with a ``distributed.Client``).
+    The result equals the serial one for the same ``random_state``, whatever
+    ``n_jobs`` and backend. ``None`` (the default) runs them one after the
+    other without joblib. Memory: every run in progress holds working
+    storage of its own, about 8.6 * n**2 bytes (80 MB at n = 3000), so
+    ``n_jobs`` concurrent runs hold ``n_jobs`` times that; process-based
+    backends (loky, Dask workers) also copy ``distances`` to each worker.
 
     >>> import numpy as np, quorvex
     >>> d = np.ones((4, 4)) - np.eye(4)
     >>> d[:2, 2:] = d[2:, :2] = -1.0
-    >>> quorvex.cluster_size_histogram(d, missing=-1.0)
-    array([0, 2, 0, 0], dtype=int32)
+    >>> quorvex.cluster_size_histogram(d, missing=-1.0, repeats=3, random_state=1)
+    array([0, 6, 0, 0], dtype=int32)
     """
     matrix, n = check.square_matrix("distances", distances)
     marker = np.nan if missing is None else check.real("missing", missing)
+    repeats = check.integer("repeats", repeats, minimum=1)
+    if n_jobs is not None:
+        n_jobs = check.integer("n_jobs", n_jobs)
+        if n_jobs == 0:
+            raise ValueError("n_jobs must be a positive number of workers, or negative as joblib counts them, not 0")
     if counts is None:
         sizes = np.zeros(n, dtype=np.int32)
     else:
         sizes = check.int32_output("counts", counts, n)
+    seeds = run_seeds(random_state, repeats)
     if n == 0:
         return sizes
-    lib().rand_hclust(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(sizes))
+    if n_jobs is None:
+        total = _runs(matrix, n, marker, seeds)
+    else:
+        total = _parallel_runs(matrix, n, marker, seeds, n_jobs)
+    sizes += total
     return sizes
+
+
+def _runs(matrix, n, marker, seeds):
+    """The histograms of the runs with these seeds, summed."""
+    total = np.zeros(n, dtype=np.int32)
+    function = lib().rand_hclust_seeded
+    for seed in seeds:
+        function(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(total), int32_scalar(int(seed)))
+    return total
+
+
+def _parallel_runs(matrix, n, marker, seeds, n_jobs):
+    try:
+        import joblib
+    except ImportError:
+        raise ImportError(
+            "n_jobs needs joblib (Debian's python3-joblib); leave n_jobs=None to run the repeats one after the other"
+        ) from None
+    # One task per run, batched by joblib; integer sums do not depend on the
+    # order in which the tasks finish.
+    histograms = joblib.Parallel(n_jobs=n_jobs, prefer="threads")(
+        joblib.delayed(_runs)(matrix, n, marker, seeds[i:i + 1]) for i in range(seeds.size))
+    return np.sum(histograms, axis=0, dtype=np.int64).astype(np.int32)

@@ -57,10 +57,10 @@ def test_every_export_present_carries_the_header_prototype(raw):
         assert tuple(function.argtypes) == argtypes, name
 
 
-def test_all_fourteen_exports_are_declared():
-    assert len(quorvex.EXPORTS) == 14
+def test_all_fifteen_exports_are_declared():
+    assert len(quorvex.EXPORTS) == 15
     assert set(quorvex.EXPORTS) == {
-        "getConnex", "dijkstra", "rand_hclust", "estimK_RML", "getOptAssign", "checkZero",
+        "getConnex", "dijkstra", "rand_hclust", "rand_hclust_seeded", "estimK_RML", "getOptAssign", "checkZero",
         "weakConnexSym", "expand", "weakConnexAssym", "hungarian_init", "hungarian_solve",
         "hungarian_free", "partitionner", "quickSort"}
 

@@ -11,3 +11,5 @@ list(APPEND QUORVEX_EXPORTS
   quickSort
   estimK_RML
   rand_hclust)
+list(APPEND QUORVEX_EXPORTS_1_1
+  rand_hclust_seeded)

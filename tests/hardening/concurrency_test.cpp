@@ -3,10 +3,11 @@
 // call gave when made alone. Built under ThreadSanitizer, this also shows
 // that the calls share no state.
 //
-// rand_hclust seeds a generator local to the call from the calendar second,
-// so its calls are compared only when they started and ended in the second
-// of the lone reference call; the test waits for a fresh second to begin and
-// retries in a later one if too few calls fell inside it.
+// rand_hclust_seeded's result depends on its seed alone, so its calls are
+// always compared. rand_hclust seeds a generator local to the call from the
+// calendar second, so its calls are compared only when they started and
+// ended in the second of the lone reference call; the test waits for a fresh
+// second to begin and retries in a later one if too few calls fell inside it.
 #include "hardening/values.h"
 #include "support/seeded.h"
 
@@ -119,6 +120,12 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
             jobs.push_back({"rand_hclust", true, [distances, n, missing] {
                                 std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
                                 rand_hclust(distances.data(), &n, &missing, counts.data());
+                                return bytes_of(counts);
+                            }, {}});
+            const auto run_seed = static_cast<std::int32_t>(rng());
+            jobs.push_back({"rand_hclust_seeded", false, [distances, n, missing, run_seed] {
+                                std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+                                rand_hclust_seeded(distances.data(), &n, &missing, counts.data(), &run_seed);
                                 return bytes_of(counts);
                             }, {}});
         }

@@ -314,30 +314,53 @@ TEST(HostVectors, EstimKOutsideTheLimits) {
     }
 }
 
+// The two clustering exports, the seeded one with a seed drawn per case
+// (extremes included): the seed, like every input, keeps its bytes.
+struct ClusterCall {
+    const char *name;
+    bool seeded;
+};
+constexpr ClusterCall kClusterCalls[] = {{"rand_hclust", false}, {"rand_hclust_seeded", true}};
+
+void call_cluster(const ClusterCall &call, const double *distances, const std::int32_t *n, const double *missing,
+                  std::int32_t *counts, const std::int32_t *seed) {
+    if (call.seeded) rand_hclust_seeded(distances, n, missing, counts, seed);
+    else rand_hclust(distances, n, missing, counts);
+}
+
 TEST(HostVectors, RandHclust) {
-    for_seeds(1500, 60, [](Rng &rng, std::uint64_t) {
-        const std::int32_t n = uniform_int(rng, 1, 12);
-        const auto nn = static_cast<std::size_t>(n);
-        const double missing = uniform_int(rng, 0, 1) ? -1.0 : std::numeric_limits<double>::quiet_NaN();
-        auto distances = quorvex::test::distance_matrix(rng, nn);
-        for (auto &d : distances)
-            if (d != 0.0 && uniform_int(rng, 0, 5) == 0) d = uniform_int(rng, 0, 1) ? missing : quorvex::test::special_real(rng);
-        const Snapshot<double> before(distances);
-        const std::vector<double> missing_in{missing};
-        const Snapshot<double> missing_before(missing_in);
-        Guarded<std::int32_t> counts(nn, 3);
-        rand_hclust(distances.data(), &n, missing_in.data(), counts.data());
-        EXPECT_TRUE(before.unchanged() && missing_before.unchanged());
-        EXPECT_TRUE(counts.guards_intact());
-    });
-    for (const std::int32_t n : kEmptyCounts) {
-        const std::vector<double> distances(1, 1.0);
-        const double missing = -1.0;
-        Guarded<std::int32_t> counts(kSpare, kSpareFill);
-        const auto untouched = counts.values();
-        rand_hclust(distances.data(), &n, &missing, counts.data());
-        EXPECT_TRUE(counts.guards_intact());
-        EXPECT_TRUE(counts.payload_equals(untouched)) << "n " << n;
+    for (const ClusterCall &call : kClusterCalls) {
+        SCOPED_TRACE(call.name);
+        for_seeds(1500, 60, [&call](Rng &rng, std::uint64_t) {
+            const std::int32_t n = uniform_int(rng, 1, 12);
+            const auto nn = static_cast<std::size_t>(n);
+            const double missing = uniform_int(rng, 0, 1) ? -1.0 : std::numeric_limits<double>::quiet_NaN();
+            auto distances = quorvex::test::distance_matrix(rng, nn);
+            for (auto &d : distances)
+                if (d != 0.0 && uniform_int(rng, 0, 5) == 0) d = uniform_int(rng, 0, 1) ? missing : quorvex::test::special_real(rng);
+            const Snapshot<double> before(distances);
+            const std::vector<double> missing_in{missing};
+            const Snapshot<double> missing_before(missing_in);
+            const std::int32_t pick = uniform_int(rng, 0, 3);
+            const std::vector<std::int32_t> seed_in{pick == 0   ? kIntMin
+                                                    : pick == 1 ? kIntMax
+                                                                : static_cast<std::int32_t>(rng())};
+            const Snapshot<std::int32_t> seed_before(seed_in);
+            Guarded<std::int32_t> counts(nn, 3);
+            call_cluster(call, distances.data(), &n, missing_in.data(), counts.data(), seed_in.data());
+            EXPECT_TRUE(before.unchanged() && missing_before.unchanged() && seed_before.unchanged());
+            EXPECT_TRUE(counts.guards_intact());
+        });
+        for (const std::int32_t n : kEmptyCounts) {
+            const std::vector<double> distances(1, 1.0);
+            const double missing = -1.0;
+            const std::int32_t seed = 5;
+            Guarded<std::int32_t> counts(kSpare, kSpareFill);
+            const auto untouched = counts.values();
+            call_cluster(call, distances.data(), &n, &missing, counts.data(), &seed);
+            EXPECT_TRUE(counts.guards_intact());
+            EXPECT_TRUE(counts.payload_equals(untouched)) << "n " << n;
+        }
     }
 }
 

@@ -289,21 +289,26 @@ TEST(MemoryExhaustion, RandHclust) {
         Squeeze squeeze;
     };
     // n = 2500: 50 MB of distances, about three times that of scratch.
-    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 2500, Squeeze{32 * kMiB, false}}}) {
-        SCOPED_TRACE(c.name);
-        const ChildOutcome o = run_in_child([&c](Child &child) {
-            Rng rng(3400);
-            const double missing = -1.0;
-            const auto distances = quorvex::test::distance_matrix(rng, static_cast<std::size_t>(c.n));
-            Guarded<std::int32_t> counts(static_cast<std::size_t>(c.n), 2);
-            const auto before = counts.values();
-            const bool released =
-                squeezed(child, c.squeeze, [&] { rand_hclust(distances.data(), &c.n, &missing, counts.data()); });
-            child.check(released, "scratch not released");
-            child.check(counts.guards_intact() && counts.payload_equals(before), "sizeCounts written");
-        });
-        expect_clean(o);
-        EXPECT_EQ(o.error_stream, "");
+    for (const bool seeded : {false, true}) {
+        for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 2500, Squeeze{32 * kMiB, false}}}) {
+            SCOPED_TRACE(testing::Message() << (seeded ? "rand_hclust_seeded, " : "rand_hclust, ") << c.name);
+            const ChildOutcome o = run_in_child([&c, seeded](Child &child) {
+                Rng rng(3400);
+                const double missing = -1.0;
+                const std::int32_t seed = -12345;
+                const auto distances = quorvex::test::distance_matrix(rng, static_cast<std::size_t>(c.n));
+                Guarded<std::int32_t> counts(static_cast<std::size_t>(c.n), 2);
+                const auto before = counts.values();
+                const bool released = squeezed(child, c.squeeze, [&] {
+                    if (seeded) rand_hclust_seeded(distances.data(), &c.n, &missing, counts.data(), &seed);
+                    else rand_hclust(distances.data(), &c.n, &missing, counts.data());
+                });
+                child.check(released, "scratch not released");
+                child.check(counts.guards_intact() && counts.payload_equals(before), "sizeCounts written");
+            });
+            expect_clean(o);
+            EXPECT_EQ(o.error_stream, "");
+        }
     }
 }
 

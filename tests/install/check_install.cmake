@@ -18,6 +18,13 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-consumer)
 run(${WORK_DIR}/cmake-consumer/consumer)
 message(STATUS "find_package consumer: ${last_output}")
 
+# A 1.1 host records that it needs the node QUORVEX_1.1 of the unchanged
+# SONAME, so that a 1.0 library is refused at load time.
+run(objdump -p ${WORK_DIR}/cmake-consumer/consumer)
+if(NOT last_output MATCHES "required from libquorvex\\.so\\.1:[^\n]*\n[^\n]*QUORVEX_1\\.1")
+  message(FATAL_ERROR "the consumer does not require QUORVEX_1.1 of libquorvex.so.1:\n${last_output}")
+endif()
+
 file(GLOB_RECURSE pc_files ${prefix}/*/quorvex.pc)
 list(GET pc_files 0 pc_file)
 get_filename_component(pc_dir ${pc_file} DIRECTORY)

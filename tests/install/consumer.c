@@ -1,10 +1,24 @@
-/* A plain C host of the installed library. */
+/* A plain C host of the installed library: a routine of 1.0 and one added in
+ * 1.1, whose symbol version the loader must find. */
 #include <quorvex.h>
 #include <stdio.h>
+
+#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 1
+#error "the installed header is not version 1.1 or later"
+#endif
 
 int main(void) {
     const int32_t values[] = {5, 0, 7, 0};
     int32_t p = checkZero(values, 4);
     printf("checkZero -> %d\n", (int)p);
-    return p == 1 ? 0 : 1;
+
+    /* Two groups that a missing distance (-1) keeps apart: two clusters of
+     * two, whatever the seed. */
+    const double distances[16] = {0, 1, -1, -1, 1, 0, -1, -1, -1, -1, 0, 2, -1, -1, 2, 0};
+    const int32_t n = 4, seed = -7;
+    const double missing = -1.0;
+    int32_t counts[4] = {0, 0, 0, 0};
+    rand_hclust_seeded(distances, &n, &missing, counts, &seed);
+    printf("rand_hclust_seeded -> %d %d %d %d\n", (int)counts[0], (int)counts[1], (int)counts[2], (int)counts[3]);
+    return p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0 : 1;
 }

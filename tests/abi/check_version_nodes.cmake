@@ -1,0 +1,36 @@
+# Checks that every defined dynamic symbol of LIBRARY is the default version
+# (name@@node) of the node that NODES gives it, QUORVEX_1 when not listed: a
+# new export left in the first node would let a host built against the newer
+# header load an older library and fail only at the first call.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+file(STRINGS ${NODES} node_lines REGEX "^[A-Za-z_]")
+string(REPLACE "\n" ";" nm_lines "${nm_out}")
+set(wrong)
+foreach(line IN LISTS nm_lines)
+  if(NOT line MATCHES "^[0-9a-fA-F]* +([A-Za-z]) +([^@ ]+)(@*)([^ ]*)")
+    continue()
+  endif()
+  if(CMAKE_MATCH_1 STREQUAL "A")
+    continue()  # the version node itself
+  endif()
+  set(name ${CMAKE_MATCH_2})
+  set(found "${CMAKE_MATCH_3}${CMAKE_MATCH_4}")
+  set(expected QUORVEX_1)
+  foreach(entry IN LISTS node_lines)
+    if(entry MATCHES "^${name} +([^ ]+)$")
+      set(expected ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(NOT found STREQUAL "@@${expected}")
+    list(APPEND wrong "${name}: '${found}', expected '@@${expected}'")
+  endif()
+endforeach()
+if(wrong)
+  list(JOIN wrong "\n  " wrong_lines)
+  message(FATAL_ERROR "exports in the wrong version node:\n  ${wrong_lines}")
+endif()
+message(STATUS "every export in its version node")
