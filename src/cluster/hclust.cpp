@@ -7,6 +7,8 @@
 #include "scratch.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -64,7 +66,22 @@ public:
             !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
             !buckets_.init(n_) || !rows_.init(n_))
             return false;
+        const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
+        old_row_ = try_scratch<double>(n);
+        sum_g_ = try_scratch<double>(n);
+        sum_f_ = try_scratch<double>(n);
+        lost_ = try_scratch<unsigned char>(n);
+        missed_ = try_scratch<std::uint64_t>(words);
+        exact_ = try_scratch<std::uint64_t>(words);
+        if (!old_row_ || !sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
+        choose_path();
+        budget_ = 16 * static_cast<std::int64_t>(n_);
+        if (incremental_) {
+            std::int64_t slot = 0;
+            for (std::size_t e = 0; e < n; ++e)
+                for (std::size_t f = e + 1; f < n; ++f) put_bit(missed_, slot++, input_[e * n + f] == missing_);
+        }
         for (std::int32_t e = 0; e < n_; ++e) {
             next_[e] = -1;
             tail_[e] = e;
@@ -78,6 +95,7 @@ public:
     // False when the storage of a score group could not be obtained.
     bool run(DrawGenerator &gen, const Probe &probe) {
         for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
+            if (probe.faults) *probe.faults += check();
             const double best = best_score();
             if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
@@ -87,6 +105,7 @@ public:
             merge(g, f);
             if (!buckets_.ok()) return false;
         }
+        if (probe.faults) *probe.faults += check();
         return true;
     }
 
@@ -135,7 +154,7 @@ public:
             const Group &group = groups_[k];
             find_member(group.code, static_cast<std::int64_t>(u / static_cast<std::uint64_t>(group.bound)), g, f);
             const auto r = static_cast<std::int32_t>(u % static_cast<std::uint64_t>(group.bound));
-            if (r < acceptance_weight(score(g, f), best)) return;
+            if (accepts(g, f, r, best)) return;
         }
     }
 
@@ -164,9 +183,10 @@ public:
         std::vector<Candidate> list;
         for (std::int64_t e = 0; e < n_; ++e)
             for (std::int64_t h = e + 1; h < n_; ++h) {
-                const double v = slot_value(e, h);
-                if (v > 0.0)
-                    list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h), acceptance_weight(v, best)});
+                if (!active_[e] || !active_[h] || codes_[static_cast<std::size_t>(slots_.slot(e, h))] == 0) continue;
+                const double v = exact_score(e, h);
+                list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
+                                v > 0.0 ? acceptance_weight(v, best) : -1});
             }
         const Candidate &c = list.at(probe.choose(list));
         g = c.e;
@@ -175,14 +195,30 @@ public:
 
     // The highest exact row maximum among rows with candidates, loose rows
     // recomputed on the way; 0 when there is no candidate.
+    //
+    // With incremental sums a row's bound is the upper end of its highest
+    // score's range: that pair's sum is made exact until the top pair's is,
+    // when its score is the best (it is above every other pair's range).
+    // When that takes more work than rescoring a merged cluster would have,
+    // the call goes on with exact sums.
     double best_score() {
         for (;;) {
             std::int64_t top = -1;
             for (std::int64_t e = 0; e < n_; ++e)
                 if (buckets_.row_total(e) != 0 && (top < 0 || rows_.bound(e) > rows_.bound(top))) top = e;
             if (top < 0) return 0.0;
-            if (!rows_.loose(top)) return rows_.bound(top);
-            recompute_row(top);
+            if (rows_.loose(top)) {
+                recompute_row(top);
+            } else if (!incremental_) {
+                return rows_.bound(top);
+            } else {
+                const std::int64_t h = rows_.arg(top);
+                if (settled(top, h)) return rows_.bound(top);
+                make_exact(top, h);
+                rows_.note(top, h, slot_value(top, h));
+                work_ += n_;
+                if (work_ > budget_) leave_incremental();
+            }
         }
     }
 
@@ -197,6 +233,287 @@ public:
             }
         }
         rows_.set_exact(e, m, arg);
+    }
+
+    // Incremental sums need a matrix symmetric bit for bit (so that W stays
+    // symmetric under the merges) whose distances, markers aside, are finite
+    // and of moderate size (so that no sum overflows and the bound below
+    // holds without underflow). Integer distances whose sums stay below 2^53
+    // are added exactly: their bound is 0.
+    void choose_path() {
+        const std::size_t n = static_cast<std::size_t>(n_);
+        bool symmetric = true, integers = true;
+        double largest = 0.0;
+        for (std::size_t a = 0; a < n && symmetric; ++a)
+            for (std::size_t b = a + 1; b < n; ++b) {
+                const double t = input_[a * n + b];
+                if (std::bit_cast<std::uint64_t>(t) != std::bit_cast<std::uint64_t>(input_[b * n + a]) ||
+                    (t != missing_ && !std::isfinite(t))) {
+                    symmetric = false;
+                    break;
+                }
+                if (t == missing_) continue;
+                largest = std::max(largest, std::fabs(t));
+                integers = integers && t == std::floor(t);
+            }
+        integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
+        incremental_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
+        largest_ = largest;
+    }
+
+    // How far a stored sum of the pair of clusters of sizes a and b may lie
+    // from the sum the definition adds in member order, when neither is
+    // exact. With m = a b, K = max(a, b), u = 2^-53 and M the largest |W|
+    // (no W ever exceeds the largest input distance, markers aside):
+    //
+    //   |stored - member order| <= (m - 1) u M (2 K^2 + 3 m) (1 + 2^-18).
+    //
+    // Write R for the real sum of the pair's current W. Each addition or
+    // subtraction of doubles rounds to x (1 + d), |d| <= u, underflow
+    // included (sums that underflow are exact), and nothing overflows.
+    // - Member order: recursive summation from 0.0 of m terms of magnitude
+    //   <= M is within (m - 1) u (1 + 2^-20) m M of R (the classical bound
+    //   gamma_{m-1} times the sum of magnitudes; (m - 1) u <= 2^-22 since
+    //   n^2 < 2^31).
+    // - Stored sums: two singletons store their W, which is R. When f joins
+    //   g, the pair (g + f, h) stores (S(g,h) + S(f,h)) + D, where D sums in
+    //   order over the k members b of h the differences W'(g,b) - W(g,b)
+    //   between row g after and before the merge (no other W in the pair's
+    //   block changes, and no W in its block changed since its sums were
+    //   stored). In reals, R(g + f, h) = R(g, h) + R(f, h) + sum of the
+    //   differences. The new rounding errors: each difference, of magnitude
+    //   <= 2M, rounds by <= 2uM; their sum by <= gamma_{k-1} 2kM (1 + u);
+    //   together <= 2 k^2 u M (1 + 2^-19). The two additions round by <= u
+    //   times their results, which are within a factor 1 + 2^-18 of sums of
+    //   at most m' = (a_g + a_f) k terms of magnitude <= M. So one merge
+    //   adds at most 2 u M (k^2 + m') (1 + 2^-18) to the errors of the two
+    //   sums it starts from. Unfolding, a stored sum is a binary tree whose
+    //   m leaves are singleton pairs and whose m - 1 inner nodes each added
+    //   such an error, with k <= K and m' <= m as clusters only grow: its
+    //   distance from R is at most (m - 1) 2 u M (K^2 + m) (1 + 2^-18),
+    //   which is also at most 2^-18 m M, the premise of the factor used
+    //   above. A sum recomputed in member order is within its own, smaller
+    //   bound of R, so it may stand in for a stored one.
+    // Adding the two distances from R gives the bound; it holds for mixed
+    // signs, as only magnitudes enter. The product below is formed from
+    // exact integers and rounds 4 times, which the extra 2^-12 covers.
+    double sum_bound(std::int64_t a, std::int64_t b) const {
+        if (integer_) return 0.0;
+        const double m = static_cast<double>(a) * static_cast<double>(b);
+        const double k = static_cast<double>(std::max(a, b));
+        return largest_ * (m - 1.0) * (2.0 * k * k + 3.0 * m) * (0x1p-53 * (1.0 + 0x1p-12));
+    }
+
+    static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
+        return (bits[static_cast<std::size_t>(slot) / 64] >> (static_cast<std::size_t>(slot) % 64) & 1u) != 0;
+    }
+    static void put_bit(Scratch<std::uint64_t> &bits, std::int64_t slot, bool on) {
+        const std::uint64_t mask = std::uint64_t{1} << (static_cast<std::size_t>(slot) % 64);
+        std::uint64_t &word = bits[static_cast<std::size_t>(slot) / 64];
+        word = on ? word | mask : word & ~mask;
+    }
+
+    // Where the pair e < f keeps its score, or with incremental sums its sum:
+    // the layout's cell for it, or for two singletons their W.
+    std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
+        if (target_[e]) return at(f, e);
+        return at(e, f);
+    }
+
+    // The pair's sum in member order, from W (the pair never met a marker).
+    double exact_sum(std::int64_t e, std::int64_t f) const {
+        const bool e_target = target_[e] != 0;
+        double sum = 0.0;
+        for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a]) {
+            const double *row = w_.get() + at(a, 0);
+            for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b])
+                sum += a == e ? w_[cell(a, b, e_target)] : row[b];
+        }
+        return sum;
+    }
+
+    // Whether the stored sum is the member-order sum (0.0 + it, for the sign
+    // of a singleton pair's zero).
+    bool sum_exact(std::int64_t e, std::int64_t f) const {
+        return integer_ || bit(exact_, slots_.slot(e, f)) || (size_[e] == 1 && size_[f] == 1);
+    }
+
+    void make_exact(std::int64_t e, std::int64_t f) {
+        w_[pair_cell(e, f)] = exact_sum(e, f);
+        put_bit(exact_, slots_.slot(e, f), true);
+        work_ += static_cast<std::int64_t>(size_[e]) * size_[f];
+    }
+
+    double mean_score(double sum, std::int64_t e, std::int64_t f) const {
+        const std::int32_t pairs = size_[e] * size_[f];
+        return 1.0 / (sum / pairs);
+    }
+
+    // The range of the pair's score from its stored sum: [lo, hi] holds
+    // the member-order sum, and the score falls as the sum grows, each
+    // rounding being monotone. Empty (lo > hi) when the sum's sign is open.
+    void score_range(std::int64_t e, std::int64_t f, double &lo, double &hi) const {
+        const double t = w_[pair_cell(e, f)];
+        if (sum_exact(e, f)) {
+            lo = hi = mean_score(0.0 + t, e, f);
+            return;
+        }
+        // Widened so that the rounding of t -/+ bound cannot move an end
+        // inside: fl(t - b') <= t - bound for b' = bound (1 + 2^-50) +
+        // |t| 2^-51, as fl(x) <= x + u |x|.
+        const double bound = sum_bound(size_[e], size_[f]) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
+        const double sum_lo = t - bound;
+        const double sum_hi = t + bound;
+        if (sum_hi < 0.0) {
+            lo = hi = -1.0;  // every sum in range scores below 0
+        } else if (sum_lo > 0.0) {
+            lo = mean_score(sum_hi, e, f);
+            hi = mean_score(sum_lo, e, f);
+        } else {
+            lo = 1.0;
+            hi = 0.0;
+        }
+    }
+
+    // The pair's slot value with incremental sums, its sum made exact when
+    // the range leaves open whether it is a candidate or its group.
+    double classify(std::int64_t e, std::int64_t f) {
+        if (bit(missed_, slots_.slot(e, f))) return 0.0;
+        double lo = 0.0, hi = 0.0;
+        score_range(e, f, lo, hi);
+        if (lo > hi || (hi > 0.0 && ScoreBuckets::code_of(lo) != ScoreBuckets::code_of(hi))) {
+            make_exact(e, f);
+            score_range(e, f, lo, hi);
+        }
+        return hi > 0.0 ? hi : 0.0;
+    }
+
+    bool settled(std::int64_t e, std::int64_t f) const {
+        double lo = 0.0, hi = 0.0;
+        score_range(e, f, lo, hi);
+        return lo == hi;
+    }
+
+    // Whether the drawn candidate (g, f) takes draw r (0 <= r < its group's
+    // bound): r below its weight. The range's two weights settle most
+    // draws; the others make the sum exact.
+    bool accepts(std::int64_t g, std::int64_t f, std::int32_t r, double best) {
+        if (!incremental_) return r < acceptance_weight(score(g, f), best);
+        double lo = 0.0, hi = 0.0;
+        score_range(g, f, lo, hi);
+        if (r < acceptance_weight(lo, best)) return true;
+        if (r >= acceptance_weight(std::min(hi, best), best)) return false;
+        make_exact(g, f);
+        score_range(g, f, lo, hi);
+        return r < acceptance_weight(lo, best);
+    }
+
+    // The score the definition computes for the active pair e < f.
+    double exact_score(std::int64_t e, std::int64_t f) const {
+        if (!incremental_) return score(e, f);
+        if (bit(missed_, slots_.slot(e, f))) return 0.0;
+        return mean_score(sum_exact(e, f) ? 0.0 + w_[pair_cell(e, f)] : exact_sum(e, f), e, f);
+    }
+
+    // The sums of g's and f's pairs and whether they met a marker, read
+    // before the merge moves cells.
+    void gather_sums(std::int64_t g, std::int64_t f) {
+        for (std::int64_t h = 0; h < n_; ++h) {
+            if (!active_[h] || h == g || h == f) continue;
+            const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
+            const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
+            lost_[h] = static_cast<unsigned char>(bit(missed_, gs) | bit(missed_, fs));
+            sum_g_[h] = w_[pair_cell(std::min(g, h), std::max(g, h))];
+            sum_f_[h] = w_[pair_cell(std::min(f, h), std::max(f, h))];
+        }
+    }
+
+    // The sums of g's pairs after f joined it: the two old sums plus the
+    // change of row g over the partner's members.
+    void update_sums(std::int64_t g) {
+        for (std::int64_t h = 0; h < n_; ++h) {
+            if (!active_[h] || h == g) continue;
+            const std::int64_t e = std::min(g, h), f = std::max(g, h);
+            const std::int64_t slot = slots_.slot(e, f);
+            put_bit(exact_, slot, false);
+            if (lost_[h]) {
+                put_bit(missed_, slot, true);
+                partner_value_[h] = 0.0;
+                continue;
+            }
+            double change = 0.0;
+            for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = next_[b]) change += row_[b] - old_row_[b];
+            w_[pair_cell(e, f)] = (sum_g_[h] + sum_f_[h]) + change;
+            partner_value_[h] = classify(e, f);
+        }
+    }
+
+    // From here on every pair's score is stored, exact, as without
+    // incremental sums: each cluster's pairs rescored, then every index
+    // rebuilt.
+    void leave_incremental() {
+        incremental_ = false;
+        for (std::int64_t g = 0; g < n_; ++g)
+            if (active_[g] && size_[g] > 1) rescore(g);
+        std::int64_t slot = 0;
+        for (std::int64_t e = 0; e < n_; ++e)
+            for (std::int64_t f = e + 1; f < n_; ++f, ++slot) {
+                if (!active_[e] || !active_[f]) continue;
+                const double v = slot_value(e, f);
+                change(e, f, slot, v);
+            }
+        for (std::int64_t e = 0; e < n_; ++e)
+            if (active_[e]) recompute_row(e);
+    }
+
+    // Disagreements of the structures with the scores recomputed from W in
+    // member order: a pair's candidacy and group, its range around its
+    // member-order sum, whether it met a marker, row bounds below a value,
+    // and the group counts.
+    std::int64_t check() {
+        std::int64_t faults = 0;
+        std::vector<std::int64_t> counts(ScoreBuckets::kCodes, 0), row_counts(ScoreBuckets::kCodes, 0);
+        for (std::int64_t e = 0; e < n_; ++e) {
+            std::fill(row_counts.begin(), row_counts.end(), 0);
+            for (std::int64_t f = e + 1; f < n_; ++f) {
+                const std::int64_t slot = slots_.slot(e, f);
+                const ScoreBuckets::Code held = codes_[static_cast<std::size_t>(slot)];
+                if (!active_[e] || !active_[f]) {
+                    faults += held != ScoreBuckets::kNone;
+                    continue;
+                }
+                ++row_counts[held];
+                ++counts[held];
+                bool met = false;
+                double sum = 0.0;
+                for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a])
+                    for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b]) {
+                        const double t = w_[a == e ? cell(a, b, target_[a] != 0) : at(a, b)];
+                        met = met || t == missing_;
+                        sum += t;
+                    }
+                const double s = met ? 0.0 : mean_score(sum, e, f);
+                faults += held != ScoreBuckets::code_of(s > 0.0 ? s : 0.0);
+                faults += exact_score(e, f) != s && !(std::isnan(s) && std::isnan(exact_score(e, f)));
+                if (incremental_) {
+                    faults += bit(missed_, slot) != met;
+                    double lo = 0.0, hi = 0.0;
+                    if (!met) score_range(e, f, lo, hi);
+                    if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
+                    if (!met && s > 0.0 && !rows_.loose(e)) faults += !(rows_.bound(e) >= hi);
+                } else if (s > 0.0 && !rows_.loose(e)) {
+                    faults += !(rows_.bound(e) >= s);
+                }
+            }
+            std::int64_t total = 0;
+            for (const ScoreBuckets::Code code : buckets_.live()) {
+                faults += buckets_.row_count(code, e) != row_counts[code];
+                total += row_counts[code];
+            }
+            faults += buckets_.row_total(e) != total;
+        }
+        for (const ScoreBuckets::Code code : buckets_.live()) faults += buckets_.total(code) != counts[code];
+        return faults;
     }
 
     void add_histogram(std::int32_t *size_counts) const {
@@ -237,9 +554,12 @@ private:
 
     // What the indexes hold for a slot: the score where it is positive and
     // both clusters are active, else 0 (NaN, -0.0 and negative scores are
-    // never candidates and never raise the best score).
-    double slot_value(std::int64_t e, std::int64_t f) const {
+    // never candidates and never raise the best score). With incremental
+    // sums, the upper end of the score's range, once the range settles
+    // whether the pair is a candidate and its group.
+    double slot_value(std::int64_t e, std::int64_t f) {
         if (!active_[e] || !active_[f]) return 0.0;
+        if (incremental_) return classify(e, f);
         const double s = score(e, f);
         return s > 0.0 ? s : 0.0;
     }
@@ -296,10 +616,12 @@ private:
         // Row g becomes the element-wise minimum of rows g and f, the marker
         // winning; all of it is read before any of it is written, as the
         // write may move cells between the two layouts.
+        if (incremental_) gather_sums(g, f);
         const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
         for (std::int64_t l = 0; l < n_; ++l) {
             const double v = w_[cell(g, l, g_target)];
             const double u = w_[cell(f, l, f_target)];
+            old_row_[l] = v;
             row_f_[l] = u;
             row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
         }
@@ -322,7 +644,10 @@ private:
         size_[f] = 0;
         active_[f] = 0;
 
-        rescore(g);
+        work_ = 0;
+        budget_ = (16 + static_cast<std::int64_t>(size_[g])) * n_;
+        if (incremental_) update_sums(g);
+        else rescore(g);
         refresh_pairs(g, f);
     }
 
@@ -526,6 +851,17 @@ private:
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
     Scratch<std::uint16_t> codes_;  // score group of each slot
+    Scratch<double> old_row_;       // row g before a merge
+    Scratch<double> sum_g_;         // sums of g's and f's pairs before it, by partner
+    Scratch<double> sum_f_;
+    Scratch<unsigned char> lost_;   // whether either met a marker
+    Scratch<std::uint64_t> missed_; // by slot: the pair met a marker (incremental sums)
+    Scratch<std::uint64_t> exact_;  // by slot: its stored sum is the member-order one
+    bool incremental_ = false;
+    bool integer_ = false;
+    double largest_ = 0.0;          // the largest |distance|, markers aside
+    std::int64_t work_ = 0;         // exact recomputation since the last merge
+    std::int64_t budget_ = 0;       // what rescoring that merge would have cost
     ScoreBuckets buckets_;
     RowBounds rows_;
     std::vector<Group> groups_;     // the draw's groups, kept for their storage

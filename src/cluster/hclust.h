@@ -30,11 +30,16 @@ struct Candidate {
 // after `merge_limit` merges (when not negative) the clustering stops and
 // the histogram is that of the clusters so far. `choose`, when set, is
 // called once per pass with the pass's candidates in double-loop order and
-// returns the index of the one to merge, in place of the random draw.
+// returns the index of the one to merge, in place of the random draw; a
+// candidate's weight is -1 when its score is not positive, which the core
+// must never offer. With `faults`, the core checks its own structures against
+// a recomputation from its working distances before every pass and at the
+// end, and adds the number of disagreements to *faults.
 struct Probe {
     std::vector<Merge> *merges = nullptr;
     std::int64_t merge_limit = -1;
     std::function<std::size_t(const std::vector<Candidate> &)> choose;
+    std::int64_t *faults = nullptr;
 };
 
 // Clusters the n x n `distances` with draws seeded by `seed` and adds the

@@ -26,6 +26,8 @@ public:
 
     double bound(std::int64_t e) const { return bound_[e]; }
     bool loose(std::int64_t e) const { return loose_[e] != 0; }
+    // The partner whose value set the bound.
+    std::int64_t arg(std::int64_t e) const { return arg_[e]; }
 
     // The exact maximum of row e, held by partner h.
     void set_exact(std::int64_t e, double max, std::int64_t h) {

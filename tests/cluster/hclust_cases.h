@@ -139,7 +139,8 @@ private:
 
 // The core and the transcription, each steered by a chooser with the same
 // seed: equal offers pass by pass (pairs and, with weights, their weights)
-// mean equal choices, so equal merges and histograms.
+// mean equal choices, so equal merges and histograms. The core checks its
+// structures before every pass.
 void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, bool weights) {
     Chooser fast_chooser(seed, weights), plain_chooser(seed, weights);
     std::vector<std::int32_t> fast_counts(static_cast<std::size_t>(in.n), 0), plain_counts = fast_counts;
@@ -147,7 +148,10 @@ void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, bool wei
     Probe probe;
     probe.merges = &fast_merges;
     probe.choose = [&](const std::vector<Candidate> &offer) { return fast_chooser(offer); };
+    std::int64_t faults = 0;
+    probe.faults = &faults;
     ASSERT_TRUE(rand_hclust(in.d.data(), in.n, in.missing, fast_counts.data(), 1, probe));
+    EXPECT_EQ(faults, 0) << "n " << in.n;
     MergeList plain_merges;
     oracle::rand_hclust(
         in.d.data(), in.n, in.missing, plain_counts.data(), 1, &plain_merges,
