@@ -222,17 +222,28 @@ public:
         }
     }
 
+    // Every slot's group is settled, so a slot outside the groups holds 0
+    // and the others their upper ends, without new exact sums.
     void recompute_row(std::int64_t e) {
         double m = 0.0;
         std::int64_t arg = e;
+        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
         for (std::int64_t h = e + 1; h < n_; ++h) {
-            const double v = slot_value(e, h);
+            if (codes[h - e - 1] == ScoreBuckets::kNone) continue;
+            const double v = settled_value(e, h);
             if (v > m) {
                 m = v;
                 arg = h;
             }
         }
         rows_.set_exact(e, m, arg);
+    }
+
+    double settled_value(std::int64_t e, std::int64_t f) {
+        if (!incremental_) return slot_value(e, f);
+        double lo = 0.0, hi = 0.0;
+        score_range(e, f, lo, hi);
+        return hi;
     }
 
     // Incremental sums need a matrix symmetric bit for bit (so that W stays
@@ -242,20 +253,20 @@ public:
     // are added exactly: their bound is 0.
     void choose_path() {
         const std::size_t n = static_cast<std::size_t>(n_);
+        constexpr std::size_t kTile = 32;  // the mirrored reads stay in cache
         bool symmetric = true, integers = true;
         double largest = 0.0;
-        for (std::size_t a = 0; a < n && symmetric; ++a)
-            for (std::size_t b = a + 1; b < n; ++b) {
-                const double t = input_[a * n + b];
-                if (std::bit_cast<std::uint64_t>(t) != std::bit_cast<std::uint64_t>(input_[b * n + a]) ||
-                    (t != missing_ && !std::isfinite(t))) {
-                    symmetric = false;
-                    break;
-                }
-                if (t == missing_) continue;
-                largest = std::max(largest, std::fabs(t));
-                integers = integers && t == std::floor(t);
-            }
+        for (std::size_t a0 = 0; a0 < n && symmetric; a0 += kTile)
+            for (std::size_t b0 = a0; b0 < n && symmetric; b0 += kTile)
+                for (std::size_t a = a0; a < std::min(n, a0 + kTile); ++a)
+                    for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b) {
+                        const double t = input_[a * n + b];
+                        symmetric &= std::bit_cast<std::uint64_t>(t) == std::bit_cast<std::uint64_t>(input_[b * n + a]);
+                        if (t == missing_) continue;
+                        symmetric &= std::isfinite(t);
+                        largest = std::max(largest, std::fabs(t));
+                        integers &= t == std::floor(t);
+                    }
         integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
         incremental_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
         largest_ = largest;
@@ -379,6 +390,10 @@ public:
     // the range leaves open whether it is a candidate or its group.
     double classify(std::int64_t e, std::int64_t f) {
         if (bit(missed_, slots_.slot(e, f))) return 0.0;
+        if (size_[e] == 1 && size_[f] == 1) {
+            const double s = mean_score(0.0 + w_[at(e, f)], e, f);
+            return s > 0.0 ? s : 0.0;
+        }
         double lo = 0.0, hi = 0.0;
         score_range(e, f, lo, hi);
         if (lo > hi || (hi > 0.0 && ScoreBuckets::code_of(lo) != ScoreBuckets::code_of(hi))) {
@@ -564,10 +579,29 @@ private:
         return s > 0.0 ? s : 0.0;
     }
 
+    // All clusters are singletons: a pair's score is its distance's.
     void build_indexes() {
-        std::int64_t slot = 0;
-        for (std::int64_t e = 0; e < n_; ++e)
-            for (std::int64_t f = e + 1; f < n_; ++f) change(e, f, slot++, slot_value(e, f));
+        std::uint16_t *code = codes_.get();
+        for (std::int64_t e = 0; e < n_; ++e) {
+            const double *row = w_.get() + at(e, 0);
+            double m = 0.0;
+            std::int64_t arg = e;
+            for (std::int64_t f = e + 1; f < n_; ++f, ++code) {
+                const double v = slot_value_of_distance(row[f]);
+                *code = ScoreBuckets::code_of(v);
+                buckets_.add(e, *code);
+                if (v > m) {
+                    m = v;
+                    arg = f;
+                }
+            }
+            rows_.set_exact(e, m, arg);
+        }
+    }
+
+    double slot_value_of_distance(double t) const {
+        const double s = singleton_score(t);
+        return s > 0.0 ? s : 0.0;
     }
 
     // Slot `slot`, the pair (e, h), now holds v.
