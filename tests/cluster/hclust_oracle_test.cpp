@@ -54,7 +54,10 @@ TEST(RandHclustChoices, TiedAndInfiniteScoresOfferTheSameWeights) {
         std::int32_t n;
         double value;
     };
-    for (const Case c : {Case{"all 0.1", 14, 0.1}, Case{"all 3", 14, 3.0}, Case{"all 1/3", 9, 1.0 / 3.0}}) {
+    // At 60 points the tied sums of 0.1 cost more exact recomputation than
+    // rescoring would, and the call goes on with exact sums.
+    for (const Case c : {Case{"all 0.1", 14, 0.1}, Case{"all 3", 14, 3.0}, Case{"all 1/3", 9, 1.0 / 3.0},
+                         Case{"all 0.1, many", 60, 0.1}}) {
         SCOPED_TRACE(c.name);
         Input in{c.n, -1.0, filled(c.n, c.value)};
         expect_same_choices_as_oracle(in, 5, true);
