@@ -36,47 +36,6 @@ inline std::uint32_t seed_from_clock() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
-// Candidate number in 0..count-1 (1 <= count <= 2^30), every one equally
-// likely. Up to 32768 candidates it is one draw x taken mod count, drawn
-// again while x falls in the incomplete last round of `count`: x mod count
-// alone made the first 32768 mod count candidates more likely than the rest
-// (twice as likely for counts above 16384). Beyond, one 15-bit draw cannot
-// reach the later candidates, so two draws make a 30-bit number
-// hi * 32768 + lo, redrawn in the same way.
-//
-// Made once per pass and used for every try of it: the rejection limit is
-// fixed for the pass, and 32-bit remainders are cheaper than 64-bit ones
-// (every value involved stays below 2^30).
-class CandidateDraw {
-public:
-    explicit CandidateDraw(std::int64_t count)
-        : count_(static_cast<std::uint32_t>(count)),
-          limit_(count_ <= kOne ? kOne - kOne % count_ : kTwo - kTwo % count_) {}
-
-    std::int64_t operator()(DrawGenerator &gen) const {
-        if (count_ <= kOne) {
-            for (;;) {
-                const auto x = static_cast<std::uint32_t>(gen.next());
-                if (x < limit_) return x % count_;
-            }
-        }
-        for (;;) {
-            const auto hi = static_cast<std::uint32_t>(gen.next());
-            const auto lo = static_cast<std::uint32_t>(gen.next());
-            const std::uint32_t x = hi * 32768u + lo;
-            if (x < limit_) return x % count_;
-        }
-    }
-
-private:
-    static constexpr std::uint32_t kOne = std::uint32_t{1} << 15;  // values of one draw
-    static constexpr std::uint32_t kTwo = std::uint32_t{1} << 30;  // values of two
-    std::uint32_t count_;
-    std::uint32_t limit_;
-};
-
-inline std::int64_t draw_candidate(DrawGenerator &gen, std::int64_t count) { return CandidateDraw(count)(gen); }
-
 // Uniform in 0..bound-1 (1 <= bound <= 2^60): as few 15-bit draws as make
 // a number x of at least `bound` values, redrawn while x falls in the
 // incomplete last round of `bound`. Weights summed over many pairs pass 32

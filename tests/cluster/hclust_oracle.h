@@ -1,8 +1,7 @@
 // Plain transcription of the randomised clustering: full member, score and
-// candidate arrays, every pair rescored in every pass. Same generator and
-// same candidate draw as the library, so runs are comparable merge by merge.
-// The candidate is drawn uniformly over all c candidates, x redrawn while it
-// falls in the incomplete last round of c.
+// candidate arrays, every pair rescored in every pass, and the loop of tries
+// with every candidate equally likely. The library draws each pass's pair
+// directly instead, so runs are compared through a chooser that both follow.
 #pragma once
 
 #include "cluster/draw_generator.h"
@@ -15,6 +14,18 @@
 #include <vector>
 
 namespace quorvex::oracle {
+
+// A candidate number uniform in 0..c-1: x mod c, x one draw (two, as
+// hi * 32768 + lo, beyond 32768 candidates) redrawn while it falls in the
+// incomplete last round of c.
+inline std::int64_t candidate_number(cluster::DrawGenerator &gen, std::int64_t c) {
+    const std::int64_t span = c <= 32768 ? 32768 : std::int64_t{1} << 30;
+    for (;;) {
+        std::int64_t x = gen.next();
+        if (c > 32768) x = x * 32768 + gen.next();
+        if (x < span - span % c) return x % c;
+    }
+}
 
 // The number of y in 0..32767 with s >= (y * best) / 32767.0.
 inline std::int32_t weight(double s, double best) {
@@ -93,21 +104,7 @@ inline void rand_hclust(const double *distances, std::int32_t n, double missing,
             f = static_cast<std::size_t>(pairs[2 * k + 1]);
         }
         for (; !choose;) {
-            std::int64_t k;
-            if (c <= 32768) {
-                const std::int64_t limit = 32768 - 32768 % c;
-                std::int64_t x;
-                do x = gen.next(); while (x >= limit);
-                k = x % c;
-            } else {
-                const std::int64_t limit = (std::int64_t{1} << 30) - (std::int64_t{1} << 30) % c;
-                std::int64_t x;
-                do {
-                    const std::int64_t hi = gen.next();
-                    x = hi * 32768 + gen.next();
-                } while (x >= limit);
-                k = x % c;
-            }
+            const std::int64_t k = candidate_number(gen, c);
             const int y = gen.next();
             g = static_cast<std::size_t>(pairs[2 * k]);
             f = static_cast<std::size_t>(pairs[2 * k + 1]);

@@ -177,32 +177,38 @@ TEST(RandHclustFixed, ConcurrentCallsDoNotDisturbEachOther) {
 }
 
 // Three points with distances 1, 2 and 4: scores 1, 1/2, 1/4 and best 1. A
-// try picks candidate x mod 3 and accepts it for floor(32767 * S / best) + 1
-// of the 32768 values of y, so the first merge is (0,1), (0,2), (1,2) with odds
-// 10923 * 32768 : 10923 * 16384 : 10922 * 8192.
+// try picks each candidate equally often and accepts it for
+// floor(32767 * S / best) + 1 of the 32768 values of y, so the first merge is
+// (0,1), (0,2), (1,2) with odds 32768 : 16384 : 8192.
 TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
     std::vector<double> d = filled(3, 0.0);
     set_both(d, 3, 0, 1, 1.0);
     set_both(d, 3, 0, 2, 2.0);
     set_both(d, 3, 1, 2, 4.0);
-    const double weight[3] = {10923.0 * 32768.0, 10923.0 * 16384.0, 10922.0 * 8192.0};
+    const double weight[3] = {32768.0, 16384.0, 8192.0};
     const double total_weight = weight[0] + weight[1] + weight[2];
     const int runs = 30000;
-    double seen[3] = {0, 0, 0};
-    for (int s = 0; s < runs; ++s) {
-        const Outcome r = run_core(d, 3, -1.0, static_cast<std::uint32_t>(s));
-        ASSERT_FALSE(r.merges.empty());
-        const auto [g, f] = r.merges.front();
-        seen[g == 0 ? f - 1 : 2] += 1;
+    // The core's direct draw, and the transcription's loop of tries.
+    for (const bool core : {true, false}) {
+        SCOPED_TRACE(core ? "core" : "transcription");
+        double seen[3] = {0, 0, 0};
+        for (int s = 0; s < runs; ++s) {
+            const auto seed = static_cast<std::uint32_t>(s);
+            const Outcome r = core ? run_core(d, 3, -1.0, seed) : run_oracle(d, 3, -1.0, seed);
+            ASSERT_FALSE(r.merges.empty());
+            const auto [g, f] = r.merges.front();
+            seen[g == 0 ? f - 1 : 2] += 1;
+        }
+        double chi2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double expected = runs * weight[k] / total_weight;
+            chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
+        }
+        // 13.8 is the 99.9% point of chi-square with 2 degrees of freedom;
+        // a draw that skipped the acceptance test (1:1:1) lands in the
+        // thousands.
+        EXPECT_LT(chi2, 13.8) << seen[0] << " " << seen[1] << " " << seen[2];
     }
-    double chi2 = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double expected = runs * weight[k] / total_weight;
-        chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
-    }
-    // 13.8 is the 99.9% point of chi-square with 2 degrees of freedom; a
-    // draw that skipped the acceptance test (1:1:1) lands in the thousands.
-    EXPECT_LT(chi2, 13.8) << seen[0] << " " << seen[1] << " " << seen[2];
 }
 
 TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
@@ -219,41 +225,9 @@ TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
     EXPECT_EQ(hi, 32767);
 }
 
-// The per-pass draw keeps its limit and takes 32-bit remainders; it must give
-// exactly the plain uniform draw: x mod count with x redrawn in the
-// incomplete last round, x one draw up to 32768 candidates and two beyond,
-// for every count.
-TEST(RandHclustDraw, CandidateNumberIsThePlainUniformDraw) {
-    const auto plain = [](DrawGenerator &gen, std::int64_t count) -> std::int64_t {
-        if (count <= 32768) {
-            for (;;) {
-                const std::int64_t x = gen.next();
-                if (x < 32768 - 32768 % count) return x % count;
-            }
-        }
-        const std::int64_t span = std::int64_t{1} << 30;
-        for (;;) {
-            const std::int64_t x = std::int64_t{gen.next()} * 32768 + gen.next();
-            if (x < span - span % count) return x % count;
-        }
-    };
-    std::vector<std::int64_t> counts = {1, 2, 3, 7, 255, 256, 16384, 16385, 20000, 32767, 32768, 32769, 65536,
-                                        100003, (std::int64_t{1} << 29) + 1, (std::int64_t{1} << 30) - 1,
-                                        std::int64_t{1} << 30};
-    test::for_seeds(900, 1, [&](Rng &rng, std::uint64_t) {
-        for (int i = 0; i < 100; ++i) counts.push_back(test::uniform_int(rng, 1, 32768));
-        for (int i = 0; i < 200; ++i) counts.push_back(test::uniform_int(rng, 1, (1 << 30) - 1));
-    });
-    for (const std::int64_t count : counts) {
-        SCOPED_TRACE(count);
-        DrawGenerator fast(static_cast<std::uint32_t>(count)), slow(static_cast<std::uint32_t>(count));
-        const CandidateDraw draw(count);
-        for (int i = 0; i < 2000; ++i) ASSERT_EQ(draw(fast), plain(slow, count));
-    }
-}
-
-// Every candidate number is drawn as often as the others, the last ones
-// included: x mod count alone would favour the first 32768 mod count.
+// The transcription's candidate number is drawn as often for every
+// candidate, the last ones included: x mod count alone would favour the
+// first 32768 mod count.
 TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
     for (std::int64_t count : {std::int64_t{20000}, std::int64_t{32767}, std::int64_t{32769}, std::int64_t{100000},
                                std::int64_t{1073741823}}) {
@@ -262,7 +236,7 @@ TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
         const int draws = 200000, buckets = 10;
         std::vector<double> seen(buckets, 0.0);
         for (int i = 0; i < draws; ++i) {
-            const std::int64_t k = draw_candidate(gen, count);
+            const std::int64_t k = oracle::candidate_number(gen, count);
             ASSERT_GE(k, 0);
             ASSERT_LT(k, count);
             seen[static_cast<std::size_t>(k * buckets / count)] += 1;
