@@ -35,6 +35,11 @@ namespace {
 // the input distance, from which the score follows in one division. The
 // diagonal is never read, as a point never pairs with itself.
 //
+// With incremental sums (bit-symmetric input) the same cells hold the pairs'
+// raw sums instead of their scores, with one bit per pair for a marker met
+// and one for a sum that is the member-order one; a pair's score is then
+// known as a range, made exact where a decision needs it.
+//
 // Scores only ever sit in rows of active clusters. So once a point is merged
 // away its row is free to hold a full copy of W(a, .), kept up as column g
 // changes: the sums of a merged cluster, mostly over such points, then read
@@ -646,11 +651,25 @@ private:
         rows_.set_exact(f, 0.0, f);
     }
 
+    // f joins g: the pairs' sums are read while the cells are where they
+    // were, W takes the merge, the members are joined, and g's pairs are
+    // scored again (their sums updated, with incremental sums) before the
+    // indexes learn the new values.
     void merge(std::int64_t g, std::int64_t f) {
-        // Row g becomes the element-wise minimum of rows g and f, the marker
-        // winning; all of it is read before any of it is written, as the
-        // write may move cells between the two layouts.
         if (incremental_) gather_sums(g, f);
+        merge_rows(g, f);
+        join_members(g, f);
+        work_ = 0;
+        budget_ = (16 + static_cast<std::int64_t>(size_[g])) * n_;
+        if (incremental_) update_sums(g);
+        else rescore(g);
+        refresh_pairs(g, f);
+    }
+
+    // Row g becomes the element-wise minimum of rows g and f, the marker
+    // winning, and column g mirrors it; all of it is read before any of it
+    // is written, as the write may move cells between the two layouts.
+    void merge_rows(std::int64_t g, std::int64_t f) {
         const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
         for (std::int64_t l = 0; l < n_; ++l) {
             const double v = w_[cell(g, l, g_target)];
@@ -670,19 +689,15 @@ private:
             w_[cell(g, l, true)] = row_[l];
             if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
         }
+    }
 
-        // Members keep their order: g's, then f's.
+    // Members keep their order: g's, then f's.
+    void join_members(std::int64_t g, std::int64_t f) {
         next_[tail_[g]] = static_cast<std::int32_t>(f);
         tail_[g] = tail_[f];
         size_[g] += size_[f];
         size_[f] = 0;
         active_[f] = 0;
-
-        work_ = 0;
-        budget_ = (16 + static_cast<std::int64_t>(size_[g])) * n_;
-        if (incremental_) update_sums(g);
-        else rescore(g);
-        refresh_pairs(g, f);
     }
 
     // A running sum and whether a marker was met.
