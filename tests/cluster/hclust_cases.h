@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <functional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -112,13 +113,19 @@ inline Input random_input(Rng &rng, std::int32_t n) {
 // pairs only and picks uniformly.
 class Chooser {
 public:
-    Chooser(std::uint64_t seed, bool weights) : rng_(seed), weights_(weights) {}
+    using Prefer = std::function<bool(const Candidate &)>;
+
+    Chooser(std::uint64_t seed, bool weights, Prefer prefer = {})
+        : rng_(seed), weights_(weights), prefer_(std::move(prefer)) {}
 
     std::size_t operator()(std::vector<Candidate> offer) {
         if (!weights_)
             for (Candidate &c : offer) c.weight = -1;
         offers.push_back(offer);
         if (offer.empty()) return 0;
+        if (prefer_)
+            for (std::size_t k = 0; k < offer.size(); ++k)
+                if (prefer_(offer[k])) return k;
         std::int64_t total = 0;
         for (const Candidate &c : offer) total += c.weight > 0 ? c.weight : 0;
         if (total == 0 || std::uniform_int_distribution<int>(0, 3)(rng_) == 0)
@@ -135,14 +142,16 @@ public:
 private:
     std::mt19937_64 rng_;
     bool weights_;
+    Prefer prefer_;  // when set, the first offer it likes is taken
 };
 
 // The core and the transcription, each steered by a chooser with the same
 // seed: equal offers pass by pass (pairs and, with weights, their weights)
 // mean equal choices, so equal merges and histograms. The core checks its
 // structures before every pass.
-void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, bool weights) {
-    Chooser fast_chooser(seed, weights), plain_chooser(seed, weights);
+inline void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, bool weights,
+                                          const Chooser::Prefer &prefer = {}) {
+    Chooser fast_chooser(seed, weights, prefer), plain_chooser(seed, weights, prefer);
     std::vector<std::int32_t> fast_counts(static_cast<std::size_t>(in.n), 0), plain_counts = fast_counts;
     std::vector<Merge> fast_merges;
     Probe probe;

@@ -66,5 +66,19 @@ TEST(RandHclustChoices, TiedAndInfiniteScoresOfferTheSameWeights) {
     }
 }
 
+// Tied sums of 0.1 inside a group of points, merged only once the other
+// points have merged among themselves: the call leaves incremental sums
+// after many merges, and the exact path must take over from there.
+TEST(RandHclustChoices, TiesLateInTheRunOfferTheSamePairs) {
+    test::for_seeds(23000, 6, [](Rng &rng, std::uint64_t seed) {
+        const std::int32_t n = 90, tied = 40;
+        Input in{n, -1.0, filled(n, 0.0)};
+        for (std::int32_t a = 0; a < n; ++a)
+            for (std::int32_t b = a + 1; b < n; ++b)
+                set_both(in.d, n, a, b, a >= n - tied && b >= n - tied ? 0.1 : test::uniform_real(rng, 0.5, 1.0));
+        expect_same_choices_as_oracle(in, seed, false, [&](const Candidate &c) { return c.f < n - tied; });
+    });
+}
+
 }  // namespace
 }  // namespace quorvex::cluster
