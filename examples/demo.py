@@ -103,9 +103,9 @@ def main():
     print(f"  route: {' -> '.join(map(str, route))}")
 
     # 4. cluster-size histogram accumulated over repeated clustering calls, each
-    #    on its own random subset (calls within one second draw alike, so the
-    #    subsets are what varies); far pairs are marked missing, so no cluster
-    #    spans more than the radius
+    #    on its own random subset, its draws seeded from the demo's generator
+    #    so that the whole demo is reproducible; far pairs are marked missing,
+    #    so no cluster spans more than the radius
     subset = 60
     radius = 1.5
     histogram = np.zeros(subset, dtype=np.int32)
@@ -113,7 +113,7 @@ def main():
         pick = np.sort(rng.choice(n, size=subset, replace=False))
         d = distances[np.ix_(pick, pick)].copy()
         d[d > radius] = -1.0
-        quorvex.cluster_size_histogram(d, missing=-1.0, counts=histogram)
+        quorvex.cluster_size_histogram(d, missing=-1.0, counts=histogram, random_state=rng)
     clusters = int(histogram.sum())
     top = int(np.flatnonzero(histogram).max()) + 1
     print(f"clustering: {args.calls} calls on {subset}-point subsets, radius {radius}: "

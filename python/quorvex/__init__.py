@@ -10,7 +10,7 @@ components                 get_connex        getConnex
 shortest_paths             dijkstra          dijkstra
 optimal_matching           get_opt_assign    getOptAssign
 adaptive_neighbours        estim_k_rml       estimK_RML
-cluster_size_histogram     rand_hclust       rand_hclust
+cluster_size_histogram     rand_hclust       rand_hclust_seeded
 =========================  ================  ==========================
 
 Numbers handed back follow the library: component labels, predecessors and

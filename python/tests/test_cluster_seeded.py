@@ -70,8 +70,10 @@ def test_repeats_is_the_sum_of_single_runs_and_run_0_is_the_single_run():
     singles = [seeded_run(s) for s in seeds]
     assert histogram(repeats=1, random_state=5).tolist() == singles[0].tolist()
     assert histogram(repeats=8, random_state=5).tolist() == np.sum(singles, axis=0).tolist()
-    first = histogram(repeats=1, random_state=np.random.default_rng(6))
-    assert (histogram(repeats=4, random_state=np.random.default_rng(6)) >= first).all()
+    words = np.random.default_rng(6).integers(0, 2**32, size=4, dtype=np.uint32).view(np.int32)
+    singles = [seeded_run(s) for s in words]
+    assert histogram(repeats=1, random_state=np.random.default_rng(6)).tolist() == singles[0].tolist()
+    assert histogram(repeats=4, random_state=np.random.default_rng(6)).tolist() == np.sum(singles, axis=0).tolist()
 
 
 @needs_seeded

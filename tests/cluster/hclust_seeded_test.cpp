@@ -14,6 +14,7 @@
 #include <ctime>
 #include <limits>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,6 +171,20 @@ TEST(RandHclustSeeded, CountsAreAddedToAndNoPointsAddNothing) {
         EXPECT_EQ(untouched.get(0), 7);
         EXPECT_TRUE(untouched.guards_intact());
     }
+}
+
+// Threads that share one read-only input, as the Python front end's parallel
+// repeats do, each with counts of its own, get the runs they get alone.
+TEST(RandHclustSeeded, ThreadsSharingOneInputGetTheLoneRuns) {
+    const std::int32_t n = 50, runs = 8;
+    const std::vector<double> d = plane(4, n, 0.3);
+    std::vector<Counts> alone, together(static_cast<std::size_t>(runs));
+    for (std::int32_t s = 0; s < runs; ++s) alone.push_back(seeded(d, n, -1.0, s * 1000 - 3));
+    std::vector<std::thread> threads;
+    for (std::int32_t s = 0; s < runs; ++s)
+        threads.emplace_back([&, s] { together[static_cast<std::size_t>(s)] = seeded(d, n, -1.0, s * 1000 - 3); });
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(together, alone);
 }
 
 }  // namespace
