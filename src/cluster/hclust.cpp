@@ -469,21 +469,20 @@ public:
     }
 
     // From here on every pair's score is stored, exact, as without
-    // incremental sums: each cluster's pairs rescored, then every index
-    // rebuilt.
+    // incremental sums: each larger cluster's pairs are rescored and the
+    // indexes told. Pairs of two singletons score the same either way, and
+    // the row bounds stay above every value, so nothing else changes.
     void leave_incremental() {
         incremental_ = false;
-        for (std::int64_t g = 0; g < n_; ++g)
-            if (active_[g] && size_[g] > 1) rescore(g);
-        std::int64_t slot = 0;
-        for (std::int64_t e = 0; e < n_; ++e)
-            for (std::int64_t f = e + 1; f < n_; ++f, ++slot) {
-                if (!active_[e] || !active_[f]) continue;
-                const double v = slot_value(e, f);
-                change(e, f, slot, v);
+        for (std::int64_t g = 0; g < n_; ++g) {
+            if (!active_[g] || size_[g] == 1) continue;
+            rescore(g);
+            for (std::int64_t h = 0; h < n_; ++h) {
+                if (!active_[h] || h == g) continue;
+                const std::int64_t e = std::min(g, h), f = std::max(g, h);
+                change(e, f, slots_.slot(e, f), partner_value_[h]);
             }
-        for (std::int64_t e = 0; e < n_; ++e)
-            if (active_[e]) recompute_row(e);
+        }
     }
 
     // Disagreements of the structures with the scores recomputed from W in
