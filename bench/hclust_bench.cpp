@@ -4,6 +4,13 @@
 //                                    SciPy's average linkage on its matrix (via
 //                                    /usr/bin/python3) and reports the ratio of
 //                                    the best runs.
+//   bench_hclust --table REPEATS N...
+//                                    one table over every kind, with and
+//                                    without 10 % missing: the best of
+//                                    REPEATS calls of the core, of SciPy's
+//                                    average linkage on the same matrix and,
+//                                    for the tied kinds, of the core as it was
+//                                    before score groups and incremental sums.
 //   bench_hclust --once KIND N PCT [SEED]
 //                                    one call, printing its time and the
 //                                    process's resident memory before and at
@@ -11,11 +18,14 @@
 //                                    SEED, the core's draws use that seed.
 //
 // KIND "points": Euclidean distances between uniform random points of the
-// 8-dimensional unit cube; "uniform": independent uniform (0, 1] distances.
+// 8-dimensional unit cube; "uniform": independent uniform (0, 1] distances;
+// "equal": every distance 0.1 (scores tie, sums are not exact); "integers":
+// independent integers 1..9 (sums exact).
 // PCT percent of the off-diagonal couples (both cells) hold the marker.
 #include "quorvex.h"
 
 #include "cluster/hclust.h"
+#include "hclust_legacy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <random>
@@ -44,7 +55,11 @@ std::vector<double> make_matrix(const std::string &kind, std::int32_t n, int mis
     std::vector<double> d(N * N, 0.0);
     std::mt19937_64 rng(12345 + static_cast<std::uint64_t>(n) * 100 + static_cast<std::uint64_t>(missing_pct));
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    if (kind == "points") {
+    if (kind == "equal" || kind == "integers") {
+        std::uniform_int_distribution<int> digit(1, 9);
+        for (std::size_t a = 0; a < N; ++a)
+            for (std::size_t b = a + 1; b < N; ++b) d[a * N + b] = d[b * N + a] = kind == "equal" ? 0.1 : digit(rng);
+    } else if (kind == "points") {
         const std::size_t dim = 8;
         std::vector<double> p(N * dim);
         for (double &v : p) v = unit(rng);
@@ -138,9 +153,53 @@ int once(const std::string &kind, std::int32_t n, int missing_pct, long seed) {
     return 0;
 }
 
+double best_of(int repeats, const std::function<void()> &call) {
+    double best = INFINITY;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+int table(int repeats, const std::vector<std::int32_t> &sizes) {
+    std::printf("| kind | n | missing | core ms | SciPy average ms | core / SciPy | before ms | core / before |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    for (const std::int32_t n : sizes)
+        for (const char *kind : {"uniform", "points", "equal", "integers"})
+            for (const int pct : {0, 10}) {
+                const bool tied = std::strcmp(kind, "equal") == 0 || std::strcmp(kind, "integers") == 0;
+                if (tied && pct != 0) continue;
+                const std::vector<double> d = make_matrix(kind, n, pct);
+                std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+                std::uint32_t seed = 1;
+                const double core = best_of(repeats, [&] {
+                    quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), seed++);
+                });
+                const double peer = scipy_seconds(d, n);
+                std::printf("| %s | %d | %d %% | %.1f | %.1f | %.2f |", kind, n, pct, core * 1e3, peer * 1e3, core / peer);
+                if (tied) {
+                    const double before = best_of(repeats, [&] {
+                        quorvex::cluster::legacy::rand_hclust(d.data(), n, kMissing, counts.data(), seed++);
+                    });
+                    std::printf(" %.1f | %.2f |\n", before * 1e3, core / before);
+                } else {
+                    std::printf(" | |\n");
+                }
+                std::fflush(stdout);
+            }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--table") == 0) {
+        std::vector<std::int32_t> sizes;
+        for (int i = 3; i < argc; ++i) sizes.push_back(static_cast<std::int32_t>(std::atoi(argv[i])));
+        return table(std::atoi(argv[2]), sizes);
+    }
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--once") == 0)
         return once(argv[2], static_cast<std::int32_t>(std::atoi(argv[3])), std::atoi(argv[4]),
                     argc == 6 ? std::atol(argv[5]) : -1);

@@ -2,16 +2,15 @@
 // markers, which never matches), zero, negative and infinite distances. The
 // export's draws depend on the calendar second, so its checks are the ones
 // every draw must satisfy: the histogram added accounts for each object
-// exactly once. The seeded core, given a seed from the input, must make the
-// same merges as the plain transcription.
+// exactly once. On small inputs the core, steered by a chooser seeded from
+// the input, must offer and merge as the plain transcription does.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
 
 #include <utility>
 
-#include "cluster/hclust.h"
-#include "cluster/hclust_oracle.h"
+#include "fuzz_hclust_choices.h"
 
 using namespace quorvex::fuzz;
 
@@ -48,17 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     // The transcription rescores every pair in every pass; past a dozen
     // objects it would take most of the run.
     if (nn > 12) return 0;
-    const std::uint32_t seed = in.ConsumeIntegral<std::uint32_t>();
-    std::vector<std::int32_t> core_counts(nn, 0), oracle_counts(nn, 0);
-    std::vector<quorvex::cluster::Merge> core_merges;
-    std::vector<std::pair<std::int32_t, std::int32_t>> oracle_merges;
-    require(quorvex::cluster::rand_hclust(distances.data(), n, missing, core_counts.data(), seed, &core_merges),
-            "seeded clustering found no scratch");
-    quorvex::oracle::rand_hclust(distances.data(), n, missing, oracle_counts.data(), seed, &oracle_merges);
-    require(core_counts == oracle_counts, "seeded clustering: histogram differs from the oracle's");
-    require(core_merges.size() == oracle_merges.size(), "seeded clustering: number of merges differs");
-    for (std::size_t m = 0; m < core_merges.size(); ++m)
-        require(core_merges[m].into == oracle_merges[m].first && core_merges[m].from == oracle_merges[m].second,
-                "seeded clustering: a merge differs from the oracle's");
+    require_same_choices_as_oracle(distances.data(), n, missing, in.ConsumeIntegral<std::uint32_t>());
     return 0;
 }

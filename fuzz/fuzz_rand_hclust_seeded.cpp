@@ -2,8 +2,9 @@
 // among the markers, which never matches), zero, negative and infinite
 // distances, with a seed from the input (any int32): the histogram added
 // accounts for each object exactly once, the same seed gives the same bytes
-// again, and the run is the core's run of the same seed bit for bit, which
-// on small inputs makes the same merges as the plain transcription.
+// again, and the run is the core's run of the same seed bit for bit. On
+// small inputs the core, steered by a chooser, offers and merges as the
+// plain transcription does.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -11,7 +12,7 @@
 #include <utility>
 
 #include "cluster/hclust.h"
-#include "cluster/hclust_oracle.h"
+#include "fuzz_hclust_choices.h"
 
 using namespace quorvex::fuzz;
 
@@ -59,14 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     // The transcription rescores every pair in every pass; past a dozen
     // objects it would take most of the run.
     if (nn > 12) return 0;
-    std::vector<std::int32_t> oracle_counts(nn, 0);
-    std::vector<std::pair<std::int32_t, std::int32_t>> oracle_merges;
-    quorvex::oracle::rand_hclust(distances.data(), n, missing, oracle_counts.data(), static_cast<std::uint32_t>(seed),
-                                 &oracle_merges);
-    require(oracle_counts == added, "seeded clustering: histogram differs from the oracle's");
-    require(core_merges.size() == oracle_merges.size(), "seeded clustering: number of merges differs");
-    for (std::size_t m = 0; m < core_merges.size(); ++m)
-        require(core_merges[m].into == oracle_merges[m].first && core_merges[m].from == oracle_merges[m].second,
-                "seeded clustering: a merge differs from the oracle's");
+    require_same_choices_as_oracle(distances.data(), n, missing, static_cast<std::uint32_t>(seed));
     return 0;
 }

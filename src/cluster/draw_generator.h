@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <limits>
 
 namespace quorvex::cluster {
 
@@ -35,38 +36,37 @@ inline std::uint32_t seed_from_clock() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
-// Candidate number in 0..count-1 (1 <= count <= 2^30). Up to 32768
-// candidates it is one draw x taken mod count, as it always was. Beyond, one
-// 15-bit draw cannot reach the later candidates (a pair there could never
-// merge, and a draw whose only acceptable candidates lie there never ended),
-// so two draws make a 30-bit number hi * 32768 + lo, drawn again while it falls
-// in the incomplete last round of `count`, which keeps every candidate equally
-// likely.
-//
-// Made once per pass and used for every try of it: the rejection limit is
-// fixed for the pass, and 32-bit remainders are cheaper than 64-bit ones
-// (every value involved stays below 2^30).
-class CandidateDraw {
-public:
-    explicit CandidateDraw(std::int64_t count)
-        : count_(static_cast<std::uint32_t>(count)), limit_(kSpan - kSpan % count_) {}
-
-    std::int64_t operator()(DrawGenerator &gen) const {
-        if (count_ <= 32768) return static_cast<std::uint32_t>(gen.next()) % count_;
-        for (;;) {
-            const auto hi = static_cast<std::uint32_t>(gen.next());
-            const auto lo = static_cast<std::uint32_t>(gen.next());
-            const std::uint32_t x = hi * 32768u + lo;
-            if (x < limit_) return x % count_;
-        }
+// Uniform in 0..bound-1 (1 <= bound <= 2^60): as few 15-bit draws as make
+// a number x of at least `bound` values, redrawn while x falls in the
+// incomplete last round of `bound`. Weights summed over many pairs pass 32
+// bits.
+inline std::uint64_t draw_below(DrawGenerator &gen, std::uint64_t bound) {
+    int draws = 1;
+    while (draws < 4 && (bound - 1) >> (15 * draws) != 0) ++draws;
+    const std::uint64_t span = std::uint64_t{1} << (15 * draws);
+    const std::uint64_t limit = span - span % bound;
+    for (;;) {
+        std::uint64_t x = 0;
+        for (int i = 0; i < draws; ++i) x = (x << 15) | static_cast<std::uint64_t>(gen.next());
+        if (x < limit) return x % bound;
     }
+}
 
-private:
-    static constexpr std::uint32_t kSpan = std::uint32_t{1} << 30;
-    std::uint32_t count_;
-    std::uint32_t limit_;
-};
-
-inline std::int64_t draw_candidate(DrawGenerator &gen, std::int64_t count) { return CandidateDraw(count)(gen); }
+// The number of draws y in 0..32767 whose threshold (y * best) / 32767.0,
+// product first, a score reaches: the weight of the score in a pass whose
+// best score is `best` (0 < score <= best). The threshold never falls as y
+// grows (each operation rounds monotonically), so the y that pass form a
+// prefix 0..w-1, found from the quotient and settled by the exact test.
+// With best = +inf, y = 0 gives a NaN threshold that nothing reaches, and
+// every other y one that only +inf reaches.
+inline std::int32_t acceptance_weight(double score, double best) {
+    const auto passes = [&](std::int32_t y) { return score >= (static_cast<double>(y) * best) / 32767.0; };
+    if (best == std::numeric_limits<double>::infinity()) return passes(1) ? 32767 : 0;
+    const double guess = score / best * 32767.0;
+    std::int32_t y = guess >= 32767.0 ? 32767 : static_cast<std::int32_t>(guess);
+    while (y < 32767 && passes(y + 1)) ++y;
+    while (y > 0 && !passes(y)) --y;
+    return y + 1;
+}
 
 }  // namespace quorvex::cluster

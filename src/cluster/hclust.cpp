@@ -1,11 +1,14 @@
 #include "cluster/hclust.h"
 
 #include "cluster/draw_generator.h"
+#include "cluster/hclust_buckets.h"
 #include "cluster/hclust_pairs.h"
 #include "cluster/hclust_rows.h"
 #include "scratch.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -31,6 +34,11 @@ namespace {
 // The score of two singletons is not stored: their cell (e, f) still holds
 // the input distance, from which the score follows in one division. The
 // diagonal is never read, as a point never pairs with itself.
+//
+// With incremental sums (bit-symmetric input) the same cells hold the pairs'
+// raw sums instead of their scores, with one bit per pair for a marker met
+// and one for a sum that is the member-order one; a pair's score is then
+// known as a range, made exact where a decision needs it.
 //
 // Scores only ever sit in rows of active clusters. So once a point is merged
 // away its row is free to hold a full copy of W(a, .), kept up as column g
@@ -60,10 +68,25 @@ public:
         run_start_ = try_scratch<std::int32_t>(n);
         if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ ||
             !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ ||
-            !candidates_.init(n_, slots_.count()) || !maxima_.init(slots_.count()) || !rows_.init(n_) ||
-            !directory_.init(n_))
+            !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
+            !buckets_.init(n_) || !rows_.init(n_))
             return false;
+        const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
+        old_row_ = try_scratch<double>(n);
+        sum_g_ = try_scratch<double>(n);
+        sum_f_ = try_scratch<double>(n);
+        lost_ = try_scratch<unsigned char>(n);
+        missed_ = try_scratch<std::uint64_t>(words);
+        exact_ = try_scratch<std::uint64_t>(words);
+        if (!old_row_ || !sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
         std::memcpy(w_.get(), input_, n * n * sizeof(double));
+        choose_path();
+        budget_ = 16 * static_cast<std::int64_t>(n_);
+        if (incremental_) {
+            std::int64_t slot = 0;
+            for (std::size_t e = 0; e < n; ++e)
+                for (std::size_t f = e + 1; f < n; ++f) put_bit(missed_, slot++, input_[e * n + f] == missing_);
+        }
         for (std::int32_t e = 0; e < n_; ++e) {
             next_[e] = -1;
             tail_[e] = e;
@@ -74,74 +97,442 @@ public:
         return true;
     }
 
-    void run(DrawGenerator &gen, std::vector<Merge> *merges) {
-        for (;;) {
-            const double best = build_directory();
-            if (!(best > 0.0)) return;  // best is +0.0 or positive, never NaN
-            const CandidateDraw draw(candidates_.count());
+    // False when the storage of a score group could not be obtained.
+    bool run(DrawGenerator &gen, const Probe &probe) {
+        for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
+            if (probe.faults) *probe.faults += check();
+            const double best = best_score();
+            if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
-            for (;;) {
-                const std::int64_t k = draw(gen);
-                const std::int32_t y = gen.next();
-                // Product before division: with best = +inf, y = 0 gives NaN
-                // and the try is rejected.
-                const double threshold = (static_cast<double>(y) * best) / 32767.0;
-                if (accepts(k, threshold, g, f)) break;
-            }
-            if (merges) merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
+            if (probe.choose) choose(probe, best, g, f);
+            else draw(gen, best, g, f);
+            if (probe.merges) probe.merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
+            if (!buckets_.ok()) return false;
+        }
+        if (probe.faults) *probe.faults += check();
+        return true;
+    }
+
+    struct Group {
+        ScoreBuckets::Code code;
+        std::int32_t bound;  // weight above every member's
+        std::uint64_t span;  // members times bound
+    };
+
+    // The pair of the pass, drawn with the distribution of the defined loop
+    // of tries, without its tries.
+    //
+    // The loop: each try picks one of the c candidates uniformly and a y
+    // uniformly in 0..32767, and accepts candidate j when S_j >= (y * best)
+    // / 32767.0, which w_j of the 32768 values of y do (acceptance_weight).
+    // So a try accepts j with probability w_j / (32768 c), tries are
+    // independent, and the accepted candidate is j with probability
+    // w_j / sum of all w (at least one w is positive: the best pair's is
+    // 32768, or 32767 when best is +inf).
+    //
+    // Here: group k holds N_k candidates, each with w_j <= B_k, the weight
+    // of the group's largest value (or of best, if lower), as w never falls
+    // as the score grows. A try draws u uniformly below T = sum of N_k B_k;
+    // u names exactly one (group k, member m < N_k, r < B_k), every such
+    // triple with probability 1/T, and the try accepts member m of group k
+    // when r < w of that member. A try thus accepts candidate j with
+    // probability w_j / T, tries are independent, and the accepted candidate
+    // is j with probability w_j / sum of all w: the loop's distribution.
+    // Since w_j > B_k / 2 - 1 within a group, a pass needs about two tries.
+    void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
+        groups_.clear();
+        std::uint64_t total = 0;
+        for (const ScoreBuckets::Code code : buckets_.live()) {
+            const std::int64_t count = buckets_.total(code);
+            if (count == 0) continue;
+            const double top = code == ScoreBuckets::kInfinite ? best : std::min(ScoreBuckets::upper(code), best);
+            const std::int32_t bound = acceptance_weight(top, best);
+            if (bound == 0) continue;
+            groups_.push_back({code, bound, static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bound)});
+            total += groups_.back().span;
+        }
+        for (;;) {
+            std::uint64_t u = draw_below(gen, total);
+            std::size_t k = 0;
+            while (u >= groups_[k].span) u -= groups_[k++].span;
+            const Group &group = groups_[k];
+            find_member(group.code, static_cast<std::int64_t>(u / static_cast<std::uint64_t>(group.bound)), g, f);
+            const auto r = static_cast<std::int32_t>(u % static_cast<std::uint64_t>(group.bound));
+            if (accepts(g, f, r, best)) return;
         }
     }
 
-    // Whether the candidate of rank k reaches the threshold; if so, its pair
-    // goes to (g, f). Bounds reject most tries early: its bucket's bound
-    // before its row is even found, then its row's, then its block's,
-    // before its score is read.
-    bool accepts(std::int64_t k, double threshold, std::int64_t &g, std::int64_t &f) const {
-        if (!(directory_.bucket_bound(k) >= threshold)) return false;
-        std::int64_t first_rank = 0;
-        const std::int64_t e = directory_.row_of(k, first_rank);
-        if (!(rows_.bound(e) >= threshold)) return false;
-        const std::int64_t first = slots_.row_start(e);
-        const std::int64_t slot = candidates_.select_from(first, k - first_rank);
-        if (!(maxima_.block_max(block_of(slot)) >= threshold)) return false;
+    // Member m of a group, the members counted row by row, slots ascending.
+    void find_member(ScoreBuckets::Code code, std::int64_t m, std::int64_t &g, std::int64_t &f) const {
+        std::int64_t e = 0;
+        for (;; ++e) {
+            const std::int32_t here = buckets_.row_count(code, e);
+            if (m < here) break;
+            m -= here;
+        }
+        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
+        std::int64_t t = 0;
+        for (;; ++t) {
+            if (codes[t] != code) continue;
+            if (m == 0) break;
+            --m;
+        }
         g = e;
-        f = slot - first + e + 1;
-        return score(g, f) >= threshold;
+        f = e + 1 + t;
     }
 
-    // A loose bound among the highest rows would let most tries past the
-    // first checks: those rows are recomputed until they are all exact.
-    // Returns the best score: the highest row's bound, which is then exact
-    // and above every other row's; 0 when there is no candidate.
-    double build_directory() {
-        const auto count = [this](std::int64_t e) { return candidates_.row_count(e); };
-        const auto bound = [this](std::int64_t e) { return rows_.bound(e); };
-        for (bool tightened = true; tightened;) {
-            directory_.select_top(count, bound);
-            tightened = false;
-            for (int j = 0; j < directory_.top_size(); ++j) {
-                const std::int64_t e = directory_.top_row(j);
-                if (!rows_.loose(e)) continue;
-                recompute_row(e);
-                tightened = true;
+    // The candidates and their weights as the core holds them, for the
+    // probe to pick from.
+    void choose(const Probe &probe, double best, std::int64_t &g, std::int64_t &f) const {
+        std::vector<Candidate> list;
+        for (std::int64_t e = 0; e < n_; ++e)
+            for (std::int64_t h = e + 1; h < n_; ++h) {
+                if (!active_[e] || !active_[h] || codes_[static_cast<std::size_t>(slots_.slot(e, h))] == 0) continue;
+                const double v = exact_score(e, h);
+                list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
+                                v > 0.0 ? acceptance_weight(v, best) : -1});
+            }
+        const Candidate &c = list.at(probe.choose(list));
+        g = c.e;
+        f = c.f;
+    }
+
+    // The highest exact row maximum among rows with candidates, loose rows
+    // recomputed on the way; 0 when there is no candidate.
+    //
+    // With incremental sums a row's bound is the upper end of its highest
+    // score's range: that pair's sum is made exact until the top pair's is,
+    // when its score is the best (it is above every other pair's range).
+    // When that takes more work than rescoring a merged cluster would have,
+    // the call goes on with exact sums.
+    double best_score() {
+        for (;;) {
+            std::int64_t top = -1;
+            for (std::int64_t e = 0; e < n_; ++e)
+                if (buckets_.row_total(e) != 0 && (top < 0 || rows_.bound(e) > rows_.bound(top))) top = e;
+            if (top < 0) return 0.0;
+            if (rows_.loose(top)) {
+                recompute_row(top);
+            } else if (!incremental_) {
+                return rows_.bound(top);
+            } else {
+                const std::int64_t h = rows_.arg(top);
+                if (settled(top, h)) return rows_.bound(top);
+                make_exact(top, h);
+                rows_.note(top, h, slot_value(top, h));
+                work_ += n_;
+                if (work_ > budget_) leave_incremental();
             }
         }
-        directory_.index(count, bound);
-        return directory_.top_size() == 0 ? 0.0 : directory_.top_bound(0);
     }
 
+    // Every slot's group is settled, so a slot outside the groups holds 0
+    // and the others their upper ends, without new exact sums.
     void recompute_row(std::int64_t e) {
         double m = 0.0;
         std::int64_t arg = e;
+        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
         for (std::int64_t h = e + 1; h < n_; ++h) {
-            const double v = slot_value(e, h);
+            if (codes[h - e - 1] == ScoreBuckets::kNone) continue;
+            const double v = settled_value(e, h);
             if (v > m) {
                 m = v;
                 arg = h;
             }
         }
         rows_.set_exact(e, m, arg);
+    }
+
+    double settled_value(std::int64_t e, std::int64_t f) {
+        if (!incremental_) return slot_value(e, f);
+        double lo = 0.0, hi = 0.0;
+        score_range(e, f, lo, hi);
+        return hi;
+    }
+
+    // Incremental sums need a matrix symmetric bit for bit (so that W stays
+    // symmetric under the merges) whose distances, markers aside, are finite
+    // and of moderate size (so that no sum overflows and the bound below
+    // holds without underflow). Integer distances whose sums stay below 2^53
+    // are added exactly: their bound is 0.
+    void choose_path() {
+        const std::size_t n = static_cast<std::size_t>(n_);
+        constexpr std::size_t kTile = 32;  // the mirrored reads stay in cache
+        bool symmetric = true, integers = true;
+        double largest = 0.0;
+        for (std::size_t a0 = 0; a0 < n && symmetric; a0 += kTile)
+            for (std::size_t b0 = a0; b0 < n && symmetric; b0 += kTile)
+                for (std::size_t a = a0; a < std::min(n, a0 + kTile); ++a)
+                    for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b) {
+                        const double t = input_[a * n + b];
+                        symmetric &= std::bit_cast<std::uint64_t>(t) == std::bit_cast<std::uint64_t>(input_[b * n + a]);
+                        if (t == missing_) continue;
+                        symmetric &= std::isfinite(t);
+                        largest = std::max(largest, std::fabs(t));
+                        integers &= t == std::floor(t);
+                    }
+        integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
+        incremental_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
+        largest_ = largest;
+    }
+
+    // How far a stored sum of the pair of clusters of sizes a and b may lie
+    // from the sum the definition adds in member order, when neither is
+    // exact. With m = a b, K = max(a, b), u = 2^-53 and M the largest |W|
+    // (no W ever exceeds the largest input distance, markers aside):
+    //
+    //   |stored - member order| <= (m - 1) u M (2 K^2 + 3 m) (1 + 2^-18).
+    //
+    // Write R for the real sum of the pair's current W. Each addition or
+    // subtraction of doubles rounds to x (1 + d), |d| <= u, underflow
+    // included (sums that underflow are exact), and nothing overflows.
+    // - Member order: recursive summation from 0.0 of m terms of magnitude
+    //   <= M is within (m - 1) u (1 + 2^-20) m M of R (the classical bound
+    //   gamma_{m-1} times the sum of magnitudes; (m - 1) u <= 2^-22 since
+    //   n^2 < 2^31).
+    // - Stored sums: two singletons store their W, which is R. When f joins
+    //   g, the pair (g + f, h) stores (S(g,h) + S(f,h)) + D, where D sums in
+    //   order over the k members b of h the differences W'(g,b) - W(g,b)
+    //   between row g after and before the merge (no other W in the pair's
+    //   block changes, and no W in its block changed since its sums were
+    //   stored). In reals, R(g + f, h) = R(g, h) + R(f, h) + sum of the
+    //   differences. The new rounding errors: each difference, of magnitude
+    //   <= 2M, rounds by <= 2uM; their sum by <= gamma_{k-1} 2kM (1 + u);
+    //   together <= 2 k^2 u M (1 + 2^-19). The two additions round by <= u
+    //   times their results, which are within a factor 1 + 2^-18 of sums of
+    //   at most m' = (a_g + a_f) k terms of magnitude <= M. So one merge
+    //   adds at most 2 u M (k^2 + m') (1 + 2^-18) to the errors of the two
+    //   sums it starts from. Unfolding, a stored sum is a binary tree whose
+    //   m leaves are singleton pairs and whose m - 1 inner nodes each added
+    //   such an error, with k <= K and m' <= m as clusters only grow: its
+    //   distance from R is at most (m - 1) 2 u M (K^2 + m) (1 + 2^-18),
+    //   which is also at most 2^-18 m M, the premise of the factor used
+    //   above. A sum recomputed in member order is within its own, smaller
+    //   bound of R, so it may stand in for a stored one.
+    // Adding the two distances from R gives the bound; it holds for mixed
+    // signs, as only magnitudes enter. The product below is formed from
+    // exact integers and rounds 4 times, which the extra 2^-12 covers.
+    double sum_bound(std::int64_t a, std::int64_t b) const {
+        if (integer_) return 0.0;
+        const double m = static_cast<double>(a) * static_cast<double>(b);
+        const double k = static_cast<double>(std::max(a, b));
+        return largest_ * (m - 1.0) * (2.0 * k * k + 3.0 * m) * (0x1p-53 * (1.0 + 0x1p-12));
+    }
+
+    static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
+        return (bits[static_cast<std::size_t>(slot) / 64] >> (static_cast<std::size_t>(slot) % 64) & 1u) != 0;
+    }
+    static void put_bit(Scratch<std::uint64_t> &bits, std::int64_t slot, bool on) {
+        const std::uint64_t mask = std::uint64_t{1} << (static_cast<std::size_t>(slot) % 64);
+        std::uint64_t &word = bits[static_cast<std::size_t>(slot) / 64];
+        word = on ? word | mask : word & ~mask;
+    }
+
+    // Where the pair e < f keeps its score, or with incremental sums its sum:
+    // the layout's cell for it, or for two singletons their W.
+    std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
+        if (target_[e]) return at(f, e);
+        return at(e, f);
+    }
+
+    // The pair's sum in member order, from W (the pair never met a marker).
+    double exact_sum(std::int64_t e, std::int64_t f) const {
+        const bool e_target = target_[e] != 0;
+        double sum = 0.0;
+        for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a]) {
+            const double *row = w_.get() + at(a, 0);
+            for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b])
+                sum += a == e ? w_[cell(a, b, e_target)] : row[b];
+        }
+        return sum;
+    }
+
+    // Whether the stored sum is the member-order sum (0.0 + it, for the sign
+    // of a singleton pair's zero).
+    bool sum_exact(std::int64_t e, std::int64_t f) const {
+        return integer_ || bit(exact_, slots_.slot(e, f)) || (size_[e] == 1 && size_[f] == 1);
+    }
+
+    void make_exact(std::int64_t e, std::int64_t f) {
+        w_[pair_cell(e, f)] = exact_sum(e, f);
+        put_bit(exact_, slots_.slot(e, f), true);
+        work_ += static_cast<std::int64_t>(size_[e]) * size_[f];
+    }
+
+    double mean_score(double sum, std::int64_t e, std::int64_t f) const {
+        const std::int32_t pairs = size_[e] * size_[f];
+        return 1.0 / (sum / pairs);
+    }
+
+    // The range of the pair's score from its stored sum: [lo, hi] holds
+    // the member-order sum, and the score falls as the sum grows, each
+    // rounding being monotone. Empty (lo > hi) when the sum's sign is open.
+    void score_range(std::int64_t e, std::int64_t f, double &lo, double &hi) const {
+        const double t = w_[pair_cell(e, f)];
+        if (sum_exact(e, f)) {
+            lo = hi = mean_score(0.0 + t, e, f);
+            return;
+        }
+        // Widened so that the rounding of t -/+ bound cannot move an end
+        // inside: fl(t - b') <= t - bound for b' = bound (1 + 2^-50) +
+        // |t| 2^-51, as fl(x) <= x + u |x|.
+        const double bound = sum_bound(size_[e], size_[f]) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
+        const double sum_lo = t - bound;
+        const double sum_hi = t + bound;
+        if (sum_hi < 0.0) {
+            lo = hi = -1.0;  // every sum in range scores below 0
+        } else if (sum_lo > 0.0) {
+            lo = mean_score(sum_hi, e, f);
+            hi = mean_score(sum_lo, e, f);
+        } else {
+            lo = 1.0;
+            hi = 0.0;
+        }
+    }
+
+    // The pair's slot value with incremental sums, its sum made exact when
+    // the range leaves open whether it is a candidate or its group.
+    double classify(std::int64_t e, std::int64_t f) {
+        if (bit(missed_, slots_.slot(e, f))) return 0.0;
+        if (size_[e] == 1 && size_[f] == 1) {
+            const double s = mean_score(0.0 + w_[at(e, f)], e, f);
+            return s > 0.0 ? s : 0.0;
+        }
+        double lo = 0.0, hi = 0.0;
+        score_range(e, f, lo, hi);
+        if (lo > hi || (hi > 0.0 && ScoreBuckets::code_of(lo) != ScoreBuckets::code_of(hi))) {
+            make_exact(e, f);
+            score_range(e, f, lo, hi);
+        }
+        return hi > 0.0 ? hi : 0.0;
+    }
+
+    bool settled(std::int64_t e, std::int64_t f) const {
+        double lo = 0.0, hi = 0.0;
+        score_range(e, f, lo, hi);
+        return lo == hi;
+    }
+
+    // Whether the drawn candidate (g, f) takes draw r (0 <= r < its group's
+    // bound): r below its weight. The range's two weights settle most
+    // draws; the others make the sum exact.
+    bool accepts(std::int64_t g, std::int64_t f, std::int32_t r, double best) {
+        if (!incremental_) return r < acceptance_weight(score(g, f), best);
+        double lo = 0.0, hi = 0.0;
+        score_range(g, f, lo, hi);
+        if (r < acceptance_weight(lo, best)) return true;
+        if (r >= acceptance_weight(std::min(hi, best), best)) return false;
+        make_exact(g, f);
+        score_range(g, f, lo, hi);
+        return r < acceptance_weight(lo, best);
+    }
+
+    // The score the definition computes for the active pair e < f.
+    double exact_score(std::int64_t e, std::int64_t f) const {
+        if (!incremental_) return score(e, f);
+        if (bit(missed_, slots_.slot(e, f))) return 0.0;
+        return mean_score(sum_exact(e, f) ? 0.0 + w_[pair_cell(e, f)] : exact_sum(e, f), e, f);
+    }
+
+    // The sums of g's and f's pairs and whether they met a marker, read
+    // before the merge moves cells.
+    void gather_sums(std::int64_t g, std::int64_t f) {
+        for (std::int64_t h = 0; h < n_; ++h) {
+            if (!active_[h] || h == g || h == f) continue;
+            const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
+            const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
+            lost_[h] = static_cast<unsigned char>(bit(missed_, gs) | bit(missed_, fs));
+            sum_g_[h] = w_[pair_cell(std::min(g, h), std::max(g, h))];
+            sum_f_[h] = w_[pair_cell(std::min(f, h), std::max(f, h))];
+        }
+    }
+
+    // The sums of g's pairs after f joined it: the two old sums plus the
+    // change of row g over the partner's members.
+    void update_sums(std::int64_t g) {
+        for (std::int64_t h = 0; h < n_; ++h) {
+            if (!active_[h] || h == g) continue;
+            const std::int64_t e = std::min(g, h), f = std::max(g, h);
+            const std::int64_t slot = slots_.slot(e, f);
+            put_bit(exact_, slot, false);
+            if (lost_[h]) {
+                put_bit(missed_, slot, true);
+                partner_value_[h] = 0.0;
+                continue;
+            }
+            double change = 0.0;
+            for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = next_[b]) change += row_[b] - old_row_[b];
+            w_[pair_cell(e, f)] = (sum_g_[h] + sum_f_[h]) + change;
+            partner_value_[h] = classify(e, f);
+        }
+    }
+
+    // From here on every pair's score is stored, exact, as without
+    // incremental sums: each larger cluster's pairs are rescored and the
+    // indexes told. Pairs of two singletons score the same either way, and
+    // the row bounds stay above every value, so nothing else changes.
+    void leave_incremental() {
+        incremental_ = false;
+        for (std::int64_t g = 0; g < n_; ++g) {
+            if (!active_[g] || size_[g] == 1) continue;
+            rescore(g);
+            for (std::int64_t h = 0; h < n_; ++h) {
+                if (!active_[h] || h == g) continue;
+                const std::int64_t e = std::min(g, h), f = std::max(g, h);
+                change(e, f, slots_.slot(e, f), partner_value_[h]);
+            }
+        }
+    }
+
+    // Disagreements of the structures with the scores recomputed from W in
+    // member order: a pair's candidacy and group, its range around its
+    // member-order sum, whether it met a marker, row bounds below a value,
+    // and the group counts.
+    std::int64_t check() {
+        std::int64_t faults = 0;
+        std::vector<std::int64_t> counts(ScoreBuckets::kCodes, 0), row_counts(ScoreBuckets::kCodes, 0);
+        for (std::int64_t e = 0; e < n_; ++e) {
+            std::fill(row_counts.begin(), row_counts.end(), 0);
+            for (std::int64_t f = e + 1; f < n_; ++f) {
+                const std::int64_t slot = slots_.slot(e, f);
+                const ScoreBuckets::Code held = codes_[static_cast<std::size_t>(slot)];
+                if (!active_[e] || !active_[f]) {
+                    faults += held != ScoreBuckets::kNone;
+                    continue;
+                }
+                ++row_counts[held];
+                ++counts[held];
+                bool met = false;
+                double sum = 0.0;
+                for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a])
+                    for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b]) {
+                        const double t = w_[a == e ? cell(a, b, target_[a] != 0) : at(a, b)];
+                        met = met || t == missing_;
+                        sum += t;
+                    }
+                const double s = met ? 0.0 : mean_score(sum, e, f);
+                faults += held != ScoreBuckets::code_of(s > 0.0 ? s : 0.0);
+                faults += exact_score(e, f) != s && !(std::isnan(s) && std::isnan(exact_score(e, f)));
+                if (incremental_) {
+                    faults += bit(missed_, slot) != met;
+                    double lo = 0.0, hi = 0.0;
+                    if (!met) score_range(e, f, lo, hi);
+                    if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
+                    if (!met && s > 0.0 && !rows_.loose(e)) faults += !(rows_.bound(e) >= hi);
+                } else if (s > 0.0 && !rows_.loose(e)) {
+                    faults += !(rows_.bound(e) >= s);
+                }
+            }
+            std::int64_t total = 0;
+            for (const ScoreBuckets::Code code : buckets_.live()) {
+                faults += buckets_.row_count(code, e) != row_counts[code];
+                total += row_counts[code];
+            }
+            faults += buckets_.row_total(e) != total;
+        }
+        for (const ScoreBuckets::Code code : buckets_.live()) faults += buckets_.total(code) != counts[code];
+        return faults;
     }
 
     void add_histogram(std::int32_t *size_counts) const {
@@ -182,75 +573,51 @@ private:
 
     // What the indexes hold for a slot: the score where it is positive and
     // both clusters are active, else 0 (NaN, -0.0 and negative scores are
-    // never candidates and never raise the best score).
-    double slot_value(std::int64_t e, std::int64_t f) const {
+    // never candidates and never raise the best score). With incremental
+    // sums, the upper end of the score's range, once the range settles
+    // whether the pair is a candidate and its group.
+    double slot_value(std::int64_t e, std::int64_t f) {
         if (!active_[e] || !active_[f]) return 0.0;
+        if (incremental_) return classify(e, f);
         const double s = score(e, f);
         return s > 0.0 ? s : 0.0;
     }
 
-    static std::size_t block_of(std::int64_t slot) {
-        return static_cast<std::size_t>(slot / BlockMaxima::kBlock);
-    }
-
+    // All clusters are singletons: a pair's score is its distance's.
     void build_indexes() {
-        const std::int64_t slots = slots_.count();
-        std::int64_t e = 0, f = 1;
-        for (std::size_t b = 0; b < maxima_.blocks(); ++b) {
-            const std::int64_t first = static_cast<std::int64_t>(b) * BlockMaxima::kBlock;
-            const std::int64_t end = std::min(slots, first + BlockMaxima::kBlock);
+        std::uint16_t *code = codes_.get();
+        for (std::int64_t e = 0; e < n_; ++e) {
+            const double *row = w_.get() + at(e, 0);
             double m = 0.0;
-            unsigned arg = 0;
-            for (std::int64_t s = first; s < end; ++s) {
-                const double v = slot_value(e, f);
-                candidates_.set(e, s, v > 0.0);
-                rows_.note(e, f, v);
+            std::int64_t arg = e;
+            for (std::int64_t f = e + 1; f < n_; ++f, ++code) {
+                const double v = slot_value_of_distance(row[f]);
+                *code = ScoreBuckets::code_of(v);
+                buckets_.add(e, *code);
                 if (v > m) {
                     m = v;
-                    arg = static_cast<unsigned>(s - first);
+                    arg = f;
                 }
-                if (++f == n_) f = ++e + 1;
             }
-            maxima_.put(b, m, arg);
+            rows_.set_exact(e, m, arg);
         }
     }
 
-    // Changed slots of one block, gathered so that its leaf can be settled
-    // without a scan: it is exact again when a changed slot reaches the old
-    // maximum, or when the slot that held the maximum did not change.
-    struct BlockChange {
-        std::size_t block = static_cast<std::size_t>(-1);
-        double top = 0.0;
-        unsigned arg = 0;
-        bool lost = false;
-    };
-
-    void settle(BlockChange &c) {
-        if (c.block == static_cast<std::size_t>(-1)) return;
-        const double old = maxima_.block_max(c.block);
-        if (c.lost ? c.top >= old : c.top > old) maxima_.put(c.block, c.top, c.arg);
-        else if (c.lost) maxima_.mark_stale(c.block);
-        c.block = static_cast<std::size_t>(-1);
+    double slot_value_of_distance(double t) const {
+        const double s = singleton_score(t);
+        return s > 0.0 ? s : 0.0;
     }
 
-    // Slots must come in ascending order.
-    // Slot `slot` is the pair (e, h).
-    void change(BlockChange &c, std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
-        candidates_.set(e, slot, v > 0.0);
+    // Slot `slot`, the pair (e, h), now holds v.
+    void change(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
+        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
+        std::uint16_t &held = codes_[static_cast<std::size_t>(slot)];
+        if (held != code) {
+            buckets_.remove(e, held);
+            buckets_.add(e, code);
+            held = code;
+        }
         rows_.note(e, h, v);
-        const std::size_t b = block_of(slot);
-        const unsigned offset = static_cast<unsigned>(slot - static_cast<std::int64_t>(b) * BlockMaxima::kBlock);
-        if (b != c.block) {
-            settle(c);
-            c.block = b;
-            c.top = v;
-            c.arg = offset;
-            c.lost = maxima_.stale(b);
-        } else if (v > c.top) {
-            c.top = v;
-            c.arg = offset;
-        }
-        if (offset == maxima_.block_arg(b)) c.lost = true;
     }
 
     // Every slot of g and f that can have changed after f merged into g, in
@@ -258,7 +625,6 @@ private:
     // The new values of g's pairs come from rescore, not from W, whose
     // cells of g's lower partners lie down a column.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        BlockChange c;
         for (std::int64_t e = 0; e < f; ++e) {
             if (e == g) {
                 double m = 0.0;
@@ -266,7 +632,7 @@ private:
                 for (std::int64_t h = g + 1; h < n_; ++h) {
                     if (!active_[h] && h != f) continue;
                     const double v = h == f ? 0.0 : partner_value_[h];
-                    change(c, g, h, slots_.slot(g, h), v);
+                    change(g, h, slots_.slot(g, h), v);
                     if (v > m) {
                         m = v;
                         arg = h;
@@ -276,23 +642,38 @@ private:
                 continue;
             }
             if (!active_[e]) continue;
-            if (e < g) change(c, e, g, slots_.slot(e, g), partner_value_[e]);
-            change(c, e, f, slots_.slot(e, f), 0.0);
+            if (e < g) change(e, g, slots_.slot(e, g), partner_value_[e]);
+            change(e, f, slots_.slot(e, f), 0.0);
         }
         for (std::int64_t h = f + 1; h < n_; ++h)
-            if (active_[h]) change(c, f, h, slots_.slot(f, h), 0.0);
+            if (active_[h]) change(f, h, slots_.slot(f, h), 0.0);
         rows_.set_exact(f, 0.0, f);
-        settle(c);
     }
 
+    // f joins g: the pairs' sums are read while the cells are where they
+    // were, W takes the merge, the members are joined, and g's pairs are
+    // scored again (their sums updated, with incremental sums) before the
+    // indexes learn the new values.
     void merge(std::int64_t g, std::int64_t f) {
-        // Row g becomes the element-wise minimum of rows g and f, the marker
-        // winning; all of it is read before any of it is written, as the
-        // write may move cells between the two layouts.
+        if (incremental_) gather_sums(g, f);
+        merge_rows(g, f);
+        join_members(g, f);
+        work_ = 0;
+        budget_ = (16 + static_cast<std::int64_t>(size_[g])) * n_;
+        if (incremental_) update_sums(g);
+        else rescore(g);
+        refresh_pairs(g, f);
+    }
+
+    // Row g becomes the element-wise minimum of rows g and f, the marker
+    // winning, and column g mirrors it; all of it is read before any of it
+    // is written, as the write may move cells between the two layouts.
+    void merge_rows(std::int64_t g, std::int64_t f) {
         const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
         for (std::int64_t l = 0; l < n_; ++l) {
             const double v = w_[cell(g, l, g_target)];
             const double u = w_[cell(f, l, f_target)];
+            old_row_[l] = v;
             row_f_[l] = u;
             row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
         }
@@ -307,16 +688,15 @@ private:
             w_[cell(g, l, true)] = row_[l];
             if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
         }
+    }
 
-        // Members keep their order: g's, then f's.
+    // Members keep their order: g's, then f's.
+    void join_members(std::int64_t g, std::int64_t f) {
         next_[tail_[g]] = static_cast<std::int32_t>(f);
         tail_[g] = tail_[f];
         size_[g] += size_[f];
         size_[f] = 0;
         active_[f] = 0;
-
-        rescore(g);
-        refresh_pairs(g, f);
     }
 
     // A running sum and whether a marker was met.
@@ -518,21 +898,32 @@ private:
     Scratch<std::int32_t> flat_;       // partners' members, run after run
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
-    CandidateSet candidates_;
-    BlockMaxima maxima_;
+    Scratch<std::uint16_t> codes_;  // score group of each slot
+    Scratch<double> old_row_;       // row g before a merge
+    Scratch<double> sum_g_;         // sums of g's and f's pairs before it, by partner
+    Scratch<double> sum_f_;
+    Scratch<unsigned char> lost_;   // whether either met a marker
+    Scratch<std::uint64_t> missed_; // by slot: the pair met a marker (incremental sums)
+    Scratch<std::uint64_t> exact_;  // by slot: its stored sum is the member-order one
+    bool incremental_ = false;
+    bool integer_ = false;
+    double largest_ = 0.0;          // the largest |distance|, markers aside
+    std::int64_t work_ = 0;         // exact recomputation since the last merge
+    std::int64_t budget_ = 0;       // what rescoring that merge would have cost
+    ScoreBuckets buckets_;
     RowBounds rows_;
-    RowDirectory directory_;
+    std::vector<Group> groups_;     // the draw's groups, kept for their storage
 };
 
 }  // namespace
 
 bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts,
-                 std::uint32_t seed, std::vector<Merge> *merges) {
+                 std::uint32_t seed, const Probe &probe) {
     if (n <= 0) return true;
     Clustering clustering(distances, n, missing);
     if (!clustering.init()) return false;
     DrawGenerator gen(seed);
-    clustering.run(gen, merges);
+    if (!clustering.run(gen, probe)) return false;
     clustering.add_histogram(size_counts);
     return true;
 }

@@ -13,14 +13,10 @@
 
 namespace quorvex::exact {
 
-// The probability that the candidate draw picks candidate j among c: one draw
-// x uniform in 0..32767 taken mod c, so the first 32768 mod c candidates are
-// slightly more likely (only c <= 32768 arises here). Mirrors the library's
-// draw; a change of the draw is made here and nowhere else.
-inline double pick_probability(std::int64_t j, std::int64_t c) {
-    const std::int64_t hits = 32768 / c + (j < 32768 % c ? 1 : 0);
-    return static_cast<double>(hits) / 32768.0;
-}
+// The probability that the candidate draw picks candidate j among c: every
+// candidate equally likely, for every c. Mirrors the library's draw; a change
+// of the draw is made here and nowhere else.
+inline double pick_probability(std::int64_t, std::int64_t c) { return 1.0 / static_cast<double>(c); }
 
 // The number of y in 0..32767 with score >= (y * best) / 32767.0, the
 // acceptance test as the procedure writes it (product first; with best = +inf,

@@ -1,7 +1,8 @@
-// The clustering core against the plain transcription, and the cases whose
-// outcome does not depend on the draws.
+// The clustering cases whose outcome does not depend on the draws, the draws
+// themselves, and small runs against the plain transcription.
 #include "cluster/draw_generator.h"
 #include "cluster/hclust.h"
+#include "cluster/hclust_cases.h"
 #include "cluster/hclust_oracle.h"
 #include "support/seeded.h"
 
@@ -18,124 +19,7 @@
 namespace quorvex::cluster {
 namespace {
 
-using test::Rng;
-using MergeList = std::vector<std::pair<std::int32_t, std::int32_t>>;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct Outcome {
-    std::vector<std::int32_t> counts;
-    MergeList merges;
-};
-
-Outcome run_core(const std::vector<double> &d, std::int32_t n, double missing, std::uint32_t seed) {
-    Outcome r{std::vector<std::int32_t>(static_cast<std::size_t>(std::max(n, 0)), 0), {}};
-    std::vector<Merge> merges;
-    EXPECT_TRUE(rand_hclust(d.data(), n, missing, r.counts.data(), seed, &merges));
-    for (const Merge &m : merges) r.merges.emplace_back(m.into, m.from);
-    return r;
-}
-
-Outcome run_oracle(const std::vector<double> &d, std::int32_t n, double missing, std::uint32_t seed) {
-    Outcome r{std::vector<std::int32_t>(static_cast<std::size_t>(std::max(n, 0)), 0), {}};
-    oracle::rand_hclust(d.data(), n, missing, r.counts.data(), seed, &r.merges);
-    return r;
-}
-
-std::int64_t weighted_sum(const std::vector<std::int32_t> &counts) {
-    std::int64_t total = 0;
-    for (std::size_t s = 0; s < counts.size(); ++s) total += static_cast<std::int64_t>(s + 1) * counts[s];
-    return total;
-}
-
-std::vector<double> filled(std::int32_t n, double off_diagonal) {
-    std::vector<double> d(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), off_diagonal);
-    for (std::int32_t i = 0; i < n; ++i) d[static_cast<std::size_t>(i) * static_cast<std::size_t>(n + 1)] = 0.0;
-    return d;
-}
-
-void set_both(std::vector<double> &d, std::int32_t n, std::int32_t a, std::int32_t b, double v) {
-    d[static_cast<std::size_t>(a) * static_cast<std::size_t>(n) + static_cast<std::size_t>(b)] = v;
-    d[static_cast<std::size_t>(b) * static_cast<std::size_t>(n) + static_cast<std::size_t>(a)] = v;
-}
-
-// Random inputs of the kinds that take different paths: plain positive,
-// ties, zeros and negatives, signed zeros and values whose mean underflows,
-// infinities and NaN under a NaN marker, and frequent markers; some
-// symmetric, some not.
-struct Input {
-    std::int32_t n;
-    double missing;
-    std::vector<double> d;
-};
-
-Input random_input(Rng &rng, std::int32_t n) {
-    const int kind = test::uniform_int(rng, 0, 5);
-    const bool symmetric = test::uniform_int(rng, 0, 1) == 1;
-    Input in{n, 7.0, std::vector<double>(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0)};
-    auto draw = [&]() -> double {
-        const int pick = test::uniform_int(rng, 0, 99);
-        switch (kind) {
-        case 0: return test::uniform_real(rng, 0.1, 10.0);
-        case 1: return pick < 10 ? 7.0 : static_cast<double>(test::uniform_int(rng, 1, 3));
-        case 2: {
-            static constexpr double v[] = {-2.0, -1.0, 0.0, 0.5, 1.0, 3.0, 7.0};
-            return v[test::uniform_int(rng, 0, 6)];
-        }
-        case 3: {
-            static constexpr double v[] = {0.0, -0.0, 1e-310, -1e-310, 1.0, 4.9e-324};
-            return v[test::uniform_int(rng, 0, 5)];
-        }
-        case 4:
-            in.missing = kNaN;
-            if (pick < 5) return kNaN;
-            if (pick < 10) return kInf;
-            if (pick < 12) return -kInf;
-            return test::uniform_real(rng, 0.0, 2.0);
-        default: return pick < 35 ? 7.0 : test::uniform_real(rng, 0.5, 1.5);
-        }
-    };
-    const std::size_t N = static_cast<std::size_t>(n);
-    for (std::size_t a = 0; a < N; ++a)
-        for (std::size_t b = 0; b < N; ++b) {
-            if (a == b) in.d[a * N + b] = test::uniform_int(rng, 0, 3) == 0 ? draw() : 0.0;
-            else if (!symmetric || a < b) in.d[a * N + b] = draw();
-            else in.d[a * N + b] = in.d[b * N + a];
-        }
-    return in;
-}
-
-void expect_same_as_oracle(const Input &in, std::uint32_t seed) {
-    const Outcome fast = run_core(in.d, in.n, in.missing, seed);
-    const Outcome plain = run_oracle(in.d, in.n, in.missing, seed);
-    ASSERT_EQ(fast.merges, plain.merges) << "n " << in.n;
-    EXPECT_EQ(fast.counts, plain.counts);
-    EXPECT_EQ(weighted_sum(fast.counts), in.n);
-}
-
-TEST(RandHclustOracle, SmallInputsMergeAsThePlainProcedure) {
-    test::for_seeds(1000, 1500, [](Rng &rng, std::uint64_t seed) {
-        const Input in = random_input(rng, test::uniform_int(rng, 1, 20));
-        expect_same_as_oracle(in, static_cast<std::uint32_t>(seed * 2654435761u));
-    });
-}
-
-TEST(RandHclustOracle, MediumInputsMergeAsThePlainProcedure) {
-    test::for_seeds(5000, 40, [](Rng &rng, std::uint64_t seed) {
-        const Input in = random_input(rng, test::uniform_int(rng, 21, 90));
-        expect_same_as_oracle(in, static_cast<std::uint32_t>(seed));
-    });
-}
-
-// Beyond 256 points the first passes have more than 32768 candidates, so the
-// candidate number takes two draws.
-TEST(RandHclustOracle, InputsWithMoreCandidatesThanOneDrawReaches) {
-    test::for_seeds(7000, 3, [](Rng &rng, std::uint64_t seed) {
-        Input in = random_input(rng, test::uniform_int(rng, 257, 300));
-        expect_same_as_oracle(in, static_cast<std::uint32_t>(seed));
-    });
-}
+using namespace cases;
 
 // Cases whose histogram is the same for every seed.
 struct FixedCase {
@@ -187,8 +71,15 @@ TEST(RandHclustFixed, HistogramDoesNotDependOnTheDraws) {
         for (std::uint32_t seed : {0u, 1u, 77u, 4000000000u}) {
             const Outcome r = run_core(c.d, c.n, c.missing, seed);
             EXPECT_EQ(r.counts, c.counts) << "seed " << seed;
-            EXPECT_EQ(r.merges, run_oracle(c.d, c.n, c.missing, seed).merges) << "seed " << seed;
+
         }
+    }
+}
+
+TEST(RandHclustFixed, FixedCasesOfferWhatThePlainProcedureOffers) {
+    for (const FixedCase &c : fixed_cases()) {
+        SCOPED_TRACE(c.name);
+        for (std::uint64_t seed : {0u, 1u, 77u}) expect_same_choices_as_oracle({c.n, c.missing, c.d}, seed, true);
     }
 }
 
@@ -207,43 +98,40 @@ TEST(RandHclustFixed, NoPointsAddsNothing) {
     EXPECT_EQ(untouched, 42);
 }
 
-// With a zero distance the best score is +inf and only infinite scores pass;
-// a try drawing y = 0 has a NaN threshold and is rejected even for them. The
-// seed is one whose first try draws y = 0 on a finite-score candidate: taking
-// 0 * inf as 0 would accept it.
-TEST(RandHclustFixed, ZeroDrawUnderInfiniteBestIsRejected) {
+// With a zero distance the best score is +inf and only infinite scores pass:
+// whatever the seed, the zero-distance pair merges first.
+TEST(RandHclustFixed, InfiniteBestMergesOnlyInfiniteScores) {
     std::vector<double> d = filled(3, 1.0);
     set_both(d, 3, 0, 1, 0.0);
-    std::uint32_t seed = 0;
-    for (;; ++seed) {
-        DrawGenerator gen(seed);
-        const std::int32_t x = gen.next();
-        if (gen.next() == 0 && x % 3 != 0) break;
-    }
-    const Outcome r = run_core(d, 3, 99.0, seed);
-    ASSERT_FALSE(r.merges.empty());
-    EXPECT_EQ(r.merges.front(), (std::pair<std::int32_t, std::int32_t>{0, 1}));
     for (std::uint32_t s = 0; s < 200; ++s)
         EXPECT_EQ(run_core(d, 3, 99.0, s).merges.front(), (std::pair<std::int32_t, std::int32_t>{0, 1}));
 }
 
-// A score equal to the threshold passes: with all scores equal to best, the
-// seed's first try draws y = 32767 (threshold exactly best) and must be
-// accepted, while its second try would pick another candidate.
-TEST(RandHclustFixed, ScoreEqualToTheThresholdIsAccepted) {
-    const std::vector<double> d = filled(3, 1.0);
-    std::uint32_t seed = 0;
-    std::int32_t first = 0;
-    for (;; ++seed) {
-        DrawGenerator gen(seed);
-        first = gen.next() % 3;
-        if (gen.next() != 32767) continue;
-        if (gen.next() % 3 != first) break;
+// The weight of a score is the count of y in 0..32767 whose threshold
+// (y * best) / 32767.0 it reaches. Under best = +inf, y = 0 gives a NaN
+// threshold that nothing reaches (so +inf weighs 32767, finite scores 0); a
+// score equal to a threshold reaches it; products that overflow give +inf
+// thresholds.
+TEST(RandHclustDraw, WeightCountsTheThresholdsAScoreReaches) {
+    struct Case {
+        double score, best;
+        std::int32_t weight;
+    };
+    const double big = std::numeric_limits<double>::max();
+    for (const Case c : {Case{kInf, kInf, 32767}, Case{1.0, kInf, 0}, Case{1.0, 1.0, 32768}, Case{0.5, 1.0, 16384},
+                         Case{1.0 / 32767.0, 1.0, 2}, Case{std::nextafter(1.0 / 32767.0, 0.0), 1.0, 1},
+                         Case{4.9e-324, 1.0, 1}, Case{big, big, 2}, Case{big / 2, big, 2},
+                         Case{3.0, 7.0, oracle::weight(3.0, 7.0)}}) {
+        SCOPED_TRACE(c.score);
+        EXPECT_EQ(acceptance_weight(c.score, c.best), c.weight);
+        EXPECT_EQ(oracle::weight(c.score, c.best), c.weight);
     }
-    const std::pair<std::int32_t, std::int32_t> pairs[3] = {{0, 1}, {0, 2}, {1, 2}};
-    const Outcome r = run_core(d, 3, -1.0, seed);
-    ASSERT_FALSE(r.merges.empty());
-    EXPECT_EQ(r.merges.front(), pairs[first]);
+    test::for_seeds(31000, 300, [](Rng &rng, std::uint64_t) {
+        const double best = std::ldexp(test::uniform_real(rng, 1.0, 2.0), test::uniform_int(rng, -1070, 1020));
+        const double score = test::uniform_int(rng, 0, 3) == 0 ? best : best * test::uniform_real(rng, 0.0, 1.0);
+        if (!(score > 0.0)) return;
+        ASSERT_EQ(acceptance_weight(score, best), oracle::weight(score, best)) << score << " " << best;
+    });
 }
 
 // 257 points, all distances 1 except a zero between the last two: their pair
@@ -258,7 +146,6 @@ TEST(RandHclustFixed, InfiniteScoreBeyondTheFirst32768CandidatesIsReached) {
         ASSERT_FALSE(r.merges.empty());
         EXPECT_EQ(r.merges.front(), (std::pair<std::int32_t, std::int32_t>{255, 256}));
         EXPECT_EQ(r.counts[n - 1], 1);
-        EXPECT_EQ(r.merges, run_oracle(d, n, -1.0, seed).merges);
     }
 }
 
@@ -290,32 +177,38 @@ TEST(RandHclustFixed, ConcurrentCallsDoNotDisturbEachOther) {
 }
 
 // Three points with distances 1, 2 and 4: scores 1, 1/2, 1/4 and best 1. A
-// try picks candidate x mod 3 and accepts it for floor(32767 * S / best) + 1
-// of the 32768 values of y, so the first merge is (0,1), (0,2), (1,2) with odds
-// 10923 * 32768 : 10923 * 16384 : 10922 * 8192.
+// try picks each candidate equally often and accepts it for
+// floor(32767 * S / best) + 1 of the 32768 values of y, so the first merge is
+// (0,1), (0,2), (1,2) with odds 32768 : 16384 : 8192.
 TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
     std::vector<double> d = filled(3, 0.0);
     set_both(d, 3, 0, 1, 1.0);
     set_both(d, 3, 0, 2, 2.0);
     set_both(d, 3, 1, 2, 4.0);
-    const double weight[3] = {10923.0 * 32768.0, 10923.0 * 16384.0, 10922.0 * 8192.0};
+    const double weight[3] = {32768.0, 16384.0, 8192.0};
     const double total_weight = weight[0] + weight[1] + weight[2];
     const int runs = 30000;
-    double seen[3] = {0, 0, 0};
-    for (int s = 0; s < runs; ++s) {
-        const Outcome r = run_core(d, 3, -1.0, static_cast<std::uint32_t>(s));
-        ASSERT_FALSE(r.merges.empty());
-        const auto [g, f] = r.merges.front();
-        seen[g == 0 ? f - 1 : 2] += 1;
+    // The core's direct draw, and the transcription's loop of tries.
+    for (const bool core : {true, false}) {
+        SCOPED_TRACE(core ? "core" : "transcription");
+        double seen[3] = {0, 0, 0};
+        for (int s = 0; s < runs; ++s) {
+            const auto seed = static_cast<std::uint32_t>(s);
+            const Outcome r = core ? run_core(d, 3, -1.0, seed) : run_oracle(d, 3, -1.0, seed);
+            ASSERT_FALSE(r.merges.empty());
+            const auto [g, f] = r.merges.front();
+            seen[g == 0 ? f - 1 : 2] += 1;
+        }
+        double chi2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double expected = runs * weight[k] / total_weight;
+            chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
+        }
+        // 13.8 is the 99.9% point of chi-square with 2 degrees of freedom;
+        // a draw that skipped the acceptance test (1:1:1) lands in the
+        // thousands.
+        EXPECT_LT(chi2, 13.8) << seen[0] << " " << seen[1] << " " << seen[2];
     }
-    double chi2 = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double expected = runs * weight[k] / total_weight;
-        chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
-    }
-    // 13.8 is the 99.9% point of chi-square with 2 degrees of freedom; a
-    // draw that skipped the acceptance test (1:1:1) lands in the thousands.
-    EXPECT_LT(chi2, 13.8) << seen[0] << " " << seen[1] << " " << seen[2];
 }
 
 TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
@@ -332,41 +225,18 @@ TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
     EXPECT_EQ(hi, 32767);
 }
 
-// The per-pass draw keeps its limit and takes 32-bit remainders; it must give
-// exactly x mod count, one draw up to 32768 candidates and two (redrawn in
-// the incomplete last round) beyond, for every count.
-TEST(RandHclustDraw, CandidateNumberIsThePlainRemainder) {
-    const auto plain = [](DrawGenerator &gen, std::int64_t count) -> std::int64_t {
-        if (count <= 32768) return gen.next() % count;
-        const std::int64_t span = std::int64_t{1} << 30;
-        for (;;) {
-            const std::int64_t x = std::int64_t{gen.next()} * 32768 + gen.next();
-            if (x < span - span % count) return x % count;
-        }
-    };
-    std::vector<std::int64_t> counts = {1, 2, 3, 7, 255, 256, 32767, 32768, 32769, 65536, 100003,
-                                        (std::int64_t{1} << 29) + 1, (std::int64_t{1} << 30) - 1,
-                                        std::int64_t{1} << 30};
-    test::for_seeds(900, 1, [&](Rng &rng, std::uint64_t) {
-        for (int i = 0; i < 200; ++i) counts.push_back(test::uniform_int(rng, 1, (1 << 30) - 1));
-    });
-    for (const std::int64_t count : counts) {
-        SCOPED_TRACE(count);
-        DrawGenerator fast(static_cast<std::uint32_t>(count)), slow(static_cast<std::uint32_t>(count));
-        const CandidateDraw draw(count);
-        for (int i = 0; i < 2000; ++i) ASSERT_EQ(draw(fast), plain(slow, count));
-    }
-}
-
-// Candidate numbers beyond 32767 are drawn as often as the others.
+// The transcription's candidate number is drawn as often for every
+// candidate, the last ones included: x mod count alone would favour the
+// first 32768 mod count.
 TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
-    for (std::int64_t count : {std::int64_t{32769}, std::int64_t{100000}, std::int64_t{1073741823}}) {
+    for (std::int64_t count : {std::int64_t{20000}, std::int64_t{32767}, std::int64_t{32769}, std::int64_t{100000},
+                               std::int64_t{1073741823}}) {
         SCOPED_TRACE(count);
         DrawGenerator gen(9);
         const int draws = 200000, buckets = 10;
         std::vector<double> seen(buckets, 0.0);
         for (int i = 0; i < draws; ++i) {
-            const std::int64_t k = draw_candidate(gen, count);
+            const std::int64_t k = oracle::candidate_number(gen, count);
             ASSERT_GE(k, 0);
             ASSERT_LT(k, count);
             seen[static_cast<std::size_t>(k * buckets / count)] += 1;
@@ -377,6 +247,82 @@ TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
             chi2 += (s - expected) * (s - expected) / expected;
         }
         EXPECT_LT(chi2, 27.9);  // 99.9% point, 9 degrees of freedom
+    }
+}
+
+// Sums of weights pass 32 bits: the draw below such a bound is uniform, its
+// top values included.
+TEST(RandHclustDraw, DrawBelowAWideBoundIsUniform) {
+    for (const std::uint64_t bound : {std::uint64_t{1000003}, std::uint64_t{32769}, (std::uint64_t{1} << 30) + 7,
+                                      (std::uint64_t{1} << 45) * 3 + 1, std::uint64_t{1} << 60}) {
+        SCOPED_TRACE(bound);
+        DrawGenerator gen(13);
+        const int draws = 100000, buckets = 10;
+        std::vector<double> seen(buckets, 0.0);
+        for (int i = 0; i < draws; ++i) {
+            const std::uint64_t u = draw_below(gen, bound);
+            ASSERT_LT(u, bound);
+            seen[static_cast<std::size_t>(static_cast<double>(u) / static_cast<double>(bound) * buckets)] += 1;
+        }
+        double chi2 = 0;
+        for (double s : seen) {
+            const double expected = static_cast<double>(draws) / buckets;
+            chi2 += (s - expected) * (s - expected) / expected;
+        }
+        EXPECT_LT(chi2, 27.9);  // 99.9% point, 9 degrees of freedom
+    }
+}
+
+// 200 points give 19900 candidates in the first pass, so that x mod c
+// would take the first 32768 - 19900 = 12868 twice as often as the rest. The
+// first merge of many runs must follow the weights: uniform on equal
+// distances, 2 : 1 between distances 1 and 2 (weights 32768 and 16384).
+// Ten rank bins, the first five inside the favoured ranks.
+TEST(RandHclustDraw, FirstMergeFollowsTheWeightsOverManyCandidates) {
+    const std::int32_t n = 200;
+    const std::int64_t c = n * (n - 1) / 2, favoured = 32768 - c;
+    const auto bin_of = [&](std::int64_t k) -> int {
+        return k < favoured ? static_cast<int>(k * 5 / favoured) : 5 + static_cast<int>((k - favoured) * 5 / (c - favoured));
+    };
+    for (const bool two_distances : {false, true}) {
+        SCOPED_TRACE(two_distances ? "distances 1 and 2" : "equal distances");
+        std::vector<double> d = filled(n, 1.0);
+        std::vector<double> expected(10, 0.0);
+        std::vector<std::int64_t> rank(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), -1);
+        double total = 0;
+        std::int64_t k = 0;
+        for (std::int32_t e = 0; e < n; ++e)
+            for (std::int32_t f = e + 1; f < n; ++f, ++k) {
+                const bool far = two_distances && ((e * 7919 + f * 104729) % 3 == 0);
+                if (far) set_both(d, n, e, f, 2.0);
+                const double w = far ? 16384.0 : 32768.0;
+                expected[static_cast<std::size_t>(bin_of(k))] += w;
+                total += w;
+                rank[static_cast<std::size_t>(e) * static_cast<std::size_t>(n) + static_cast<std::size_t>(f)] = k;
+            }
+        const int runs = 6000;
+        std::vector<double> seen(10, 0.0);
+        for (int s = 0; s < runs; ++s) {
+            std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+            std::vector<Merge> merges;
+            Probe probe;
+            probe.merges = &merges;
+            probe.merge_limit = 1;
+            ASSERT_TRUE(rand_hclust(d.data(), n, -1.0, counts.data(), static_cast<std::uint32_t>(s) * 2654435761u, probe));
+            ASSERT_EQ(merges.size(), 1u);
+            const std::int64_t r = rank[static_cast<std::size_t>(merges[0].into) * static_cast<std::size_t>(n) +
+                                        static_cast<std::size_t>(merges[0].from)];
+            ASSERT_GE(r, 0);
+            seen[static_cast<std::size_t>(bin_of(r))] += 1;
+        }
+        double chi2 = 0;
+        for (std::size_t b = 0; b < 10; ++b) {
+            const double e = runs * expected[b] / total;
+            chi2 += (seen[b] - e) * (seen[b] - e) / e;
+        }
+        // 99.9% point of chi-square with 9 degrees of freedom; x mod c lands
+        // near 500.
+        EXPECT_LT(chi2, 27.9);
     }
 }
 

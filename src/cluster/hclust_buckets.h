@@ -1,0 +1,91 @@
+// The candidates of the randomised clustering grouped by the binary exponent
+// of their score, each group counted per row (the pairs e < f of one lower
+// cluster e). A group's members lie within a factor of two of each other, so
+// one weight bounds all of them closely, and a pair's group does not depend on
+// the pass's best score.
+#pragma once
+
+#include "scratch.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvex::cluster {
+
+class ScoreBuckets {
+public:
+    using Code = std::uint16_t;
+    static constexpr Code kNone = 0;          // not a candidate
+    static constexpr Code kInfinite = 2099;   // score +inf
+    static constexpr std::size_t kCodes = 2100;
+
+    // The group of a value that the slots hold: kNone for 0, else 1..2098
+    // by the binary exponent (subnormals included), kInfinite for +inf.
+    static Code code_of(double v) {
+        if (!(v > 0.0)) return kNone;
+        const auto field = static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF);
+        if (field == 0x7FF) return kInfinite;
+        if (field != 0) return static_cast<Code>(field + 52);
+        return static_cast<Code>(std::ilogb(v) + 1075);
+    }
+
+    // The largest value of a finite group.
+    static double upper(Code code) {
+        const int exponent = static_cast<int>(code) - 1075;
+        return std::nextafter(std::ldexp(1.0, exponent + 1), 0.0);
+    }
+
+    bool init(std::int64_t n) {
+        n_ = n;
+        row_total_ = try_scratch<std::int32_t>(static_cast<std::size_t>(n));
+        if (!row_total_) return false;
+        rows_.resize(kCodes);
+        total_.assign(kCodes, 0);
+        return true;
+    }
+
+    // False once a group's row counts could not be obtained.
+    bool ok() const { return ok_; }
+
+    void add(std::int64_t e, Code code) {
+        if (code == kNone) return;
+        if (!rows_[code]) {
+            rows_[code] = try_scratch<std::int32_t>(static_cast<std::size_t>(n_));
+            if (!rows_[code]) {
+                ok_ = false;
+                return;
+            }
+            live_.push_back(code);
+        }
+        ++rows_[code][e];
+        ++total_[code];
+        ++row_total_[e];
+    }
+
+    void remove(std::int64_t e, Code code) {
+        if (code == kNone || !rows_[code]) return;
+        --rows_[code][e];
+        --total_[code];
+        --row_total_[e];
+    }
+
+    // Candidates in row e, over all groups.
+    std::int32_t row_total(std::int64_t e) const { return row_total_[e]; }
+    std::int64_t total(Code code) const { return total_[code]; }
+    std::int32_t row_count(Code code, std::int64_t e) const { return rows_[code][e]; }
+    // Groups that ever had a member, in the order they first did.
+    const std::vector<Code> &live() const { return live_; }
+
+private:
+    std::int64_t n_ = 0;
+    bool ok_ = true;
+    Scratch<std::int32_t> row_total_;
+    std::vector<Scratch<std::int32_t>> rows_;
+    std::vector<std::int64_t> total_;
+    std::vector<Code> live_;
+};
+
+}  // namespace quorvex::cluster
