@@ -60,7 +60,7 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
     The result equals the serial one for the same ``random_state``, whatever
     ``n_jobs`` and backend. ``None`` (the default) runs them one after the
     other without joblib. Memory: every run in progress holds working
-    storage of its own, about 8.6 * n**2 bytes (80 MB at n = 3000), so
+    storage of its own, about 9.2 * n**2 bytes (83 MB at n = 3000), so
     ``n_jobs`` concurrent runs hold ``n_jobs`` times that; process-based
     backends (loky, Dask workers) also copy ``distances`` to each worker.
     A run that cannot obtain its working storage raises MemoryError.
@@ -163,7 +163,7 @@ def _runs(matrix, n, marker, seeds):
         function(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(run), int32_scalar(int(seed)))
         if not run.any():
             # A finished run counts every one of the n objects somewhere.
-            raise storage_failure("rand_hclust_seeded", f"about 8.6 * n**2 bytes at n = {n}")
+            raise storage_failure("rand_hclust_seeded", f"about 9.2 * n**2 bytes at n = {n}")
         total += run
     return total
 
