@@ -442,7 +442,7 @@ public:
             if (!active_[h] || h == g || h == f) continue;
             const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
             const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
-            lost_[h] = static_cast<unsigned char>(bit(missed_, gs) | bit(missed_, fs));
+            lost_[h] = static_cast<unsigned char>(bit(missed_, gs) || bit(missed_, fs));
             sum_g_[h] = w_[pair_cell(std::min(g, h), std::max(g, h))];
             sum_f_[h] = w_[pair_cell(std::min(f, h), std::max(f, h))];
         }
