@@ -12,10 +12,65 @@
 #include "cluster/hclust_oracle.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace quorvex::fuzz {
+
+// One clustering call's input read from the fuzzer's bytes: up to 16 objects,
+// a marker (NaN among them, which never matches), distances that may hold
+// it, zero, negative and infinite values (mirrored when the bytes say so),
+// and starting counts, which a call adds to.
+class ClusteringInput {
+public:
+    explicit ClusteringInput(FuzzedDataProvider &in)
+        : n(in.ConsumeIntegralInRange<std::int32_t>(-2, 16)),
+          missing(in.ConsumeBool() ? -1.0 : pick_real(in)),
+          nn(n > 0 ? static_cast<std::size_t>(n) : 0),
+          distances(nn * nn),
+          counts(Guarded<std::int32_t>::unwritten(nn)),
+          before(nn) {
+        const bool mirror = in.ConsumeBool();
+        for (std::size_t a = 0; a < nn; ++a)
+            for (std::size_t b = 0; b < nn; ++b)
+                distances[a * nn + b] = (mirror && b < a) ? distances[b * nn + a]
+                                        : a == b           ? 0.0
+                                                           : pick_real(in, missing);
+        distances_before = distances.bytes();
+        for (std::size_t s = 0; s < nn; ++s) counts.set(s, before[s] = in.ConsumeIntegralInRange<std::int32_t>(0, 5));
+    }
+
+    // What the call added to the counts, after checking what every call
+    // must leave true: the input unchanged, nothing written outside the
+    // counts, none decreased, and every object in exactly one final cluster.
+    std::vector<std::int32_t> added_by(const char *routine) const {
+        const auto check = [routine](bool ok, const char *what) {
+            if (!ok) require(false, (std::string(routine) + what).c_str());
+        };
+        check(distances.bytes() == distances_before, " changed distances");
+        check(counts.guards_intact(), " wrote outside sizeCounts");
+        std::vector<std::int32_t> added(nn);
+        std::int64_t objects = 0;
+        for (std::size_t s = 0; s < nn; ++s) {
+            added[s] = counts.get(s) - before[s];
+            check(added[s] >= 0, " decreased a count");
+            objects += static_cast<std::int64_t>(added[s]) * static_cast<std::int64_t>(s + 1);
+        }
+        require(objects == static_cast<std::int64_t>(nn), "final clusters do not hold every object once");
+        return added;
+    }
+
+    const std::int32_t n;
+    const double missing;
+    const std::size_t nn;
+    Exact<double> distances;
+    Guarded<std::int32_t> counts;
+
+private:
+    std::vector<std::int32_t> before;
+    std::vector<unsigned char> distances_before;
+};
 
 inline void require_same_choices_as_oracle(const double *distances, std::int32_t n, double missing,
                                            std::uint32_t seed) {

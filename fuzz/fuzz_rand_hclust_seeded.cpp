@@ -18,41 +18,20 @@ using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 16);
+    ClusteringInput input(in);
     const std::int32_t seed = in.ConsumeIntegral<std::int32_t>();
-    const double missing = in.ConsumeBool() ? -1.0 : pick_real(in);
-    const bool mirror = in.ConsumeBool();
-    const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
-
-    Exact<double> distances(nn * nn);
-    for (std::size_t a = 0; a < nn; ++a)
-        for (std::size_t b = 0; b < nn; ++b)
-            distances[a * nn + b] = (mirror && b < a) ? distances[b * nn + a]
-                                    : a == b           ? 0.0
-                                                       : pick_real(in, missing);
-    const auto distances_before = distances.bytes();
-
-    auto counts = Guarded<std::int32_t>::unwritten(nn);
-    std::vector<std::int32_t> before(nn);
-    for (std::size_t s = 0; s < nn; ++s) counts.set(s, before[s] = in.ConsumeIntegralInRange<std::int32_t>(0, 5));
-
-    rand_hclust_seeded(distances.data(), &n, &missing, counts.data(), &seed);
-    require(distances.bytes() == distances_before, "rand_hclust_seeded changed distances");
-    require(counts.guards_intact(), "rand_hclust_seeded wrote outside sizeCounts");
-    std::vector<std::int32_t> added(nn);
-    std::int64_t objects = 0;
-    for (std::size_t s = 0; s < nn; ++s) {
-        added[s] = counts.get(s) - before[s];
-        require(added[s] >= 0, "rand_hclust_seeded decreased a count");
-        objects += static_cast<std::int64_t>(added[s]) * static_cast<std::int64_t>(s + 1);
-    }
-    require(objects == static_cast<std::int64_t>(nn), "final clusters do not hold every object once");
+    const std::int32_t n = input.n;
+    const double missing = input.missing;
+    const double *distances = input.distances.data();
+    const std::size_t nn = input.nn;
+    rand_hclust_seeded(distances, &n, &missing, input.counts.data(), &seed);
+    const std::vector<std::int32_t> added = input.added_by("rand_hclust_seeded");
 
     std::vector<std::int32_t> again(nn, 0), core_counts(nn, 0);
-    rand_hclust_seeded(distances.data(), &n, &missing, again.data(), &seed);
+    rand_hclust_seeded(distances, &n, &missing, again.data(), &seed);
     require(again == added, "the same seed gave another histogram");
     std::vector<quorvex::cluster::Merge> core_merges;
-    require(quorvex::cluster::rand_hclust(distances.data(), n, missing, core_counts.data(),
+    require(quorvex::cluster::rand_hclust(distances, n, missing, core_counts.data(),
                                           static_cast<std::uint32_t>(seed), &core_merges),
             "seeded clustering found no scratch");
     require(core_counts == added, "the export's run is not the core's run of the same seed");
@@ -60,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     // The transcription rescores every pair in every pass; past a dozen
     // objects it would take most of the run.
     if (nn > 12) return 0;
-    require_same_choices_as_oracle(distances.data(), n, missing, static_cast<std::uint32_t>(seed));
+    require_same_choices_as_oracle(distances, n, missing, static_cast<std::uint32_t>(seed));
     return 0;
 }
