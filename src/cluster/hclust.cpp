@@ -15,6 +15,13 @@
 namespace quorvex::cluster {
 namespace {
 
+// The merge walks columns of the n x n storage, whose cells lie a row apart:
+// no hardware prefetcher follows such strides across pages, so each loop asks
+// for the cell it will read this many steps ahead.
+constexpr std::int64_t kAhead = 12;
+
+inline void prefetch(const void *p) { __builtin_prefetch(p); }
+
 // Storage. One n x n array holds both the working distances W and the scores
 // of the pairs that need storing, so that the whole call needs little more
 // than W itself.
@@ -66,8 +73,9 @@ public:
         abandoned_ = try_scratch<unsigned char>(n);
         flat_ = try_scratch<std::int32_t>(n);
         run_start_ = try_scratch<std::int32_t>(n);
+        live_ = try_scratch<std::int32_t>(n);
         if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ ||
-            !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ ||
+            !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ || !live_ ||
             !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
             !buckets_.init(n_) || !rows_.init(n_))
             return false;
@@ -83,16 +91,26 @@ public:
         choose_path();
         budget_ = 16 * static_cast<std::int64_t>(n_);
         if (incremental_) {
-            std::int64_t slot = 0;
+            std::uint64_t word = 0;
+            std::size_t slot = 0;
             for (std::size_t e = 0; e < n; ++e)
-                for (std::size_t f = e + 1; f < n; ++f) put_bit(missed_, slot++, input_[e * n + f] == missing_);
+                for (std::size_t f = e + 1; f < n; ++f, ++slot) {
+                    word |= static_cast<std::uint64_t>(input_[e * n + f] == missing_) << (slot % 64);
+                    if (slot % 64 == 63) {
+                        missed_[slot / 64] = word;
+                        word = 0;
+                    }
+                }
+            missed_[slot / 64] = word;  // the last, partial word
         }
         for (std::int32_t e = 0; e < n_; ++e) {
             next_[e] = -1;
             tail_[e] = e;
             size_[e] = 1;
             active_[e] = 1;
+            live_[e] = e;
         }
+        live_count_ = n_;
         build_indexes();
         return true;
     }
@@ -209,8 +227,10 @@ public:
     double best_score() {
         for (;;) {
             std::int64_t top = -1;
-            for (std::int64_t e = 0; e < n_; ++e)
+            for (std::int32_t i = 0; i < live_count_; ++i) {
+                const std::int64_t e = live_[i];
                 if (buckets_.row_total(e) != 0 && (top < 0 || rows_.bound(e) > rows_.bound(top))) top = e;
+            }
             if (top < 0) return 0.0;
             if (rows_.loose(top)) {
                 recompute_row(top);
@@ -270,7 +290,7 @@ public:
                         if (t == missing_) continue;
                         symmetric &= std::isfinite(t);
                         largest = std::max(largest, std::fabs(t));
-                        integers &= t == std::floor(t);
+                        if (integers) integers = t == std::floor(t);  // floor is a call
                     }
         integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
         incremental_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
@@ -438,8 +458,15 @@ public:
     // The sums of g's and f's pairs and whether they met a marker, read
     // before the merge moves cells.
     void gather_sums(std::int64_t g, std::int64_t f) {
-        for (std::int64_t h = 0; h < n_; ++h) {
-            if (!active_[h] || h == g || h == f) continue;
+        const std::int32_t *live = live_.get();
+        for (std::int32_t i = 0; i < live_count_; ++i) {
+            if (i + kAhead < live_count_) {
+                const std::int64_t a = live[i + kAhead];
+                prefetch(&w_[pair_cell(std::min(g, a), std::max(g, a))]);
+                prefetch(&w_[pair_cell(std::min(f, a), std::max(f, a))]);
+            }
+            const std::int64_t h = live[i];
+            if (h == g || h == f) continue;
             const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
             const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
             lost_[h] = static_cast<unsigned char>(bit(missed_, gs) || bit(missed_, fs));
@@ -451,8 +478,14 @@ public:
     // The sums of g's pairs after f joined it: the two old sums plus the
     // change of row g over the partner's members.
     void update_sums(std::int64_t g) {
-        for (std::int64_t h = 0; h < n_; ++h) {
-            if (!active_[h] || h == g) continue;
+        const std::int32_t *live = live_.get();
+        for (std::int32_t i = 0; i < live_count_; ++i) {
+            if (i + kAhead < live_count_) {
+                const std::int64_t a = live[i + kAhead];
+                prefetch(&w_[pair_cell(std::min(g, a), std::max(g, a))]);
+            }
+            const std::int64_t h = live[i];
+            if (h == g) continue;
             const std::int64_t e = std::min(g, h), f = std::max(g, h);
             const std::int64_t slot = slots_.slot(e, f);
             put_bit(exact_, slot, false);
@@ -624,30 +657,50 @@ private:
     // slot order; a slot with a cluster merged away earlier holds 0 already.
     // The new values of g's pairs come from rescore, not from W, whose
     // cells of g's lower partners lie down a column.
+    //
+    // f has already left the list of active clusters; the list runs in
+    // ascending order, so the slots are visited as a scan of all rows would.
+    // The order of the changes matters: a group's place in the draw is where
+    // it first got a member.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        for (std::int64_t e = 0; e < f; ++e) {
-            if (e == g) {
-                double m = 0.0;
-                std::int64_t arg = g;
-                for (std::int64_t h = g + 1; h < n_; ++h) {
-                    if (!active_[h] && h != f) continue;
-                    const double v = h == f ? 0.0 : partner_value_[h];
-                    change(g, h, slots_.slot(g, h), v);
-                    if (v > m) {
-                        m = v;
-                        arg = h;
-                    }
-                }
-                rows_.set_exact(g, m, arg);  // the whole row was just rescored
-                continue;
+        const std::int32_t *live = live_.get();
+        for (std::int32_t i = 0; i < live_count_; ++i) {
+            if (i + kAhead < live_count_) {
+                const std::int64_t a = live[i + kAhead];
+                if (a < g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, g))]);
+                if (a < f && a != g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, f))]);
+                if (a > f) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(f, a))]);
             }
-            if (!active_[e]) continue;
-            if (e < g) change(e, g, slots_.slot(e, g), partner_value_[e]);
-            change(e, f, slots_.slot(e, f), 0.0);
+            const std::int64_t e = live[i];
+            if (e == g) {
+                refresh_row(g, f, i);
+            } else if (e < f) {
+                if (e < g) change(e, g, slots_.slot(e, g), partner_value_[e]);
+                change(e, f, slots_.slot(e, f), 0.0);
+            } else {
+                change(f, e, slots_.slot(f, e), 0.0);
+            }
         }
-        for (std::int64_t h = f + 1; h < n_; ++h)
-            if (active_[h]) change(f, h, slots_.slot(f, h), 0.0);
         rows_.set_exact(f, 0.0, f);
+    }
+
+    // Row g, at `place` in the active list, rescored whole; (g, f) leaves
+    // the groups (a pair of no group starts none).
+    void refresh_row(std::int64_t g, std::int64_t f, std::int32_t place) {
+        const std::int32_t *live = live_.get();
+        double m = 0.0;
+        std::int64_t arg = g;
+        change(g, f, slots_.slot(g, f), 0.0);
+        for (std::int32_t j = place + 1; j < live_count_; ++j) {
+            const std::int64_t h = live[j];
+            const double v = partner_value_[h];
+            change(g, h, slots_.slot(g, h), v);
+            if (v > m) {
+                m = v;
+                arg = h;
+            }
+        }
+        rows_.set_exact(g, m, arg);
     }
 
     // f joins g: the pairs' sums are read while the cells are where they
@@ -671,6 +724,10 @@ private:
     void merge_rows(std::int64_t g, std::int64_t f) {
         const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
         for (std::int64_t l = 0; l < n_; ++l) {
+            if (l + kAhead < n_) {
+                prefetch(&w_[cell(g, l + kAhead, g_target)]);
+                prefetch(&w_[cell(f, l + kAhead, f_target)]);
+            }
             const double v = w_[cell(g, l, g_target)];
             const double u = w_[cell(f, l, f_target)];
             old_row_[l] = v;
@@ -684,6 +741,10 @@ private:
             if (l != f) row_f[l] = row_f_[l];
         target_[g] = 1;
         for (std::int64_t l = 0; l < n_; ++l) {
+            if (l + kAhead < n_) {
+                prefetch(&w_[cell(g, l + kAhead, true)]);
+                prefetch(&w_[at(l + kAhead, g)]);
+            }
             if (l == g) continue;
             w_[cell(g, l, true)] = row_[l];
             if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
@@ -697,6 +758,11 @@ private:
         size_[g] += size_[f];
         size_[f] = 0;
         active_[f] = 0;
+        std::int32_t *live = live_.get();
+        std::int32_t *end = live + live_count_;
+        std::int32_t *gone = std::lower_bound(live, end, static_cast<std::int32_t>(f));
+        std::memmove(gone, gone + 1, static_cast<std::size_t>(end - gone - 1) * sizeof(std::int32_t));
+        --live_count_;
     }
 
     // A running sum and whether a marker was met.
@@ -893,6 +959,8 @@ private:
     Scratch<std::int32_t> actives_;  // partners of the merged cluster, grouped by kind
     Scratch<std::int32_t> members_;  // the merged cluster's members, in order
     Scratch<unsigned char> active_;
+    Scratch<std::int32_t> live_;  // the active clusters, ascending
+    std::int32_t live_count_ = 0;
     Scratch<unsigned char> target_;
     Scratch<unsigned char> abandoned_;
     Scratch<std::int32_t> flat_;       // partners' members, run after run
