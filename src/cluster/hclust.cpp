@@ -4,6 +4,7 @@
 #include "cluster/hclust_buckets.h"
 #include "cluster/hclust_pairs.h"
 #include "cluster/hclust_rows.h"
+#include "cluster/hclust_storage.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -15,42 +16,8 @@
 namespace quorvex::cluster {
 namespace {
 
-// The merge walks columns of the n x n storage, whose cells lie a row apart:
-// no hardware prefetcher follows such strides across pages, so each loop asks
-// for the cell it will read this many steps ahead.
-constexpr std::int64_t kAhead = 12;
-
-inline void prefetch(const void *p) { __builtin_prefetch(p); }
-
-// Storage. One n x n array holds both the working distances W and the scores
-// of the pairs that need storing, so that the whole call needs little more
-// than W itself.
-//
-// A point becomes a "target" the first time a cluster merges into it. From
-// then on its row and column of W are equal (every merge into it mirrors the
-// row into the column, and every later merge into another point mirrors that
-// point's cell with it), so one cell per couple suffices:
-//   W(a, b) lives at (a, b) when neither is a target or only a is,
-//                 at (b, a) when only b is,
-//                 at (min, max) when both are.
-// The cells this frees hold the scores of the pairs that involve a
-// non-singleton cluster (active non-singleton clusters are exactly the active
-// targets). For clusters e < f the score lives at
-//                 (f, e) when e is a target,
-//                 (e, f) when only f is.
-// The score of two singletons is not stored: their cell (e, f) still holds
-// the input distance, from which the score follows in one division. The
-// diagonal is never read, as a point never pairs with itself.
-//
-// With incremental sums (bit-symmetric input) the same cells hold the pairs'
-// raw sums instead of their scores, with one bit per pair for a marker met
-// and one for a sum that is the member-order one; a pair's score is then
-// known as a range, made exact where a decision needs it.
-//
-// Scores only ever sit in rows of active clusters. So once a point is merged
-// away its row is free to hold a full copy of W(a, .), kept up as column g
-// changes: the sums of a merged cluster, mostly over such points, then read
-// rows instead of jumping down columns.
+// The randomised clustering: each pass finds the best score, draws the pair
+// to merge, and merges it; the pieces below hold the state between passes.
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
@@ -58,36 +25,25 @@ public:
 
     bool init() {
         const std::size_t n = static_cast<std::size_t>(n_);
-        w_ = Scratch<double>(new (std::nothrow) double[n * n]);
-        row_ = try_scratch<double>(n);
-        row_f_ = try_scratch<double>(n);
         partner_value_ = try_scratch<double>(n);
         acc_ = try_scratch<double>(n);
-        next_ = try_scratch<std::int32_t>(n);
-        tail_ = try_scratch<std::int32_t>(n);
-        size_ = try_scratch<std::int32_t>(n);
         actives_ = try_scratch<std::int32_t>(n);
         members_ = try_scratch<std::int32_t>(n);
-        active_ = try_scratch<unsigned char>(n);
-        target_ = try_scratch<unsigned char>(n);
         abandoned_ = try_scratch<unsigned char>(n);
         flat_ = try_scratch<std::int32_t>(n);
         run_start_ = try_scratch<std::int32_t>(n);
-        live_ = try_scratch<std::int32_t>(n);
-        if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ ||
-            !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ || !live_ ||
+        if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !acc_ || !actives_ ||
+            !members_ || !abandoned_ || !flat_ || !run_start_ ||
             !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
             !buckets_.init(n_) || !rows_.init(n_))
             return false;
         const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
-        old_row_ = try_scratch<double>(n);
         sum_g_ = try_scratch<double>(n);
         sum_f_ = try_scratch<double>(n);
         lost_ = try_scratch<unsigned char>(n);
         missed_ = try_scratch<std::uint64_t>(words);
         exact_ = try_scratch<std::uint64_t>(words);
-        if (!old_row_ || !sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
-        std::memcpy(w_.get(), input_, n * n * sizeof(double));
+        if (!sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
         choose_path();
         budget_ = 16 * static_cast<std::int64_t>(n_);
         if (incremental_) {
@@ -103,14 +59,6 @@ public:
                 }
             missed_[slot / 64] = word;  // the last, partial word
         }
-        for (std::int32_t e = 0; e < n_; ++e) {
-            next_[e] = -1;
-            tail_[e] = e;
-            size_[e] = 1;
-            active_[e] = 1;
-            live_[e] = e;
-        }
-        live_count_ = n_;
         build_indexes();
         return true;
     }
@@ -206,7 +154,7 @@ public:
         std::vector<Candidate> list;
         for (std::int64_t e = 0; e < n_; ++e)
             for (std::int64_t h = e + 1; h < n_; ++h) {
-                if (!active_[e] || !active_[h] || codes_[static_cast<std::size_t>(slots_.slot(e, h))] == 0) continue;
+                if (!clusters_.active(e) || !clusters_.active(h) || codes_[static_cast<std::size_t>(slots_.slot(e, h))] == 0) continue;
                 const double v = exact_score(e, h);
                 list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
                                 v > 0.0 ? acceptance_weight(v, best) : -1});
@@ -227,8 +175,8 @@ public:
     double best_score() {
         for (;;) {
             std::int64_t top = -1;
-            for (std::int32_t i = 0; i < live_count_; ++i) {
-                const std::int64_t e = live_[i];
+            for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+                const std::int64_t e = clusters_.live()[i];
                 if (buckets_.row_total(e) != 0 && (top < 0 || rows_.bound(e) > rows_.bound(top))) top = e;
             }
             if (top < 0) return 0.0;
@@ -349,21 +297,14 @@ public:
         word = on ? word | mask : word & ~mask;
     }
 
-    // Where the pair e < f keeps its score, or with incremental sums its sum:
-    // the layout's cell for it, or for two singletons their W.
-    std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
-        if (target_[e]) return at(f, e);
-        return at(e, f);
-    }
-
     // The pair's sum in member order, from W (the pair never met a marker).
     double exact_sum(std::int64_t e, std::int64_t f) const {
-        const bool e_target = target_[e] != 0;
+        const bool e_target = storage_.target(e);
         double sum = 0.0;
-        for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a]) {
-            const double *row = w_.get() + at(a, 0);
-            for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b])
-                sum += a == e ? w_[cell(a, b, e_target)] : row[b];
+        for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a)) {
+            const double *row = storage_.row(a);
+            for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters_.next(b))
+                sum += a == e ? storage_.w(a, b, e_target) : row[b];
         }
         return sum;
     }
@@ -371,17 +312,17 @@ public:
     // Whether the stored sum is the member-order sum (0.0 + it, for the sign
     // of a singleton pair's zero).
     bool sum_exact(std::int64_t e, std::int64_t f) const {
-        return integer_ || bit(exact_, slots_.slot(e, f)) || (size_[e] == 1 && size_[f] == 1);
+        return integer_ || bit(exact_, slots_.slot(e, f)) || (clusters_.size(e) == 1 && clusters_.size(f) == 1);
     }
 
     void make_exact(std::int64_t e, std::int64_t f) {
-        w_[pair_cell(e, f)] = exact_sum(e, f);
+        storage_.pair(e, f) = exact_sum(e, f);
         put_bit(exact_, slots_.slot(e, f), true);
-        work_ += static_cast<std::int64_t>(size_[e]) * size_[f];
+        work_ += static_cast<std::int64_t>(clusters_.size(e)) * clusters_.size(f);
     }
 
     double mean_score(double sum, std::int64_t e, std::int64_t f) const {
-        const std::int32_t pairs = size_[e] * size_[f];
+        const std::int32_t pairs = clusters_.size(e) * clusters_.size(f);
         return 1.0 / (sum / pairs);
     }
 
@@ -389,7 +330,7 @@ public:
     // the member-order sum, and the score falls as the sum grows, each
     // rounding being monotone. Empty (lo > hi) when the sum's sign is open.
     void score_range(std::int64_t e, std::int64_t f, double &lo, double &hi) const {
-        const double t = w_[pair_cell(e, f)];
+        const double t = storage_.pair(e, f);
         if (sum_exact(e, f)) {
             lo = hi = mean_score(0.0 + t, e, f);
             return;
@@ -397,7 +338,7 @@ public:
         // Widened so that the rounding of t -/+ bound cannot move an end
         // inside: fl(t - b') <= t - bound for b' = bound (1 + 2^-50) +
         // |t| 2^-51, as fl(x) <= x + u |x|.
-        const double bound = sum_bound(size_[e], size_[f]) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
+        const double bound = sum_bound(clusters_.size(e), clusters_.size(f)) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
         const double sum_lo = t - bound;
         const double sum_hi = t + bound;
         if (sum_hi < 0.0) {
@@ -415,8 +356,8 @@ public:
     // the range leaves open whether it is a candidate or its group.
     double classify(std::int64_t e, std::int64_t f) {
         if (bit(missed_, slots_.slot(e, f))) return 0.0;
-        if (size_[e] == 1 && size_[f] == 1) {
-            const double s = mean_score(0.0 + w_[at(e, f)], e, f);
+        if (clusters_.size(e) == 1 && clusters_.size(f) == 1) {
+            const double s = mean_score(0.0 + storage_.pair(e, f), e, f);
             return s > 0.0 ? s : 0.0;
         }
         double lo = 0.0, hi = 0.0;
@@ -438,7 +379,7 @@ public:
     // bound): r below its weight. The range's two weights settle most
     // draws; the others make the sum exact.
     bool accepts(std::int64_t g, std::int64_t f, std::int32_t r, double best) {
-        if (!incremental_) return r < acceptance_weight(score(g, f), best);
+        if (!incremental_) return r < acceptance_weight(storage_.score(g, f), best);
         double lo = 0.0, hi = 0.0;
         score_range(g, f, lo, hi);
         if (r < acceptance_weight(lo, best)) return true;
@@ -450,39 +391,41 @@ public:
 
     // The score the definition computes for the active pair e < f.
     double exact_score(std::int64_t e, std::int64_t f) const {
-        if (!incremental_) return score(e, f);
+        if (!incremental_) return storage_.score(e, f);
         if (bit(missed_, slots_.slot(e, f))) return 0.0;
-        return mean_score(sum_exact(e, f) ? 0.0 + w_[pair_cell(e, f)] : exact_sum(e, f), e, f);
+        return mean_score(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
     }
 
     // The sums of g's and f's pairs and whether they met a marker, read
     // before the merge moves cells.
     void gather_sums(std::int64_t g, std::int64_t f) {
-        const std::int32_t *live = live_.get();
-        for (std::int32_t i = 0; i < live_count_; ++i) {
-            if (i + kAhead < live_count_) {
+        const std::int32_t *live = clusters_.live();
+        for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+            if (i + kAhead < clusters_.live_count()) {
                 const std::int64_t a = live[i + kAhead];
-                prefetch(&w_[pair_cell(std::min(g, a), std::max(g, a))]);
-                prefetch(&w_[pair_cell(std::min(f, a), std::max(f, a))]);
+                prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
+                prefetch(storage_.pair_address(std::min(f, a), std::max(f, a)));
             }
             const std::int64_t h = live[i];
             if (h == g || h == f) continue;
             const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
             const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
             lost_[h] = static_cast<unsigned char>(bit(missed_, gs) || bit(missed_, fs));
-            sum_g_[h] = w_[pair_cell(std::min(g, h), std::max(g, h))];
-            sum_f_[h] = w_[pair_cell(std::min(f, h), std::max(f, h))];
+            sum_g_[h] = storage_.pair(std::min(g, h), std::max(g, h));
+            sum_f_[h] = storage_.pair(std::min(f, h), std::max(f, h));
         }
     }
 
     // The sums of g's pairs after f joined it: the two old sums plus the
     // change of row g over the partner's members.
     void update_sums(std::int64_t g) {
-        const std::int32_t *live = live_.get();
-        for (std::int32_t i = 0; i < live_count_; ++i) {
-            if (i + kAhead < live_count_) {
+        const std::int32_t *live = clusters_.live();
+        const double *row = storage_.merged_row();
+        const double *old_row = storage_.previous_row();
+        for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+            if (i + kAhead < clusters_.live_count()) {
                 const std::int64_t a = live[i + kAhead];
-                prefetch(&w_[pair_cell(std::min(g, a), std::max(g, a))]);
+                prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
             }
             const std::int64_t h = live[i];
             if (h == g) continue;
@@ -495,8 +438,8 @@ public:
                 continue;
             }
             double change = 0.0;
-            for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = next_[b]) change += row_[b] - old_row_[b];
-            w_[pair_cell(e, f)] = (sum_g_[h] + sum_f_[h]) + change;
+            for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row[b] - old_row[b];
+            storage_.pair(e, f) = (sum_g_[h] + sum_f_[h]) + change;
             partner_value_[h] = classify(e, f);
         }
     }
@@ -508,10 +451,10 @@ public:
     void leave_incremental() {
         incremental_ = false;
         for (std::int64_t g = 0; g < n_; ++g) {
-            if (!active_[g] || size_[g] == 1) continue;
+            if (!clusters_.active(g) || clusters_.size(g) == 1) continue;
             rescore(g);
             for (std::int64_t h = 0; h < n_; ++h) {
-                if (!active_[h] || h == g) continue;
+                if (!clusters_.active(h) || h == g) continue;
                 const std::int64_t e = std::min(g, h), f = std::max(g, h);
                 change(e, f, slots_.slot(e, f), partner_value_[h]);
             }
@@ -530,7 +473,7 @@ public:
             for (std::int64_t f = e + 1; f < n_; ++f) {
                 const std::int64_t slot = slots_.slot(e, f);
                 const ScoreBuckets::Code held = codes_[static_cast<std::size_t>(slot)];
-                if (!active_[e] || !active_[f]) {
+                if (!clusters_.active(e) || !clusters_.active(f)) {
                     faults += held != ScoreBuckets::kNone;
                     continue;
                 }
@@ -538,9 +481,9 @@ public:
                 ++counts[held];
                 bool met = false;
                 double sum = 0.0;
-                for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a])
-                    for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b]) {
-                        const double t = w_[a == e ? cell(a, b, target_[a] != 0) : at(a, b)];
+                for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a))
+                    for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters_.next(b)) {
+                        const double t = a == e ? storage_.w(a, b) : storage_.row(a)[b];
                         met = met || t == missing_;
                         sum += t;
                     }
@@ -570,49 +513,22 @@ public:
 
     void add_histogram(std::int32_t *size_counts) const {
         for (std::int32_t k = 0; k < n_; ++k) {
-            if (size_[k] <= 0) continue;
-            std::int32_t &cell = size_counts[size_[k] - 1];
+            if (clusters_.size(k) <= 0) continue;
+            std::int32_t &cell = size_counts[clusters_.size(k) - 1];
             cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell) + 1u);
         }
     }
 
 private:
-    std::size_t at(std::int64_t a, std::int64_t b) const {
-        return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b);
-    }
-
-    // Position of W(a, b), chosen without a branch: which of the two it is
-    // follows no pattern inside a sum or along a row.
-    std::size_t cell(std::int64_t a, std::int64_t b, bool a_target) const {
-        const bool flip = (target_[b] != 0) & (!a_target | (a > b));
-        return flip ? at(b, a) : at(a, b);
-    }
-
-    // Score of the active clusters e < f.
-    double score(std::int64_t e, std::int64_t f) const {
-        if (target_[e]) return w_[at(f, e)];
-        if (target_[f]) return w_[at(e, f)];
-        return singleton_score(w_[at(e, f)]);
-    }
-
-    // Spelled out as for any pair, sum from 0.0 and mean over a size product
-    // of 1, so that the bits match: 0.0 + -0.0 is +0.0, which scores +inf.
-    double singleton_score(double t) const {
-        if (t == missing_) return 0.0;
-        double sum = 0.0;
-        sum += t;
-        return 1.0 / (sum / 1.0);
-    }
-
     // What the indexes hold for a slot: the score where it is positive and
     // both clusters are active, else 0 (NaN, -0.0 and negative scores are
     // never candidates and never raise the best score). With incremental
     // sums, the upper end of the score's range, once the range settles
     // whether the pair is a candidate and its group.
     double slot_value(std::int64_t e, std::int64_t f) {
-        if (!active_[e] || !active_[f]) return 0.0;
+        if (!clusters_.active(e) || !clusters_.active(f)) return 0.0;
         if (incremental_) return classify(e, f);
-        const double s = score(e, f);
+        const double s = storage_.score(e, f);
         return s > 0.0 ? s : 0.0;
     }
 
@@ -620,7 +536,7 @@ private:
     void build_indexes() {
         std::uint16_t *code = codes_.get();
         for (std::int64_t e = 0; e < n_; ++e) {
-            const double *row = w_.get() + at(e, 0);
+            const double *row = storage_.row(e);
             double m = 0.0;
             std::int64_t arg = e;
             for (std::int64_t f = e + 1; f < n_; ++f, ++code) {
@@ -637,7 +553,7 @@ private:
     }
 
     double slot_value_of_distance(double t) const {
-        const double s = singleton_score(t);
+        const double s = storage_.singleton_score(t);
         return s > 0.0 ? s : 0.0;
     }
 
@@ -663,9 +579,9 @@ private:
     // The order of the changes matters: a group's place in the draw is where
     // it first got a member.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        const std::int32_t *live = live_.get();
-        for (std::int32_t i = 0; i < live_count_; ++i) {
-            if (i + kAhead < live_count_) {
+        const std::int32_t *live = clusters_.live();
+        for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+            if (i + kAhead < clusters_.live_count()) {
                 const std::int64_t a = live[i + kAhead];
                 if (a < g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, g))]);
                 if (a < f && a != g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, f))]);
@@ -687,11 +603,11 @@ private:
     // Row g, at `place` in the active list, rescored whole; (g, f) leaves
     // the groups (a pair of no group starts none).
     void refresh_row(std::int64_t g, std::int64_t f, std::int32_t place) {
-        const std::int32_t *live = live_.get();
+        const std::int32_t *live = clusters_.live();
         double m = 0.0;
         std::int64_t arg = g;
         change(g, f, slots_.slot(g, f), 0.0);
-        for (std::int32_t j = place + 1; j < live_count_; ++j) {
+        for (std::int32_t j = place + 1; j < clusters_.live_count(); ++j) {
             const std::int64_t h = live[j];
             const double v = partner_value_[h];
             change(g, h, slots_.slot(g, h), v);
@@ -709,60 +625,13 @@ private:
     // indexes learn the new values.
     void merge(std::int64_t g, std::int64_t f) {
         if (incremental_) gather_sums(g, f);
-        merge_rows(g, f);
-        join_members(g, f);
+        storage_.merge(g, f, clusters_);
+        clusters_.join(g, f);
         work_ = 0;
-        budget_ = (16 + static_cast<std::int64_t>(size_[g])) * n_;
+        budget_ = (16 + static_cast<std::int64_t>(clusters_.size(g))) * n_;
         if (incremental_) update_sums(g);
         else rescore(g);
         refresh_pairs(g, f);
-    }
-
-    // Row g becomes the element-wise minimum of rows g and f, the marker
-    // winning, and column g mirrors it; all of it is read before any of it
-    // is written, as the write may move cells between the two layouts.
-    void merge_rows(std::int64_t g, std::int64_t f) {
-        const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
-        for (std::int64_t l = 0; l < n_; ++l) {
-            if (l + kAhead < n_) {
-                prefetch(&w_[cell(g, l + kAhead, g_target)]);
-                prefetch(&w_[cell(f, l + kAhead, f_target)]);
-            }
-            const double v = w_[cell(g, l, g_target)];
-            const double u = w_[cell(f, l, f_target)];
-            old_row_[l] = v;
-            row_f_[l] = u;
-            row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
-        }
-        // f leaves the active clusters: its row becomes a full copy of
-        // W(f, .), over its cells that held scores or nothing.
-        double *row_f = w_.get() + at(f, 0);
-        for (std::int64_t l = 0; l < n_; ++l)
-            if (l != f) row_f[l] = row_f_[l];
-        target_[g] = 1;
-        for (std::int64_t l = 0; l < n_; ++l) {
-            if (l + kAhead < n_) {
-                prefetch(&w_[cell(g, l + kAhead, true)]);
-                prefetch(&w_[at(l + kAhead, g)]);
-            }
-            if (l == g) continue;
-            w_[cell(g, l, true)] = row_[l];
-            if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
-        }
-    }
-
-    // Members keep their order: g's, then f's.
-    void join_members(std::int64_t g, std::int64_t f) {
-        next_[tail_[g]] = static_cast<std::int32_t>(f);
-        tail_[g] = tail_[f];
-        size_[g] += size_[f];
-        size_[f] = 0;
-        active_[f] = 0;
-        std::int32_t *live = live_.get();
-        std::int32_t *end = live + live_count_;
-        std::int32_t *gone = std::lower_bound(live, end, static_cast<std::int32_t>(f));
-        std::memmove(gone, gone + 1, static_cast<std::size_t>(end - gone - 1) * sizeof(std::int32_t));
-        --live_count_;
     }
 
     // A running sum and whether a marker was met.
@@ -784,7 +653,7 @@ private:
         const std::int32_t *members;
         std::int32_t size;
     };
-    Run run_of(std::int32_t i) const { return {flat_.get() + run_start_[i], size_[actives_[i]]}; }
+    Run run_of(std::int32_t i) const { return {flat_.get() + run_start_[i], clusters_.size(actives_[i])}; }
 
     // Appends the member lists of partners list[from..to) to one array
     // (emptied for each merge): the sums then walk arrays instead of chasing
@@ -793,7 +662,7 @@ private:
     void flatten_runs(const std::int32_t *list, std::int32_t from, std::int32_t to) {
         for (std::int32_t i = from; i < to; ++i) {
             run_start_[i] = flat_used_;
-            for (std::int32_t b = list[i]; b != -1; b = next_[b]) flat_[flat_used_++] = b;
+            for (std::int32_t b = list[i]; b != -1; b = clusters_.next(b)) flat_[flat_used_++] = b;
         }
     }
 
@@ -831,10 +700,9 @@ private:
     // Singleton partners share one pass over g's members; a sum goes on past
     // a marker, as its pair then scores 0 whatever the sum.
     void rescore(std::int64_t g) {
-        const std::size_t n = static_cast<std::size_t>(n_);
         const double missing = missing_;
-        const double *w = w_.get();
-        const std::int32_t *next = next_.get();
+        const PairStorage &w = storage_;
+        const std::int32_t *next = clusters_.links();
         std::int32_t *list = actives_.get();
         double *acc = acc_.get();
         unsigned char *bad = abandoned_.get();
@@ -843,16 +711,16 @@ private:
         // below g, then larger clusters below g.
         std::int32_t count = 0;
         for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
-            if (active_[h] && size_[h] == 1) list[count++] = h;
+            if (clusters_.active(h) && clusters_.size(h) == 1) list[count++] = h;
         const std::int32_t singles_above = count;
         for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
-            if (active_[h] && size_[h] > 1) list[count++] = h;
+            if (clusters_.active(h) && clusters_.size(h) > 1) list[count++] = h;
         const std::int32_t above = count;
         for (std::int32_t h = 0; h < g; ++h)
-            if (active_[h] && size_[h] == 1) list[count++] = h;
+            if (clusters_.active(h) && clusters_.size(h) == 1) list[count++] = h;
         const std::int32_t below = count;
         for (std::int32_t h = 0; h < g; ++h)
-            if (active_[h] && size_[h] > 1) list[count++] = h;
+            if (clusters_.active(h) && clusters_.size(h) > 1) list[count++] = h;
         for (std::int32_t i = 0; i < count; ++i) {
             acc[i] = 0.0;
             bad[i] = 0;
@@ -864,28 +732,25 @@ private:
         // Clusters above g: g's members outside, so one pass over them,
         // reading row a.
         for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next[a]) {
-            // A singleton is not a target: W(a, h) is cell (a, h).
-            const double *row = w + static_cast<std::size_t>(a) * n;
+            // A singleton is not a target, so row(a) holds W(a, h).
+            const double *row = w.row(a);
             for (std::int32_t i = 0; i < singles_above; ++i) {
                 const double t = row[list[i]];
                 bad[i] |= static_cast<unsigned char>(t == missing);
                 acc[i] += t;
             }
             if (a == g) {
-                const bool a_target = target_[a] != 0;
-                add_to_runs(singles_above, above, [&](std::int32_t b) { return w[cell(a, b, a_target)]; });
+                const bool a_target = storage_.target(a);
+                add_to_runs(singles_above, above, [&](std::int32_t b) { return w.w(a, b, a_target); });
             } else {
                 add_to_runs(singles_above, above, [row](std::int32_t b) { return row[b]; });
             }
         }
         for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
-            // W(h, b) for a singleton h is cell (b, h) when b is a target,
-            // else (h, b).
-            const bool by_row = target_[b] != 0;
-            const double *base = by_row ? w + static_cast<std::size_t>(b) * n : w + b;
-            const std::size_t stride = by_row ? 1 : n;
+            // A singleton is not a target.
+            const PairStorage::Line line = w.towards_non_targets(b);
             for (std::int32_t i = above; i < below; ++i) {
-                const double t = base[static_cast<std::size_t>(list[i]) * stride];
+                const double t = line.base[static_cast<std::size_t>(list[i]) * line.stride];
                 bad[i] |= static_cast<unsigned char>(t == missing);
                 acc[i] += t;
             }
@@ -899,11 +764,11 @@ private:
         // The representative, first in its list, is active: its cells
         // follow the layout. Every later member's row is full.
         const auto add_first = [&](Sum &s, std::int32_t a) {
-            const bool a_target = target_[a] != 0;
-            for (std::int32_t j = 0; j < inner_size; ++j) s.add(w[cell(a, inner[j], a_target)], missing);
+            const bool a_target = storage_.target(a);
+            for (std::int32_t j = 0; j < inner_size; ++j) s.add(w.w(a, inner[j], a_target), missing);
         };
         const auto add_row = [&](Sum &s, std::int32_t a) {
-            const double *row = w + static_cast<std::size_t>(a) * n;
+            const double *row = w.row(a);
             for (std::int32_t j = 0; j < inner_size; ++j) s.add(row[inner[j]], missing);
         };
         std::int32_t i = below;
@@ -915,8 +780,8 @@ private:
             add_first(s1, r1.members[0]);
             std::int32_t t = 1;
             for (; t < both && !(s0.lost && s1.lost); ++t) {
-                const double *row0 = w + static_cast<std::size_t>(r0.members[t]) * n;
-                const double *row1 = w + static_cast<std::size_t>(r1.members[t]) * n;
+                const double *row0 = w.row(r0.members[t]);
+                const double *row1 = w.row(r1.members[t]);
                 for (std::int32_t j = 0; j < inner_size; ++j) {
                     s0.add(row0[inner[j]], missing);
                     s1.add(row1[inner[j]], missing);
@@ -937,9 +802,9 @@ private:
         for (i = 0; i < count; ++i) {
             const std::int32_t h = list[i];
             // The size product is a 32-bit integer; it stays below n*n/4.
-            const std::int32_t pairs = size_[h] * size_[g];
+            const std::int32_t pairs = clusters_.size(h) * clusters_.size(g);
             const double s = bad[i] ? 0.0 : 1.0 / (acc[i] / pairs);
-            w_[h > g || !target_[h] ? at(h, g) : at(g, h)] = s;
+            storage_.pair(std::min(g, static_cast<std::int64_t>(h)), std::max(g, static_cast<std::int64_t>(h))) = s;
             partner_value_[h] = s > 0.0 ? s : 0.0;
         }
     }
@@ -948,26 +813,17 @@ private:
     std::int32_t n_;
     double missing_;
     PairSlots slots_;
-    Scratch<double> w_;
-    Scratch<double> row_;
-    Scratch<double> row_f_;
+    PairStorage storage_;
+    Clusters clusters_;
     Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
     Scratch<double> acc_;
-    Scratch<std::int32_t> next_;  // member lists, linked from the representative
-    Scratch<std::int32_t> tail_;
-    Scratch<std::int32_t> size_;
     Scratch<std::int32_t> actives_;  // partners of the merged cluster, grouped by kind
     Scratch<std::int32_t> members_;  // the merged cluster's members, in order
-    Scratch<unsigned char> active_;
-    Scratch<std::int32_t> live_;  // the active clusters, ascending
-    std::int32_t live_count_ = 0;
-    Scratch<unsigned char> target_;
     Scratch<unsigned char> abandoned_;
     Scratch<std::int32_t> flat_;       // partners' members, run after run
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
     Scratch<std::uint16_t> codes_;  // score group of each slot
-    Scratch<double> old_row_;       // row g before a merge
     Scratch<double> sum_g_;         // sums of g's and f's pairs before it, by partner
     Scratch<double> sum_f_;
     Scratch<unsigned char> lost_;   // whether either met a marker

@@ -7,4 +7,5 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/neighbours.cpp
   src/cluster/neighbours_api.cpp
   src/cluster/hclust.cpp
+  src/cluster/hclust_storage.cpp
   src/cluster/hclust_api.cpp)
