@@ -5,6 +5,7 @@
 #include "cluster/hclust_pairs.h"
 #include "cluster/hclust_rows.h"
 #include "cluster/hclust_storage.h"
+#include "cluster/hclust_sums.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace {
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
-        : input_(distances), n_(n), missing_(missing), slots_(n) {}
+        : input_(distances), n_(n), missing_(missing), slots_(n), sums_(storage_, clusters_, n) {}
 
     bool init() {
         const std::size_t n = static_cast<std::size_t>(n_);
@@ -37,28 +38,7 @@ public:
             !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
             !buckets_.init(n_) || !rows_.init(n_))
             return false;
-        const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
-        sum_g_ = try_scratch<double>(n);
-        sum_f_ = try_scratch<double>(n);
-        lost_ = try_scratch<unsigned char>(n);
-        missed_ = try_scratch<std::uint64_t>(words);
-        exact_ = try_scratch<std::uint64_t>(words);
-        if (!sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
-        choose_path();
-        budget_ = 16 * static_cast<std::int64_t>(n_);
-        if (incremental_) {
-            std::uint64_t word = 0;
-            std::size_t slot = 0;
-            for (std::size_t e = 0; e < n; ++e)
-                for (std::size_t f = e + 1; f < n; ++f, ++slot) {
-                    word |= static_cast<std::uint64_t>(input_[e * n + f] == missing_) << (slot % 64);
-                    if (slot % 64 == 63) {
-                        missed_[slot / 64] = word;
-                        word = 0;
-                    }
-                }
-            missed_[slot / 64] = word;  // the last, partial word
-        }
+        if (!sums_.init(input_, missing_)) return false;
         build_indexes();
         return true;
     }
@@ -125,7 +105,7 @@ public:
             const Group &group = groups_[k];
             find_member(group.code, static_cast<std::int64_t>(u / static_cast<std::uint64_t>(group.bound)), g, f);
             const auto r = static_cast<std::int32_t>(u % static_cast<std::uint64_t>(group.bound));
-            if (accepts(g, f, r, best)) return;
+            if (sums_.accepts(g, f, r, best)) return;
         }
     }
 
@@ -155,7 +135,7 @@ public:
         for (std::int64_t e = 0; e < n_; ++e)
             for (std::int64_t h = e + 1; h < n_; ++h) {
                 if (!clusters_.active(e) || !clusters_.active(h) || codes_[static_cast<std::size_t>(slots_.slot(e, h))] == 0) continue;
-                const double v = exact_score(e, h);
+                const double v = sums_.exact_score(e, h);
                 list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
                                 v > 0.0 ? acceptance_weight(v, best) : -1});
             }
@@ -182,15 +162,15 @@ public:
             if (top < 0) return 0.0;
             if (rows_.loose(top)) {
                 recompute_row(top);
-            } else if (!incremental_) {
+            } else if (!sums_.on()) {
                 return rows_.bound(top);
             } else {
                 const std::int64_t h = rows_.arg(top);
-                if (settled(top, h)) return rows_.bound(top);
-                make_exact(top, h);
+                if (sums_.settled(top, h)) return rows_.bound(top);
+                sums_.make_exact(top, h);
                 rows_.note(top, h, slot_value(top, h));
-                work_ += n_;
-                if (work_ > budget_) leave_incremental();
+                sums_.charge(n_);
+                if (sums_.over_budget()) leave_incremental();
             }
         }
     }
@@ -213,235 +193,8 @@ public:
     }
 
     double settled_value(std::int64_t e, std::int64_t f) {
-        if (!incremental_) return slot_value(e, f);
-        double lo = 0.0, hi = 0.0;
-        score_range(e, f, lo, hi);
-        return hi;
-    }
-
-    // Incremental sums need a matrix symmetric bit for bit (so that W stays
-    // symmetric under the merges) whose distances, markers aside, are finite
-    // and of moderate size (so that no sum overflows and the bound below
-    // holds without underflow). Integer distances whose sums stay below 2^53
-    // are added exactly: their bound is 0.
-    void choose_path() {
-        const std::size_t n = static_cast<std::size_t>(n_);
-        constexpr std::size_t kTile = 32;  // the mirrored reads stay in cache
-        bool symmetric = true, integers = true;
-        double largest = 0.0;
-        for (std::size_t a0 = 0; a0 < n && symmetric; a0 += kTile)
-            for (std::size_t b0 = a0; b0 < n && symmetric; b0 += kTile)
-                for (std::size_t a = a0; a < std::min(n, a0 + kTile); ++a)
-                    for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b) {
-                        const double t = input_[a * n + b];
-                        symmetric &= std::bit_cast<std::uint64_t>(t) == std::bit_cast<std::uint64_t>(input_[b * n + a]);
-                        if (t == missing_) continue;
-                        symmetric &= std::isfinite(t);
-                        largest = std::max(largest, std::fabs(t));
-                        if (integers) integers = t == std::floor(t);  // floor is a call
-                    }
-        integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
-        incremental_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
-        largest_ = largest;
-    }
-
-    // How far a stored sum of the pair of clusters of sizes a and b may lie
-    // from the sum the definition adds in member order, when neither is
-    // exact. With m = a b, K = max(a, b), u = 2^-53 and M the largest |W|
-    // (no W ever exceeds the largest input distance, markers aside):
-    //
-    //   |stored - member order| <= (m - 1) u M (2 K^2 + 3 m) (1 + 2^-18).
-    //
-    // Write R for the real sum of the pair's current W. Each addition or
-    // subtraction of doubles rounds to x (1 + d), |d| <= u, underflow
-    // included (sums that underflow are exact), and nothing overflows.
-    // - Member order: recursive summation from 0.0 of m terms of magnitude
-    //   <= M is within (m - 1) u (1 + 2^-20) m M of R (the classical bound
-    //   gamma_{m-1} times the sum of magnitudes; (m - 1) u <= 2^-22 since
-    //   n^2 < 2^31).
-    // - Stored sums: two singletons store their W, which is R. When f joins
-    //   g, the pair (g + f, h) stores (S(g,h) + S(f,h)) + D, where D sums in
-    //   order over the k members b of h the differences W'(g,b) - W(g,b)
-    //   between row g after and before the merge (no other W in the pair's
-    //   block changes, and no W in its block changed since its sums were
-    //   stored). In reals, R(g + f, h) = R(g, h) + R(f, h) + sum of the
-    //   differences. The new rounding errors: each difference, of magnitude
-    //   <= 2M, rounds by <= 2uM; their sum by <= gamma_{k-1} 2kM (1 + u);
-    //   together <= 2 k^2 u M (1 + 2^-19). The two additions round by <= u
-    //   times their results, which are within a factor 1 + 2^-18 of sums of
-    //   at most m' = (a_g + a_f) k terms of magnitude <= M. So one merge
-    //   adds at most 2 u M (k^2 + m') (1 + 2^-18) to the errors of the two
-    //   sums it starts from. Unfolding, a stored sum is a binary tree whose
-    //   m leaves are singleton pairs and whose m - 1 inner nodes each added
-    //   such an error, with k <= K and m' <= m as clusters only grow: its
-    //   distance from R is at most (m - 1) 2 u M (K^2 + m) (1 + 2^-18),
-    //   which is also at most 2^-18 m M, the premise of the factor used
-    //   above. A sum recomputed in member order is within its own, smaller
-    //   bound of R, so it may stand in for a stored one.
-    // Adding the two distances from R gives the bound; it holds for mixed
-    // signs, as only magnitudes enter. The product below is formed from
-    // exact integers and rounds 4 times, which the extra 2^-12 covers.
-    double sum_bound(std::int64_t a, std::int64_t b) const {
-        if (integer_) return 0.0;
-        const double m = static_cast<double>(a) * static_cast<double>(b);
-        const double k = static_cast<double>(std::max(a, b));
-        return largest_ * (m - 1.0) * (2.0 * k * k + 3.0 * m) * (0x1p-53 * (1.0 + 0x1p-12));
-    }
-
-    static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
-        return (bits[static_cast<std::size_t>(slot) / 64] >> (static_cast<std::size_t>(slot) % 64) & 1u) != 0;
-    }
-    static void put_bit(Scratch<std::uint64_t> &bits, std::int64_t slot, bool on) {
-        const std::uint64_t mask = std::uint64_t{1} << (static_cast<std::size_t>(slot) % 64);
-        std::uint64_t &word = bits[static_cast<std::size_t>(slot) / 64];
-        word = on ? word | mask : word & ~mask;
-    }
-
-    // The pair's sum in member order, from W (the pair never met a marker).
-    double exact_sum(std::int64_t e, std::int64_t f) const {
-        const bool e_target = storage_.target(e);
-        double sum = 0.0;
-        for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a)) {
-            const double *row = storage_.row(a);
-            for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters_.next(b))
-                sum += a == e ? storage_.w(a, b, e_target) : row[b];
-        }
-        return sum;
-    }
-
-    // Whether the stored sum is the member-order sum (0.0 + it, for the sign
-    // of a singleton pair's zero).
-    bool sum_exact(std::int64_t e, std::int64_t f) const {
-        return integer_ || bit(exact_, slots_.slot(e, f)) || (clusters_.size(e) == 1 && clusters_.size(f) == 1);
-    }
-
-    void make_exact(std::int64_t e, std::int64_t f) {
-        storage_.pair(e, f) = exact_sum(e, f);
-        put_bit(exact_, slots_.slot(e, f), true);
-        work_ += static_cast<std::int64_t>(clusters_.size(e)) * clusters_.size(f);
-    }
-
-    double mean_score(double sum, std::int64_t e, std::int64_t f) const {
-        const std::int32_t pairs = clusters_.size(e) * clusters_.size(f);
-        return 1.0 / (sum / pairs);
-    }
-
-    // The range of the pair's score from its stored sum: [lo, hi] holds
-    // the member-order sum, and the score falls as the sum grows, each
-    // rounding being monotone. Empty (lo > hi) when the sum's sign is open.
-    void score_range(std::int64_t e, std::int64_t f, double &lo, double &hi) const {
-        const double t = storage_.pair(e, f);
-        if (sum_exact(e, f)) {
-            lo = hi = mean_score(0.0 + t, e, f);
-            return;
-        }
-        // Widened so that the rounding of t -/+ bound cannot move an end
-        // inside: fl(t - b') <= t - bound for b' = bound (1 + 2^-50) +
-        // |t| 2^-51, as fl(x) <= x + u |x|.
-        const double bound = sum_bound(clusters_.size(e), clusters_.size(f)) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
-        const double sum_lo = t - bound;
-        const double sum_hi = t + bound;
-        if (sum_hi < 0.0) {
-            lo = hi = -1.0;  // every sum in range scores below 0
-        } else if (sum_lo > 0.0) {
-            lo = mean_score(sum_hi, e, f);
-            hi = mean_score(sum_lo, e, f);
-        } else {
-            lo = 1.0;
-            hi = 0.0;
-        }
-    }
-
-    // The pair's slot value with incremental sums, its sum made exact when
-    // the range leaves open whether it is a candidate or its group.
-    double classify(std::int64_t e, std::int64_t f) {
-        if (bit(missed_, slots_.slot(e, f))) return 0.0;
-        if (clusters_.size(e) == 1 && clusters_.size(f) == 1) {
-            const double s = mean_score(0.0 + storage_.pair(e, f), e, f);
-            return s > 0.0 ? s : 0.0;
-        }
-        double lo = 0.0, hi = 0.0;
-        score_range(e, f, lo, hi);
-        if (lo > hi || (hi > 0.0 && ScoreBuckets::code_of(lo) != ScoreBuckets::code_of(hi))) {
-            make_exact(e, f);
-            score_range(e, f, lo, hi);
-        }
-        return hi > 0.0 ? hi : 0.0;
-    }
-
-    bool settled(std::int64_t e, std::int64_t f) const {
-        double lo = 0.0, hi = 0.0;
-        score_range(e, f, lo, hi);
-        return lo == hi;
-    }
-
-    // Whether the drawn candidate (g, f) takes draw r (0 <= r < its group's
-    // bound): r below its weight. The range's two weights settle most
-    // draws; the others make the sum exact.
-    bool accepts(std::int64_t g, std::int64_t f, std::int32_t r, double best) {
-        if (!incremental_) return r < acceptance_weight(storage_.score(g, f), best);
-        double lo = 0.0, hi = 0.0;
-        score_range(g, f, lo, hi);
-        if (r < acceptance_weight(lo, best)) return true;
-        if (r >= acceptance_weight(std::min(hi, best), best)) return false;
-        make_exact(g, f);
-        score_range(g, f, lo, hi);
-        return r < acceptance_weight(lo, best);
-    }
-
-    // The score the definition computes for the active pair e < f.
-    double exact_score(std::int64_t e, std::int64_t f) const {
-        if (!incremental_) return storage_.score(e, f);
-        if (bit(missed_, slots_.slot(e, f))) return 0.0;
-        return mean_score(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
-    }
-
-    // The sums of g's and f's pairs and whether they met a marker, read
-    // before the merge moves cells.
-    void gather_sums(std::int64_t g, std::int64_t f) {
-        const std::int32_t *live = clusters_.live();
-        for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
-            if (i + kAhead < clusters_.live_count()) {
-                const std::int64_t a = live[i + kAhead];
-                prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
-                prefetch(storage_.pair_address(std::min(f, a), std::max(f, a)));
-            }
-            const std::int64_t h = live[i];
-            if (h == g || h == f) continue;
-            const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
-            const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
-            lost_[h] = static_cast<unsigned char>(bit(missed_, gs) || bit(missed_, fs));
-            sum_g_[h] = storage_.pair(std::min(g, h), std::max(g, h));
-            sum_f_[h] = storage_.pair(std::min(f, h), std::max(f, h));
-        }
-    }
-
-    // The sums of g's pairs after f joined it: the two old sums plus the
-    // change of row g over the partner's members.
-    void update_sums(std::int64_t g) {
-        const std::int32_t *live = clusters_.live();
-        const double *row = storage_.merged_row();
-        const double *old_row = storage_.previous_row();
-        for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
-            if (i + kAhead < clusters_.live_count()) {
-                const std::int64_t a = live[i + kAhead];
-                prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
-            }
-            const std::int64_t h = live[i];
-            if (h == g) continue;
-            const std::int64_t e = std::min(g, h), f = std::max(g, h);
-            const std::int64_t slot = slots_.slot(e, f);
-            put_bit(exact_, slot, false);
-            if (lost_[h]) {
-                put_bit(missed_, slot, true);
-                partner_value_[h] = 0.0;
-                continue;
-            }
-            double change = 0.0;
-            for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row[b] - old_row[b];
-            storage_.pair(e, f) = (sum_g_[h] + sum_f_[h]) + change;
-            partner_value_[h] = classify(e, f);
-        }
+        if (!sums_.on()) return slot_value(e, f);
+        return sums_.upper(e, f);
     }
 
     // From here on every pair's score is stored, exact, as without
@@ -449,7 +202,7 @@ public:
     // indexes told. Pairs of two singletons score the same either way, and
     // the row bounds stay above every value, so nothing else changes.
     void leave_incremental() {
-        incremental_ = false;
+        sums_.leave();
         for (std::int64_t g = 0; g < n_; ++g) {
             if (!clusters_.active(g) || clusters_.size(g) == 1) continue;
             rescore(g);
@@ -487,13 +240,14 @@ public:
                         met = met || t == missing_;
                         sum += t;
                     }
-                const double s = met ? 0.0 : mean_score(sum, e, f);
+                const double s = met ? 0.0 : mean_score(sum, clusters_.size(e) * clusters_.size(f));
                 faults += held != ScoreBuckets::code_of(s > 0.0 ? s : 0.0);
-                faults += exact_score(e, f) != s && !(std::isnan(s) && std::isnan(exact_score(e, f)));
-                if (incremental_) {
-                    faults += bit(missed_, slot) != met;
+                const double held_score = sums_.exact_score(e, f);
+                faults += held_score != s && !(std::isnan(s) && std::isnan(held_score));
+                if (sums_.on()) {
+                    faults += sums_.missed(e, f) != met;
                     double lo = 0.0, hi = 0.0;
-                    if (!met) score_range(e, f, lo, hi);
+                    if (!met) sums_.score_range(e, f, lo, hi);
                     if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
                     if (!met && s > 0.0 && !rows_.loose(e)) faults += !(rows_.bound(e) >= hi);
                 } else if (s > 0.0 && !rows_.loose(e)) {
@@ -527,7 +281,7 @@ private:
     // whether the pair is a candidate and its group.
     double slot_value(std::int64_t e, std::int64_t f) {
         if (!clusters_.active(e) || !clusters_.active(f)) return 0.0;
-        if (incremental_) return classify(e, f);
+        if (sums_.on()) return sums_.classify(e, f);
         const double s = storage_.score(e, f);
         return s > 0.0 ? s : 0.0;
     }
@@ -624,12 +378,11 @@ private:
     // scored again (their sums updated, with incremental sums) before the
     // indexes learn the new values.
     void merge(std::int64_t g, std::int64_t f) {
-        if (incremental_) gather_sums(g, f);
+        if (sums_.on()) sums_.gather(g, f);
         storage_.merge(g, f, clusters_);
         clusters_.join(g, f);
-        work_ = 0;
-        budget_ = (16 + static_cast<std::int64_t>(clusters_.size(g))) * n_;
-        if (incremental_) update_sums(g);
+        sums_.start_merge(clusters_.size(g));
+        if (sums_.on()) sums_.update(g, partner_value_.get());
         else rescore(g);
         refresh_pairs(g, f);
     }
@@ -815,6 +568,7 @@ private:
     PairSlots slots_;
     PairStorage storage_;
     Clusters clusters_;
+    IncrementalSums sums_;
     Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
     Scratch<double> acc_;
     Scratch<std::int32_t> actives_;  // partners of the merged cluster, grouped by kind
@@ -824,16 +578,6 @@ private:
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
     Scratch<std::uint16_t> codes_;  // score group of each slot
-    Scratch<double> sum_g_;         // sums of g's and f's pairs before it, by partner
-    Scratch<double> sum_f_;
-    Scratch<unsigned char> lost_;   // whether either met a marker
-    Scratch<std::uint64_t> missed_; // by slot: the pair met a marker (incremental sums)
-    Scratch<std::uint64_t> exact_;  // by slot: its stored sum is the member-order one
-    bool incremental_ = false;
-    bool integer_ = false;
-    double largest_ = 0.0;          // the largest |distance|, markers aside
-    std::int64_t work_ = 0;         // exact recomputation since the last merge
-    std::int64_t budget_ = 0;       // what rescoring that merge would have cost
     ScoreBuckets buckets_;
     RowBounds rows_;
     std::vector<Group> groups_;     // the draw's groups, kept for their storage

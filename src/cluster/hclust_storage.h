@@ -18,6 +18,11 @@ constexpr std::int64_t kAhead = 12;
 
 inline void prefetch(const void *p) { __builtin_prefetch(p); }
 
+// The score of a pair from the sum of its W over its `pairs` couples of
+// members: the inverse of their mean. The size product is a 32-bit integer;
+// it stays below n*n/4.
+inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / pairs); }
+
 // One n x n array holds both W and the scores of the pairs that need
 // storing, so that the whole call needs little more than W itself.
 //

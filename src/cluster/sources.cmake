@@ -8,4 +8,5 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/neighbours_api.cpp
   src/cluster/hclust.cpp
   src/cluster/hclust_storage.cpp
+  src/cluster/hclust_sums.cpp
   src/cluster/hclust_api.cpp)
