@@ -3,6 +3,7 @@
 #include "cluster/draw_generator.h"
 #include "cluster/hclust_buckets.h"
 #include "cluster/hclust_pairs.h"
+#include "cluster/hclust_rescore.h"
 #include "cluster/hclust_rows.h"
 #include "cluster/hclust_storage.h"
 #include "cluster/hclust_sums.h"
@@ -22,23 +23,15 @@ namespace {
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
-        : input_(distances), n_(n), missing_(missing), slots_(n), sums_(storage_, clusters_, n) {}
+        : input_(distances), n_(n), missing_(missing), slots_(n), sums_(storage_, clusters_, n),
+          rescore_(storage_, clusters_) {}
 
     bool init() {
-        const std::size_t n = static_cast<std::size_t>(n_);
-        partner_value_ = try_scratch<double>(n);
-        acc_ = try_scratch<double>(n);
-        actives_ = try_scratch<std::int32_t>(n);
-        members_ = try_scratch<std::int32_t>(n);
-        abandoned_ = try_scratch<unsigned char>(n);
-        flat_ = try_scratch<std::int32_t>(n);
-        run_start_ = try_scratch<std::int32_t>(n);
-        if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !acc_ || !actives_ ||
-            !members_ || !abandoned_ || !flat_ || !run_start_ ||
+        partner_value_ = try_scratch<double>(static_cast<std::size_t>(n_));
+        if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
             !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
-            !buckets_.init(n_) || !rows_.init(n_))
+            !buckets_.init(n_) || !rows_.init(n_) || !sums_.init(input_, missing_))
             return false;
-        if (!sums_.init(input_, missing_)) return false;
         build_indexes();
         return true;
     }
@@ -205,7 +198,7 @@ public:
         sums_.leave();
         for (std::int64_t g = 0; g < n_; ++g) {
             if (!clusters_.active(g) || clusters_.size(g) == 1) continue;
-            rescore(g);
+            rescore_.run(g, partner_value_.get());
             for (std::int64_t h = 0; h < n_; ++h) {
                 if (!clusters_.active(h) || h == g) continue;
                 const std::int64_t e = std::min(g, h), f = std::max(g, h);
@@ -383,183 +376,8 @@ private:
         clusters_.join(g, f);
         sums_.start_merge(clusters_.size(g));
         if (sums_.on()) sums_.update(g, partner_value_.get());
-        else rescore(g);
+        else rescore_.run(g, partner_value_.get());
         refresh_pairs(g, f);
-    }
-
-    // A running sum and whether a marker was met.
-    struct Sum {
-        double sum;
-        unsigned char lost;
-        void add(double t, double missing) {
-            lost |= static_cast<unsigned char>(t == missing);
-            sum += t;
-        }
-        void store(double &to, unsigned char &lost_to) const {
-            to = sum;
-            lost_to = lost;
-        }
-    };
-
-    // The members of a partner cluster, in order, contiguous.
-    struct Run {
-        const std::int32_t *members;
-        std::int32_t size;
-    };
-    Run run_of(std::int32_t i) const { return {flat_.get() + run_start_[i], clusters_.size(actives_[i])}; }
-
-    // Appends the member lists of partners list[from..to) to one array
-    // (emptied for each merge): the sums then walk arrays instead of chasing
-    // links, and two sums advance side by side, as one sum alone waits on
-    // each addition.
-    void flatten_runs(const std::int32_t *list, std::int32_t from, std::int32_t to) {
-        for (std::int32_t i = from; i < to; ++i) {
-            run_start_[i] = flat_used_;
-            for (std::int32_t b = list[i]; b != -1; b = clusters_.next(b)) flat_[flat_used_++] = b;
-        }
-    }
-
-    // Adds W(a, b) = read(b) for every member b of partners [from, to) to
-    // their running sums, in member order, two partners side by side.
-    template <class Read>
-    void add_to_runs(std::int32_t from, std::int32_t to, Read read) {
-        const double missing = missing_;
-        double *acc = acc_.get();
-        unsigned char *bad = abandoned_.get();
-        std::int32_t i = from;
-        for (; i + 1 < to; i += 2) {
-            const Run r0 = run_of(i), r1 = run_of(i + 1);
-            const std::int32_t both = std::min(r0.size, r1.size);
-            Sum s0{acc[i], bad[i]}, s1{acc[i + 1], bad[i + 1]};
-            for (std::int32_t t = 0; t < both; ++t) {
-                s0.add(read(r0.members[t]), missing);
-                s1.add(read(r1.members[t]), missing);
-            }
-            for (std::int32_t t = both; t < r0.size; ++t) s0.add(read(r0.members[t]), missing);
-            for (std::int32_t t = both; t < r1.size; ++t) s1.add(read(r1.members[t]), missing);
-            s0.store(acc[i], bad[i]);
-            s1.store(acc[i + 1], bad[i + 1]);
-        }
-        if (i < to) {
-            const Run r = run_of(i);
-            Sum s0{acc[i], bad[i]};
-            for (std::int32_t t = 0; t < r.size; ++t) s0.add(read(r.members[t]), missing);
-            s0.store(acc[i], bad[i]);
-        }
-    }
-
-    // Scores of every pair with cluster g, each sum taken in the defined
-    // order: the lower cluster's members outside, the higher one's inside.
-    // Singleton partners share one pass over g's members; a sum goes on past
-    // a marker, as its pair then scores 0 whatever the sum.
-    void rescore(std::int64_t g) {
-        const double missing = missing_;
-        const PairStorage &w = storage_;
-        const std::int32_t *next = clusters_.links();
-        std::int32_t *list = actives_.get();
-        double *acc = acc_.get();
-        unsigned char *bad = abandoned_.get();
-
-        // list: singletons above g, larger clusters above g, singletons
-        // below g, then larger clusters below g.
-        std::int32_t count = 0;
-        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
-            if (clusters_.active(h) && clusters_.size(h) == 1) list[count++] = h;
-        const std::int32_t singles_above = count;
-        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
-            if (clusters_.active(h) && clusters_.size(h) > 1) list[count++] = h;
-        const std::int32_t above = count;
-        for (std::int32_t h = 0; h < g; ++h)
-            if (clusters_.active(h) && clusters_.size(h) == 1) list[count++] = h;
-        const std::int32_t below = count;
-        for (std::int32_t h = 0; h < g; ++h)
-            if (clusters_.active(h) && clusters_.size(h) > 1) list[count++] = h;
-        for (std::int32_t i = 0; i < count; ++i) {
-            acc[i] = 0.0;
-            bad[i] = 0;
-        }
-        flat_used_ = 0;
-        flatten_runs(list, singles_above, above);
-        flatten_runs(list, below, count);
-
-        // Clusters above g: g's members outside, so one pass over them,
-        // reading row a.
-        for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next[a]) {
-            // A singleton is not a target, so row(a) holds W(a, h).
-            const double *row = w.row(a);
-            for (std::int32_t i = 0; i < singles_above; ++i) {
-                const double t = row[list[i]];
-                bad[i] |= static_cast<unsigned char>(t == missing);
-                acc[i] += t;
-            }
-            if (a == g) {
-                const bool a_target = storage_.target(a);
-                add_to_runs(singles_above, above, [&](std::int32_t b) { return w.w(a, b, a_target); });
-            } else {
-                add_to_runs(singles_above, above, [row](std::int32_t b) { return row[b]; });
-            }
-        }
-        for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
-            // A singleton is not a target.
-            const PairStorage::Line line = w.towards_non_targets(b);
-            for (std::int32_t i = above; i < below; ++i) {
-                const double t = line.base[static_cast<std::size_t>(list[i]) * line.stride];
-                bad[i] |= static_cast<unsigned char>(t == missing);
-                acc[i] += t;
-            }
-        }
-        // Larger clusters below g: theirs outside, pair by pair, each of
-        // their members reading row a at g's members.
-        std::int32_t *inner = members_.get();
-        std::int32_t inner_size = 0;
-        if (below < count)
-            for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
-        // The representative, first in its list, is active: its cells
-        // follow the layout. Every later member's row is full.
-        const auto add_first = [&](Sum &s, std::int32_t a) {
-            const bool a_target = storage_.target(a);
-            for (std::int32_t j = 0; j < inner_size; ++j) s.add(w.w(a, inner[j], a_target), missing);
-        };
-        const auto add_row = [&](Sum &s, std::int32_t a) {
-            const double *row = w.row(a);
-            for (std::int32_t j = 0; j < inner_size; ++j) s.add(row[inner[j]], missing);
-        };
-        std::int32_t i = below;
-        for (; i + 1 < count; i += 2) {
-            const Run r0 = run_of(i), r1 = run_of(i + 1);
-            const std::int32_t both = std::min(r0.size, r1.size);
-            Sum s0{0.0, 0}, s1{0.0, 0};
-            add_first(s0, r0.members[0]);
-            add_first(s1, r1.members[0]);
-            std::int32_t t = 1;
-            for (; t < both && !(s0.lost && s1.lost); ++t) {
-                const double *row0 = w.row(r0.members[t]);
-                const double *row1 = w.row(r1.members[t]);
-                for (std::int32_t j = 0; j < inner_size; ++j) {
-                    s0.add(row0[inner[j]], missing);
-                    s1.add(row1[inner[j]], missing);
-                }
-            }
-            for (std::int32_t u = t; u < r0.size && !s0.lost; ++u) add_row(s0, r0.members[u]);
-            for (std::int32_t u = t; u < r1.size && !s1.lost; ++u) add_row(s1, r1.members[u]);
-            s0.store(acc[i], bad[i]);
-            s1.store(acc[i + 1], bad[i + 1]);
-        }
-        if (i < count) {
-            const Run r = run_of(i);
-            Sum s0{0.0, 0};
-            add_first(s0, r.members[0]);
-            for (std::int32_t u = 1; u < r.size && !s0.lost; ++u) add_row(s0, r.members[u]);
-            s0.store(acc[i], bad[i]);
-        }
-        for (i = 0; i < count; ++i) {
-            const std::int32_t h = list[i];
-            // The size product is a 32-bit integer; it stays below n*n/4.
-            const std::int32_t pairs = clusters_.size(h) * clusters_.size(g);
-            const double s = bad[i] ? 0.0 : 1.0 / (acc[i] / pairs);
-            storage_.pair(std::min(g, static_cast<std::int64_t>(h)), std::max(g, static_cast<std::int64_t>(h))) = s;
-            partner_value_[h] = s > 0.0 ? s : 0.0;
-        }
     }
 
     const double *input_;
@@ -569,14 +387,8 @@ private:
     PairStorage storage_;
     Clusters clusters_;
     IncrementalSums sums_;
+    Rescore rescore_;
     Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
-    Scratch<double> acc_;
-    Scratch<std::int32_t> actives_;  // partners of the merged cluster, grouped by kind
-    Scratch<std::int32_t> members_;  // the merged cluster's members, in order
-    Scratch<unsigned char> abandoned_;
-    Scratch<std::int32_t> flat_;       // partners' members, run after run
-    Scratch<std::int32_t> run_start_;  // where each partner's run starts
-    std::int32_t flat_used_ = 0;
     Scratch<std::uint16_t> codes_;  // score group of each slot
     ScoreBuckets buckets_;
     RowBounds rows_;
