@@ -2,6 +2,8 @@
 
 #include "cluster/draw_generator.h"
 #include "cluster/hclust_buckets.h"
+#include "cluster/hclust_draw.h"
+#include "cluster/hclust_index.h"
 #include "cluster/hclust_pairs.h"
 #include "cluster/hclust_rescore.h"
 #include "cluster/hclust_rows.h"
@@ -24,15 +26,14 @@ class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
         : input_(distances), n_(n), missing_(missing), slots_(n), sums_(storage_, clusters_, n),
-          rescore_(storage_, clusters_) {}
+          rescore_(storage_, clusters_), index_(n) {}
 
     bool init() {
         partner_value_ = try_scratch<double>(static_cast<std::size_t>(n_));
         if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
-            !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
-            !buckets_.init(n_) || !rows_.init(n_) || !sums_.init(input_, missing_))
+            !index_.init(n_) || !sums_.init(input_, missing_))
             return false;
-        build_indexes();
+        index_.build(storage_);
         return true;
     }
 
@@ -47,78 +48,17 @@ public:
             else draw(gen, best, g, f);
             if (probe.merges) probe.merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
-            if (!buckets_.ok()) return false;
+            if (!index_.ok()) return false;
         }
         if (probe.faults) *probe.faults += check();
         return true;
     }
 
-    struct Group {
-        ScoreBuckets::Code code;
-        std::int32_t bound;  // weight above every member's
-        std::uint64_t span;  // members times bound
-    };
-
-    // The pair of the pass, drawn with the distribution of the defined loop
-    // of tries, without its tries.
-    //
-    // The loop: each try picks one of the c candidates uniformly and a y
-    // uniformly in 0..32767, and accepts candidate j when S_j >= (y * best)
-    // / 32767.0, which w_j of the 32768 values of y do (acceptance_weight).
-    // So a try accepts j with probability w_j / (32768 c), tries are
-    // independent, and the accepted candidate is j with probability
-    // w_j / sum of all w (at least one w is positive: the best pair's is
-    // 32768, or 32767 when best is +inf).
-    //
-    // Here: group k holds N_k candidates, each with w_j <= B_k, the weight
-    // of the group's largest value (or of best, if lower), as w never falls
-    // as the score grows. A try draws u uniformly below T = sum of N_k B_k;
-    // u names exactly one (group k, member m < N_k, r < B_k), every such
-    // triple with probability 1/T, and the try accepts member m of group k
-    // when r < w of that member. A try thus accepts candidate j with
-    // probability w_j / T, tries are independent, and the accepted candidate
-    // is j with probability w_j / sum of all w: the loop's distribution.
-    // Since w_j > B_k / 2 - 1 within a group, a pass needs about two tries.
+    // The pair of the pass, drawn; the sums settle a try's acceptance.
     void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
-        groups_.clear();
-        std::uint64_t total = 0;
-        for (const ScoreBuckets::Code code : buckets_.live()) {
-            const std::int64_t count = buckets_.total(code);
-            if (count == 0) continue;
-            const double top = code == ScoreBuckets::kInfinite ? best : std::min(ScoreBuckets::upper(code), best);
-            const std::int32_t bound = acceptance_weight(top, best);
-            if (bound == 0) continue;
-            groups_.push_back({code, bound, static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bound)});
-            total += groups_.back().span;
-        }
-        for (;;) {
-            std::uint64_t u = draw_below(gen, total);
-            std::size_t k = 0;
-            while (u >= groups_[k].span) u -= groups_[k++].span;
-            const Group &group = groups_[k];
-            find_member(group.code, static_cast<std::int64_t>(u / static_cast<std::uint64_t>(group.bound)), g, f);
-            const auto r = static_cast<std::int32_t>(u % static_cast<std::uint64_t>(group.bound));
-            if (sums_.accepts(g, f, r, best)) return;
-        }
-    }
-
-    // Member m of a group, the members counted row by row, slots ascending.
-    void find_member(ScoreBuckets::Code code, std::int64_t m, std::int64_t &g, std::int64_t &f) const {
-        std::int64_t e = 0;
-        for (;; ++e) {
-            const std::int32_t here = buckets_.row_count(code, e);
-            if (m < here) break;
-            m -= here;
-        }
-        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
-        std::int64_t t = 0;
-        for (;; ++t) {
-            if (codes[t] != code) continue;
-            if (m == 0) break;
-            --m;
-        }
-        g = e;
-        f = e + 1 + t;
+        draw_.draw(
+            gen, best, index_,
+            [&](std::int64_t e, std::int64_t h, std::int32_t r) { return sums_.accepts(e, h, r, best); }, g, f);
     }
 
     // The candidates and their weights as the core holds them, for the
@@ -127,7 +67,8 @@ public:
         std::vector<Candidate> list;
         for (std::int64_t e = 0; e < n_; ++e)
             for (std::int64_t h = e + 1; h < n_; ++h) {
-                if (!clusters_.active(e) || !clusters_.active(h) || codes_[static_cast<std::size_t>(slots_.slot(e, h))] == 0) continue;
+                if (!clusters_.active(e) || !clusters_.active(h)) continue;
+                if (index_.code(slots_.slot(e, h)) == ScoreBuckets::kNone) continue;
                 const double v = sums_.exact_score(e, h);
                 list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
                                 v > 0.0 ? acceptance_weight(v, best) : -1});
@@ -146,22 +87,23 @@ public:
     // When that takes more work than rescoring a merged cluster would have,
     // the call goes on with exact sums.
     double best_score() {
+        RowBounds &rows = index_.rows();
         for (;;) {
             std::int64_t top = -1;
             for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
                 const std::int64_t e = clusters_.live()[i];
-                if (buckets_.row_total(e) != 0 && (top < 0 || rows_.bound(e) > rows_.bound(top))) top = e;
+                if (index_.buckets().row_total(e) != 0 && (top < 0 || rows.bound(e) > rows.bound(top))) top = e;
             }
             if (top < 0) return 0.0;
-            if (rows_.loose(top)) {
+            if (rows.loose(top)) {
                 recompute_row(top);
             } else if (!sums_.on()) {
-                return rows_.bound(top);
+                return rows.bound(top);
             } else {
-                const std::int64_t h = rows_.arg(top);
-                if (sums_.settled(top, h)) return rows_.bound(top);
+                const std::int64_t h = rows.arg(top);
+                if (sums_.settled(top, h)) return rows.bound(top);
                 sums_.make_exact(top, h);
-                rows_.note(top, h, slot_value(top, h));
+                rows.note(top, h, slot_value(top, h));
                 sums_.charge(n_);
                 if (sums_.over_budget()) leave_incremental();
             }
@@ -173,7 +115,7 @@ public:
     void recompute_row(std::int64_t e) {
         double m = 0.0;
         std::int64_t arg = e;
-        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
+        const ScoreBuckets::Code *codes = index_.row_codes(e);
         for (std::int64_t h = e + 1; h < n_; ++h) {
             if (codes[h - e - 1] == ScoreBuckets::kNone) continue;
             const double v = settled_value(e, h);
@@ -182,7 +124,7 @@ public:
                 arg = h;
             }
         }
-        rows_.set_exact(e, m, arg);
+        index_.rows().set_exact(e, m, arg);
     }
 
     double settled_value(std::int64_t e, std::int64_t f) {
@@ -202,7 +144,7 @@ public:
             for (std::int64_t h = 0; h < n_; ++h) {
                 if (!clusters_.active(h) || h == g) continue;
                 const std::int64_t e = std::min(g, h), f = std::max(g, h);
-                change(e, f, slots_.slot(e, f), partner_value_[h]);
+                index_.set(e, f, slots_.slot(e, f), partner_value_[h]);
             }
         }
     }
@@ -218,7 +160,7 @@ public:
             std::fill(row_counts.begin(), row_counts.end(), 0);
             for (std::int64_t f = e + 1; f < n_; ++f) {
                 const std::int64_t slot = slots_.slot(e, f);
-                const ScoreBuckets::Code held = codes_[static_cast<std::size_t>(slot)];
+                const ScoreBuckets::Code held = index_.code(slot);
                 if (!clusters_.active(e) || !clusters_.active(f)) {
                     faults += held != ScoreBuckets::kNone;
                     continue;
@@ -242,19 +184,19 @@ public:
                     double lo = 0.0, hi = 0.0;
                     if (!met) sums_.score_range(e, f, lo, hi);
                     if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
-                    if (!met && s > 0.0 && !rows_.loose(e)) faults += !(rows_.bound(e) >= hi);
-                } else if (s > 0.0 && !rows_.loose(e)) {
-                    faults += !(rows_.bound(e) >= s);
+                    if (!met && s > 0.0 && !index_.rows().loose(e)) faults += !(index_.rows().bound(e) >= hi);
+                } else if (s > 0.0 && !index_.rows().loose(e)) {
+                    faults += !(index_.rows().bound(e) >= s);
                 }
             }
             std::int64_t total = 0;
-            for (const ScoreBuckets::Code code : buckets_.live()) {
-                faults += buckets_.row_count(code, e) != row_counts[code];
+            for (const ScoreBuckets::Code code : index_.buckets().live()) {
+                faults += index_.buckets().row_count(code, e) != row_counts[code];
                 total += row_counts[code];
             }
-            faults += buckets_.row_total(e) != total;
+            faults += index_.buckets().row_total(e) != total;
         }
-        for (const ScoreBuckets::Code code : buckets_.live()) faults += buckets_.total(code) != counts[code];
+        for (const ScoreBuckets::Code code : index_.buckets().live()) faults += index_.buckets().total(code) != counts[code];
         return faults;
     }
 
@@ -267,53 +209,12 @@ public:
     }
 
 private:
-    // What the indexes hold for a slot: the score where it is positive and
-    // both clusters are active, else 0 (NaN, -0.0 and negative scores are
-    // never candidates and never raise the best score). With incremental
-    // sums, the upper end of the score's range, once the range settles
-    // whether the pair is a candidate and its group.
+    // What the index holds for the slot of e < f.
     double slot_value(std::int64_t e, std::int64_t f) {
         if (!clusters_.active(e) || !clusters_.active(f)) return 0.0;
         if (sums_.on()) return sums_.classify(e, f);
         const double s = storage_.score(e, f);
         return s > 0.0 ? s : 0.0;
-    }
-
-    // All clusters are singletons: a pair's score is its distance's.
-    void build_indexes() {
-        std::uint16_t *code = codes_.get();
-        for (std::int64_t e = 0; e < n_; ++e) {
-            const double *row = storage_.row(e);
-            double m = 0.0;
-            std::int64_t arg = e;
-            for (std::int64_t f = e + 1; f < n_; ++f, ++code) {
-                const double v = slot_value_of_distance(row[f]);
-                *code = ScoreBuckets::code_of(v);
-                buckets_.add(e, *code);
-                if (v > m) {
-                    m = v;
-                    arg = f;
-                }
-            }
-            rows_.set_exact(e, m, arg);
-        }
-    }
-
-    double slot_value_of_distance(double t) const {
-        const double s = storage_.singleton_score(t);
-        return s > 0.0 ? s : 0.0;
-    }
-
-    // Slot `slot`, the pair (e, h), now holds v.
-    void change(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
-        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
-        std::uint16_t &held = codes_[static_cast<std::size_t>(slot)];
-        if (held != code) {
-            buckets_.remove(e, held);
-            buckets_.add(e, code);
-            held = code;
-        }
-        rows_.note(e, h, v);
     }
 
     // Every slot of g and f that can have changed after f merged into g, in
@@ -330,21 +231,21 @@ private:
         for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
             if (i + kAhead < clusters_.live_count()) {
                 const std::int64_t a = live[i + kAhead];
-                if (a < g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, g))]);
-                if (a < f && a != g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, f))]);
-                if (a > f) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(f, a))]);
+                if (a < g) prefetch(index_.code_address(slots_.slot(a, g)));
+                if (a < f && a != g) prefetch(index_.code_address(slots_.slot(a, f)));
+                if (a > f) prefetch(index_.code_address(slots_.slot(f, a)));
             }
             const std::int64_t e = live[i];
             if (e == g) {
                 refresh_row(g, f, i);
             } else if (e < f) {
-                if (e < g) change(e, g, slots_.slot(e, g), partner_value_[e]);
-                change(e, f, slots_.slot(e, f), 0.0);
+                if (e < g) index_.set(e, g, slots_.slot(e, g), partner_value_[e]);
+                index_.set(e, f, slots_.slot(e, f), 0.0);
             } else {
-                change(f, e, slots_.slot(f, e), 0.0);
+                index_.set(f, e, slots_.slot(f, e), 0.0);
             }
         }
-        rows_.set_exact(f, 0.0, f);
+        index_.rows().set_exact(f, 0.0, f);
     }
 
     // Row g, at `place` in the active list, rescored whole; (g, f) leaves
@@ -353,17 +254,17 @@ private:
         const std::int32_t *live = clusters_.live();
         double m = 0.0;
         std::int64_t arg = g;
-        change(g, f, slots_.slot(g, f), 0.0);
+        index_.set(g, f, slots_.slot(g, f), 0.0);
         for (std::int32_t j = place + 1; j < clusters_.live_count(); ++j) {
             const std::int64_t h = live[j];
             const double v = partner_value_[h];
-            change(g, h, slots_.slot(g, h), v);
+            index_.set(g, h, slots_.slot(g, h), v);
             if (v > m) {
                 m = v;
                 arg = h;
             }
         }
-        rows_.set_exact(g, m, arg);
+        index_.rows().set_exact(g, m, arg);
     }
 
     // f joins g: the pairs' sums are read while the cells are where they
@@ -388,11 +289,9 @@ private:
     Clusters clusters_;
     IncrementalSums sums_;
     Rescore rescore_;
+    PairIndex index_;
+    PairDraw draw_;
     Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
-    Scratch<std::uint16_t> codes_;  // score group of each slot
-    ScoreBuckets buckets_;
-    RowBounds rows_;
-    std::vector<Group> groups_;     // the draw's groups, kept for their storage
 };
 
 }  // namespace
