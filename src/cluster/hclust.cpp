@@ -2,6 +2,7 @@
 
 #include "cluster/draw_generator.h"
 #include "cluster/hclust_buckets.h"
+#include "cluster/hclust_check.h"
 #include "cluster/hclust_draw.h"
 #include "cluster/hclust_index.h"
 #include "cluster/hclust_pairs.h"
@@ -40,7 +41,7 @@ public:
     // False when the storage of a score group could not be obtained.
     bool run(DrawGenerator &gen, const Probe &probe) {
         for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
-            if (probe.faults) *probe.faults += check();
+            if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
             const double best = best_score();
             if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
@@ -50,7 +51,7 @@ public:
             merge(g, f);
             if (!index_.ok()) return false;
         }
-        if (probe.faults) *probe.faults += check();
+        if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
         return true;
     }
 
@@ -147,57 +148,6 @@ public:
                 index_.set(e, f, slots_.slot(e, f), partner_value_[h]);
             }
         }
-    }
-
-    // Disagreements of the structures with the scores recomputed from W in
-    // member order: a pair's candidacy and group, its range around its
-    // member-order sum, whether it met a marker, row bounds below a value,
-    // and the group counts.
-    std::int64_t check() {
-        std::int64_t faults = 0;
-        std::vector<std::int64_t> counts(ScoreBuckets::kCodes, 0), row_counts(ScoreBuckets::kCodes, 0);
-        for (std::int64_t e = 0; e < n_; ++e) {
-            std::fill(row_counts.begin(), row_counts.end(), 0);
-            for (std::int64_t f = e + 1; f < n_; ++f) {
-                const std::int64_t slot = slots_.slot(e, f);
-                const ScoreBuckets::Code held = index_.code(slot);
-                if (!clusters_.active(e) || !clusters_.active(f)) {
-                    faults += held != ScoreBuckets::kNone;
-                    continue;
-                }
-                ++row_counts[held];
-                ++counts[held];
-                bool met = false;
-                double sum = 0.0;
-                for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a))
-                    for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters_.next(b)) {
-                        const double t = a == e ? storage_.w(a, b) : storage_.row(a)[b];
-                        met = met || t == missing_;
-                        sum += t;
-                    }
-                const double s = met ? 0.0 : mean_score(sum, clusters_.size(e) * clusters_.size(f));
-                faults += held != ScoreBuckets::code_of(s > 0.0 ? s : 0.0);
-                const double held_score = sums_.exact_score(e, f);
-                faults += held_score != s && !(std::isnan(s) && std::isnan(held_score));
-                if (sums_.on()) {
-                    faults += sums_.missed(e, f) != met;
-                    double lo = 0.0, hi = 0.0;
-                    if (!met) sums_.score_range(e, f, lo, hi);
-                    if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
-                    if (!met && s > 0.0 && !index_.rows().loose(e)) faults += !(index_.rows().bound(e) >= hi);
-                } else if (s > 0.0 && !index_.rows().loose(e)) {
-                    faults += !(index_.rows().bound(e) >= s);
-                }
-            }
-            std::int64_t total = 0;
-            for (const ScoreBuckets::Code code : index_.buckets().live()) {
-                faults += index_.buckets().row_count(code, e) != row_counts[code];
-                total += row_counts[code];
-            }
-            faults += index_.buckets().row_total(e) != total;
-        }
-        for (const ScoreBuckets::Code code : index_.buckets().live()) faults += index_.buckets().total(code) != counts[code];
-        return faults;
     }
 
     void add_histogram(std::int32_t *size_counts) const {

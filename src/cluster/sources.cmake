@@ -11,4 +11,5 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/hclust_sums.cpp
   src/cluster/hclust_rescore.cpp
   src/cluster/hclust_draw.cpp
+  src/cluster/hclust_check.cpp
   src/cluster/hclust_api.cpp)
