@@ -13,16 +13,18 @@
 #include "scratch.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
 namespace quorvex::cluster {
 namespace {
 
-// The randomised clustering: each pass finds the best score, draws the pair
-// to merge, and merges it; the pieces below hold the state between passes.
+// The run of the randomised clustering: each pass finds the best score,
+// draws the pair to merge (or lets the probe choose it) and merges it. The
+// state between passes lives in the pieces: the storage of W and of the
+// pairs' values, the clusters, the incremental sums, and the index of the
+// slots that the passes search.
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
@@ -55,6 +57,15 @@ public:
         return true;
     }
 
+    void add_histogram(std::int32_t *size_counts) const {
+        for (std::int32_t k = 0; k < n_; ++k) {
+            if (clusters_.size(k) <= 0) continue;
+            std::int32_t &cell = size_counts[clusters_.size(k) - 1];
+            cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell) + 1u);
+        }
+    }
+
+private:
     // The pair of the pass, drawn; the sums settle a try's acceptance.
     void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
         draw_.draw(
@@ -128,6 +139,7 @@ public:
         index_.rows().set_exact(e, m, arg);
     }
 
+    // A settled slot's value: with incremental sums its range's upper end.
     double settled_value(std::int64_t e, std::int64_t f) {
         if (!sums_.on()) return slot_value(e, f);
         return sums_.upper(e, f);
@@ -150,15 +162,6 @@ public:
         }
     }
 
-    void add_histogram(std::int32_t *size_counts) const {
-        for (std::int32_t k = 0; k < n_; ++k) {
-            if (clusters_.size(k) <= 0) continue;
-            std::int32_t &cell = size_counts[clusters_.size(k) - 1];
-            cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell) + 1u);
-        }
-    }
-
-private:
     // What the index holds for the slot of e < f.
     double slot_value(std::int64_t e, std::int64_t f) {
         if (!clusters_.active(e) || !clusters_.active(f)) return 0.0;
@@ -167,10 +170,25 @@ private:
         return s > 0.0 ? s : 0.0;
     }
 
+    // f joins g: the pairs' sums are read while the cells are where they
+    // were, W takes the merge, the members are joined, and g's pairs are
+    // scored again (their sums updated, with incremental sums) before the
+    // indexes learn the new values.
+    void merge(std::int64_t g, std::int64_t f) {
+        if (sums_.on()) sums_.gather(g, f);
+        storage_.merge(g, f, clusters_);
+        clusters_.join(g, f);
+        sums_.start_merge(clusters_.size(g));
+        if (sums_.on()) sums_.update(g, partner_value_.get());
+        else rescore_.run(g, partner_value_.get());
+        refresh_pairs(g, f);
+    }
+
     // Every slot of g and f that can have changed after f merged into g, in
     // slot order; a slot with a cluster merged away earlier holds 0 already.
-    // The new values of g's pairs come from rescore, not from W, whose
-    // cells of g's lower partners lie down a column.
+    // The new values of g's pairs come from partner_value_ (filled by the
+    // rescore or the sums' update), not from W, whose cells of g's lower
+    // partners lie down a column.
     //
     // f has already left the list of active clusters; the list runs in
     // ascending order, so the slots are visited as a scan of all rows would.
@@ -215,20 +233,6 @@ private:
             }
         }
         index_.rows().set_exact(g, m, arg);
-    }
-
-    // f joins g: the pairs' sums are read while the cells are where they
-    // were, W takes the merge, the members are joined, and g's pairs are
-    // scored again (their sums updated, with incremental sums) before the
-    // indexes learn the new values.
-    void merge(std::int64_t g, std::int64_t f) {
-        if (sums_.on()) sums_.gather(g, f);
-        storage_.merge(g, f, clusters_);
-        clusters_.join(g, f);
-        sums_.start_merge(clusters_.size(g));
-        if (sums_.on()) sums_.update(g, partner_value_.get());
-        else rescore_.run(g, partner_value_.get());
-        refresh_pairs(g, f);
     }
 
     const double *input_;

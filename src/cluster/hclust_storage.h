@@ -62,9 +62,6 @@ public:
     // W(a, b) for a != b; a_target is target(a), for loops that hold it.
     double w(std::int64_t a, std::int64_t b, bool a_target) const { return w_[cell(a, b, a_target)]; }
     double w(std::int64_t a, std::int64_t b) const { return w(a, b, target(a)); }
-    const double *w_address(std::int64_t a, std::int64_t b, bool a_target) const {
-        return &w_[cell(a, b, a_target)];
-    }
 
     // Row a as stored: row(a)[b] is W(a, b) when b is not a target, and for
     // every b once a has been merged away.
