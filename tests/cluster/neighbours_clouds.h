@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "cluster/candidate_search.h"
 #include "cluster/neighbours.h"
 #include "quorvex.h"
@@ -24,6 +26,17 @@ inline const char *shape_name(Shape s) {
     const char *names[] = {"uniform", "blobs", "duplicates", "integer_grid", "line",
                            "ulps_apart", "huge", "tiny", "subnormal"};
     return names[static_cast<int>(s)];
+}
+
+// Runs fn(shape, number) for every shape, the shape's name on the trace; the
+// number (0, 1, ...) keeps each shape's seeds apart.
+template <class Fn>
+void for_each_shape(Fn fn) {
+    for (int s = 0; s < static_cast<int>(Shape::count); ++s) {
+        const Shape shape = static_cast<Shape>(s);
+        SCOPED_TRACE(shape_name(shape));
+        fn(shape, s);
+    }
 }
 
 // Whether every distance of the shape stays below 2^53, where the plain

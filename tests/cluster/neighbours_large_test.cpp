@@ -15,23 +15,19 @@ namespace {
 using namespace quorvex::test;
 
 TEST(NeighboursTreeLarge, CandidatesEqualTheScanForEveryCount) {
-    for (int s = 0; s < static_cast<int>(Shape::count); ++s) {
-        const Shape shape = static_cast<Shape>(s);
-        SCOPED_TRACE(shape_name(shape));
+    for_each_shape([&](Shape shape, int s) {
         for_seeds(5000 + 100 * s, 2, [&](Rng &rng, std::uint64_t) {
             const Cloud c = random_cloud(rng, shape, uniform_int(rng, 100, 300));
             SCOPED_TRACE("n " + std::to_string(c.n) + " dim " + std::to_string(c.dim));
             expect_same_candidates(c);
         });
-    }
+    });
 }
 
 // Every kMax with a few kMin on clouds of about a hundred points.
 TEST(NeighboursTreeLarge, SelectionEqualsThePlainProcedureForEveryKMax) {
     const double limits[] = {-0.5, 0.0, 1.0};
-    for (int s = 0; s < static_cast<int>(Shape::count); ++s) {
-        const Shape shape = static_cast<Shape>(s);
-        SCOPED_TRACE(shape_name(shape));
+    for_each_shape([&](Shape shape, int s) {
         for_seeds(6000 + 100 * s, 1, [&](Rng &rng, std::uint64_t) {
             Cloud c = random_cloud(rng, shape, uniform_int(rng, 60, 110));
             if (uniform_int(rng, 0, 1)) c.weights = random_weights(rng, c.n);
@@ -40,7 +36,7 @@ TEST(NeighboursTreeLarge, SelectionEqualsThePlainProcedureForEveryKMax) {
                 expect_same_selection(c, shape, k_max, {0, uniform_int(rng, 0, k_max), k_max},
                                       limits[uniform_int(rng, 0, 2)], true);
         });
-    }
+    });
 }
 
 // Up to 50 000 points, beyond the old n * n < 2^31: the call's own choice of

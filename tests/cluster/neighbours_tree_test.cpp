@@ -16,23 +16,19 @@ using namespace quorvex::test;
 const double kAngleLimits[] = {-1.0, -0.5, 0.0, 0.3, 1.0};
 
 TEST(NeighboursTree, CandidatesEqualTheScanForEveryCount) {
-    for (int s = 0; s < static_cast<int>(Shape::count); ++s) {
-        const Shape shape = static_cast<Shape>(s);
-        SCOPED_TRACE(shape_name(shape));
+    for_each_shape([&](Shape shape, int s) {
         for_seeds(2000 + 100 * s, 5, [&](Rng &rng, std::uint64_t) {
             const Cloud c = random_cloud(rng, shape, uniform_int(rng, 2, 40));
             SCOPED_TRACE("n " + std::to_string(c.n) + " dim " + std::to_string(c.dim));
             expect_same_candidates(c);
         });
-    }
+    });
 }
 
 // Every kMax with every kMin on the smallest clouds, every kMax with a few
 // kMin on larger ones, both trimming measures.
 TEST(NeighboursTree, SelectionEqualsThePlainProcedure) {
-    for (int s = 0; s < static_cast<int>(Shape::count); ++s) {
-        const Shape shape = static_cast<Shape>(s);
-        SCOPED_TRACE(shape_name(shape));
+    for_each_shape([&](Shape shape, int s) {
         for_seeds(3000 + 100 * s, 6, [&](Rng &rng, std::uint64_t seed) {
             const bool smallest = seed % 2 == 0;
             Cloud c = random_cloud(rng, shape, smallest ? uniform_int(rng, 2, 12) : uniform_int(rng, 13, 40));
@@ -47,7 +43,7 @@ TEST(NeighboursTree, SelectionEqualsThePlainProcedure) {
                 expect_same_selection(c, shape, k_max, k_mins, kAngleLimits[uniform_int(rng, 0, 4)], true);
             }
         });
-    }
+    });
 }
 
 // A cloud with one NaN or infinite coordinate is outside the box argument:
