@@ -2,123 +2,48 @@
 
 #include "cluster/draw_generator.h"
 #include "cluster/hclust_buckets.h"
+#include "cluster/hclust_check.h"
+#include "cluster/hclust_draw.h"
+#include "cluster/hclust_index.h"
 #include "cluster/hclust_pairs.h"
+#include "cluster/hclust_rescore.h"
 #include "cluster/hclust_rows.h"
+#include "cluster/hclust_storage.h"
+#include "cluster/hclust_sums.h"
 #include "scratch.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
 namespace quorvex::cluster {
 namespace {
 
-// The merge walks columns of the n x n storage, whose cells lie a row apart:
-// no hardware prefetcher follows such strides across pages, so each loop asks
-// for the cell it will read this many steps ahead.
-constexpr std::int64_t kAhead = 12;
-
-inline void prefetch(const void *p) { __builtin_prefetch(p); }
-
-// Storage. One n x n array holds both the working distances W and the scores
-// of the pairs that need storing, so that the whole call needs little more
-// than W itself.
-//
-// A point becomes a "target" the first time a cluster merges into it. From
-// then on its row and column of W are equal (every merge into it mirrors the
-// row into the column, and every later merge into another point mirrors that
-// point's cell with it), so one cell per couple suffices:
-//   W(a, b) lives at (a, b) when neither is a target or only a is,
-//                 at (b, a) when only b is,
-//                 at (min, max) when both are.
-// The cells this frees hold the scores of the pairs that involve a
-// non-singleton cluster (active non-singleton clusters are exactly the active
-// targets). For clusters e < f the score lives at
-//                 (f, e) when e is a target,
-//                 (e, f) when only f is.
-// The score of two singletons is not stored: their cell (e, f) still holds
-// the input distance, from which the score follows in one division. The
-// diagonal is never read, as a point never pairs with itself.
-//
-// With incremental sums (bit-symmetric input) the same cells hold the pairs'
-// raw sums instead of their scores, with one bit per pair for a marker met
-// and one for a sum that is the member-order one; a pair's score is then
-// known as a range, made exact where a decision needs it.
-//
-// Scores only ever sit in rows of active clusters. So once a point is merged
-// away its row is free to hold a full copy of W(a, .), kept up as column g
-// changes: the sums of a merged cluster, mostly over such points, then read
-// rows instead of jumping down columns.
+// The run of the randomised clustering: each pass finds the best score,
+// draws the pair to merge (or lets the probe choose it) and merges it. The
+// state between passes lives in the pieces: the storage of W and of the
+// pairs' values, the clusters, the incremental sums, and the index of the
+// slots that the passes search.
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
-        : input_(distances), n_(n), missing_(missing), slots_(n) {}
+        : input_(distances), n_(n), missing_(missing), slots_(n), sums_(storage_, clusters_, n),
+          rescore_(storage_, clusters_), index_(n) {}
 
     bool init() {
-        const std::size_t n = static_cast<std::size_t>(n_);
-        w_ = Scratch<double>(new (std::nothrow) double[n * n]);
-        row_ = try_scratch<double>(n);
-        row_f_ = try_scratch<double>(n);
-        partner_value_ = try_scratch<double>(n);
-        acc_ = try_scratch<double>(n);
-        next_ = try_scratch<std::int32_t>(n);
-        tail_ = try_scratch<std::int32_t>(n);
-        size_ = try_scratch<std::int32_t>(n);
-        actives_ = try_scratch<std::int32_t>(n);
-        members_ = try_scratch<std::int32_t>(n);
-        active_ = try_scratch<unsigned char>(n);
-        target_ = try_scratch<unsigned char>(n);
-        abandoned_ = try_scratch<unsigned char>(n);
-        flat_ = try_scratch<std::int32_t>(n);
-        run_start_ = try_scratch<std::int32_t>(n);
-        live_ = try_scratch<std::int32_t>(n);
-        if (!w_ || !row_ || !row_f_ || !partner_value_ || !acc_ || !next_ || !tail_ || !size_ || !actives_ ||
-            !members_ || !active_ || !target_ || !abandoned_ || !flat_ || !run_start_ || !live_ ||
-            !(codes_ = try_scratch<std::uint16_t>(static_cast<std::size_t>(slots_.count()) + 1)) ||
-            !buckets_.init(n_) || !rows_.init(n_))
+        partner_value_ = try_scratch<double>(static_cast<std::size_t>(n_));
+        if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
+            !index_.init(n_) || !sums_.init(input_, missing_))
             return false;
-        const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
-        old_row_ = try_scratch<double>(n);
-        sum_g_ = try_scratch<double>(n);
-        sum_f_ = try_scratch<double>(n);
-        lost_ = try_scratch<unsigned char>(n);
-        missed_ = try_scratch<std::uint64_t>(words);
-        exact_ = try_scratch<std::uint64_t>(words);
-        if (!old_row_ || !sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
-        std::memcpy(w_.get(), input_, n * n * sizeof(double));
-        choose_path();
-        budget_ = 16 * static_cast<std::int64_t>(n_);
-        if (incremental_) {
-            std::uint64_t word = 0;
-            std::size_t slot = 0;
-            for (std::size_t e = 0; e < n; ++e)
-                for (std::size_t f = e + 1; f < n; ++f, ++slot) {
-                    word |= static_cast<std::uint64_t>(input_[e * n + f] == missing_) << (slot % 64);
-                    if (slot % 64 == 63) {
-                        missed_[slot / 64] = word;
-                        word = 0;
-                    }
-                }
-            missed_[slot / 64] = word;  // the last, partial word
-        }
-        for (std::int32_t e = 0; e < n_; ++e) {
-            next_[e] = -1;
-            tail_[e] = e;
-            size_[e] = 1;
-            active_[e] = 1;
-            live_[e] = e;
-        }
-        live_count_ = n_;
-        build_indexes();
+        index_.build(storage_);
         return true;
     }
 
     // False when the storage of a score group could not be obtained.
     bool run(DrawGenerator &gen, const Probe &probe) {
         for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
-            if (probe.faults) *probe.faults += check();
+            if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
             const double best = best_score();
             if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
@@ -126,78 +51,26 @@ public:
             else draw(gen, best, g, f);
             if (probe.merges) probe.merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
-            if (!buckets_.ok()) return false;
+            if (!index_.ok()) return false;
         }
-        if (probe.faults) *probe.faults += check();
+        if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
         return true;
     }
 
-    struct Group {
-        ScoreBuckets::Code code;
-        std::int32_t bound;  // weight above every member's
-        std::uint64_t span;  // members times bound
-    };
-
-    // The pair of the pass, drawn with the distribution of the defined loop
-    // of tries, without its tries.
-    //
-    // The loop: each try picks one of the c candidates uniformly and a y
-    // uniformly in 0..32767, and accepts candidate j when S_j >= (y * best)
-    // / 32767.0, which w_j of the 32768 values of y do (acceptance_weight).
-    // So a try accepts j with probability w_j / (32768 c), tries are
-    // independent, and the accepted candidate is j with probability
-    // w_j / sum of all w (at least one w is positive: the best pair's is
-    // 32768, or 32767 when best is +inf).
-    //
-    // Here: group k holds N_k candidates, each with w_j <= B_k, the weight
-    // of the group's largest value (or of best, if lower), as w never falls
-    // as the score grows. A try draws u uniformly below T = sum of N_k B_k;
-    // u names exactly one (group k, member m < N_k, r < B_k), every such
-    // triple with probability 1/T, and the try accepts member m of group k
-    // when r < w of that member. A try thus accepts candidate j with
-    // probability w_j / T, tries are independent, and the accepted candidate
-    // is j with probability w_j / sum of all w: the loop's distribution.
-    // Since w_j > B_k / 2 - 1 within a group, a pass needs about two tries.
-    void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
-        groups_.clear();
-        std::uint64_t total = 0;
-        for (const ScoreBuckets::Code code : buckets_.live()) {
-            const std::int64_t count = buckets_.total(code);
-            if (count == 0) continue;
-            const double top = code == ScoreBuckets::kInfinite ? best : std::min(ScoreBuckets::upper(code), best);
-            const std::int32_t bound = acceptance_weight(top, best);
-            if (bound == 0) continue;
-            groups_.push_back({code, bound, static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bound)});
-            total += groups_.back().span;
-        }
-        for (;;) {
-            std::uint64_t u = draw_below(gen, total);
-            std::size_t k = 0;
-            while (u >= groups_[k].span) u -= groups_[k++].span;
-            const Group &group = groups_[k];
-            find_member(group.code, static_cast<std::int64_t>(u / static_cast<std::uint64_t>(group.bound)), g, f);
-            const auto r = static_cast<std::int32_t>(u % static_cast<std::uint64_t>(group.bound));
-            if (accepts(g, f, r, best)) return;
+    void add_histogram(std::int32_t *size_counts) const {
+        for (std::int32_t k = 0; k < n_; ++k) {
+            if (clusters_.size(k) <= 0) continue;
+            std::int32_t &cell = size_counts[clusters_.size(k) - 1];
+            cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell) + 1u);
         }
     }
 
-    // Member m of a group, the members counted row by row, slots ascending.
-    void find_member(ScoreBuckets::Code code, std::int64_t m, std::int64_t &g, std::int64_t &f) const {
-        std::int64_t e = 0;
-        for (;; ++e) {
-            const std::int32_t here = buckets_.row_count(code, e);
-            if (m < here) break;
-            m -= here;
-        }
-        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
-        std::int64_t t = 0;
-        for (;; ++t) {
-            if (codes[t] != code) continue;
-            if (m == 0) break;
-            --m;
-        }
-        g = e;
-        f = e + 1 + t;
+private:
+    // The pair of the pass, drawn; the sums settle a try's acceptance.
+    void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
+        draw_.draw(
+            gen, best, index_,
+            [&](std::int64_t e, std::int64_t h, std::int32_t r) { return sums_.accepts(e, h, r, best); }, g, f);
     }
 
     // The candidates and their weights as the core holds them, for the
@@ -206,8 +79,9 @@ public:
         std::vector<Candidate> list;
         for (std::int64_t e = 0; e < n_; ++e)
             for (std::int64_t h = e + 1; h < n_; ++h) {
-                if (!active_[e] || !active_[h] || codes_[static_cast<std::size_t>(slots_.slot(e, h))] == 0) continue;
-                const double v = exact_score(e, h);
+                if (!clusters_.active(e) || !clusters_.active(h)) continue;
+                if (index_.code(slots_.slot(e, h)) == ScoreBuckets::kNone) continue;
+                const double v = sums_.exact_score(e, h);
                 list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
                                 v > 0.0 ? acceptance_weight(v, best) : -1});
             }
@@ -225,24 +99,25 @@ public:
     // When that takes more work than rescoring a merged cluster would have,
     // the call goes on with exact sums.
     double best_score() {
+        RowBounds &rows = index_.rows();
         for (;;) {
             std::int64_t top = -1;
-            for (std::int32_t i = 0; i < live_count_; ++i) {
-                const std::int64_t e = live_[i];
-                if (buckets_.row_total(e) != 0 && (top < 0 || rows_.bound(e) > rows_.bound(top))) top = e;
+            for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+                const std::int64_t e = clusters_.live()[i];
+                if (index_.buckets().row_total(e) != 0 && (top < 0 || rows.bound(e) > rows.bound(top))) top = e;
             }
             if (top < 0) return 0.0;
-            if (rows_.loose(top)) {
+            if (rows.loose(top)) {
                 recompute_row(top);
-            } else if (!incremental_) {
-                return rows_.bound(top);
+            } else if (!sums_.on()) {
+                return rows.bound(top);
             } else {
-                const std::int64_t h = rows_.arg(top);
-                if (settled(top, h)) return rows_.bound(top);
-                make_exact(top, h);
-                rows_.note(top, h, slot_value(top, h));
-                work_ += n_;
-                if (work_ > budget_) leave_incremental();
+                const std::int64_t h = rows.arg(top);
+                if (sums_.settled(top, h)) return rows.bound(top);
+                sums_.make_exact(top, h);
+                rows.note(top, h, slot_value(top, h));
+                sums_.charge(n_);
+                if (sums_.over_budget()) leave_incremental();
             }
         }
     }
@@ -252,7 +127,7 @@ public:
     void recompute_row(std::int64_t e) {
         double m = 0.0;
         std::int64_t arg = e;
-        const std::uint16_t *codes = codes_.get() + slots_.row_start(e);
+        const ScoreBuckets::Code *codes = index_.row_codes(e);
         for (std::int64_t h = e + 1; h < n_; ++h) {
             if (codes[h - e - 1] == ScoreBuckets::kNone) continue;
             const double v = settled_value(e, h);
@@ -261,244 +136,13 @@ public:
                 arg = h;
             }
         }
-        rows_.set_exact(e, m, arg);
+        index_.rows().set_exact(e, m, arg);
     }
 
+    // A settled slot's value: with incremental sums its range's upper end.
     double settled_value(std::int64_t e, std::int64_t f) {
-        if (!incremental_) return slot_value(e, f);
-        double lo = 0.0, hi = 0.0;
-        score_range(e, f, lo, hi);
-        return hi;
-    }
-
-    // Incremental sums need a matrix symmetric bit for bit (so that W stays
-    // symmetric under the merges) whose distances, markers aside, are finite
-    // and of moderate size (so that no sum overflows and the bound below
-    // holds without underflow). Integer distances whose sums stay below 2^53
-    // are added exactly: their bound is 0.
-    void choose_path() {
-        const std::size_t n = static_cast<std::size_t>(n_);
-        constexpr std::size_t kTile = 32;  // the mirrored reads stay in cache
-        bool symmetric = true, integers = true;
-        double largest = 0.0;
-        for (std::size_t a0 = 0; a0 < n && symmetric; a0 += kTile)
-            for (std::size_t b0 = a0; b0 < n && symmetric; b0 += kTile)
-                for (std::size_t a = a0; a < std::min(n, a0 + kTile); ++a)
-                    for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b) {
-                        const double t = input_[a * n + b];
-                        symmetric &= std::bit_cast<std::uint64_t>(t) == std::bit_cast<std::uint64_t>(input_[b * n + a]);
-                        if (t == missing_) continue;
-                        symmetric &= std::isfinite(t);
-                        largest = std::max(largest, std::fabs(t));
-                        if (integers) integers = t == std::floor(t);  // floor is a call
-                    }
-        integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
-        incremental_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
-        largest_ = largest;
-    }
-
-    // How far a stored sum of the pair of clusters of sizes a and b may lie
-    // from the sum the definition adds in member order, when neither is
-    // exact. With m = a b, K = max(a, b), u = 2^-53 and M the largest |W|
-    // (no W ever exceeds the largest input distance, markers aside):
-    //
-    //   |stored - member order| <= (m - 1) u M (2 K^2 + 3 m) (1 + 2^-18).
-    //
-    // Write R for the real sum of the pair's current W. Each addition or
-    // subtraction of doubles rounds to x (1 + d), |d| <= u, underflow
-    // included (sums that underflow are exact), and nothing overflows.
-    // - Member order: recursive summation from 0.0 of m terms of magnitude
-    //   <= M is within (m - 1) u (1 + 2^-20) m M of R (the classical bound
-    //   gamma_{m-1} times the sum of magnitudes; (m - 1) u <= 2^-22 since
-    //   n^2 < 2^31).
-    // - Stored sums: two singletons store their W, which is R. When f joins
-    //   g, the pair (g + f, h) stores (S(g,h) + S(f,h)) + D, where D sums in
-    //   order over the k members b of h the differences W'(g,b) - W(g,b)
-    //   between row g after and before the merge (no other W in the pair's
-    //   block changes, and no W in its block changed since its sums were
-    //   stored). In reals, R(g + f, h) = R(g, h) + R(f, h) + sum of the
-    //   differences. The new rounding errors: each difference, of magnitude
-    //   <= 2M, rounds by <= 2uM; their sum by <= gamma_{k-1} 2kM (1 + u);
-    //   together <= 2 k^2 u M (1 + 2^-19). The two additions round by <= u
-    //   times their results, which are within a factor 1 + 2^-18 of sums of
-    //   at most m' = (a_g + a_f) k terms of magnitude <= M. So one merge
-    //   adds at most 2 u M (k^2 + m') (1 + 2^-18) to the errors of the two
-    //   sums it starts from. Unfolding, a stored sum is a binary tree whose
-    //   m leaves are singleton pairs and whose m - 1 inner nodes each added
-    //   such an error, with k <= K and m' <= m as clusters only grow: its
-    //   distance from R is at most (m - 1) 2 u M (K^2 + m) (1 + 2^-18),
-    //   which is also at most 2^-18 m M, the premise of the factor used
-    //   above. A sum recomputed in member order is within its own, smaller
-    //   bound of R, so it may stand in for a stored one.
-    // Adding the two distances from R gives the bound; it holds for mixed
-    // signs, as only magnitudes enter. The product below is formed from
-    // exact integers and rounds 4 times, which the extra 2^-12 covers.
-    double sum_bound(std::int64_t a, std::int64_t b) const {
-        if (integer_) return 0.0;
-        const double m = static_cast<double>(a) * static_cast<double>(b);
-        const double k = static_cast<double>(std::max(a, b));
-        return largest_ * (m - 1.0) * (2.0 * k * k + 3.0 * m) * (0x1p-53 * (1.0 + 0x1p-12));
-    }
-
-    static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
-        return (bits[static_cast<std::size_t>(slot) / 64] >> (static_cast<std::size_t>(slot) % 64) & 1u) != 0;
-    }
-    static void put_bit(Scratch<std::uint64_t> &bits, std::int64_t slot, bool on) {
-        const std::uint64_t mask = std::uint64_t{1} << (static_cast<std::size_t>(slot) % 64);
-        std::uint64_t &word = bits[static_cast<std::size_t>(slot) / 64];
-        word = on ? word | mask : word & ~mask;
-    }
-
-    // Where the pair e < f keeps its score, or with incremental sums its sum:
-    // the layout's cell for it, or for two singletons their W.
-    std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
-        if (target_[e]) return at(f, e);
-        return at(e, f);
-    }
-
-    // The pair's sum in member order, from W (the pair never met a marker).
-    double exact_sum(std::int64_t e, std::int64_t f) const {
-        const bool e_target = target_[e] != 0;
-        double sum = 0.0;
-        for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a]) {
-            const double *row = w_.get() + at(a, 0);
-            for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b])
-                sum += a == e ? w_[cell(a, b, e_target)] : row[b];
-        }
-        return sum;
-    }
-
-    // Whether the stored sum is the member-order sum (0.0 + it, for the sign
-    // of a singleton pair's zero).
-    bool sum_exact(std::int64_t e, std::int64_t f) const {
-        return integer_ || bit(exact_, slots_.slot(e, f)) || (size_[e] == 1 && size_[f] == 1);
-    }
-
-    void make_exact(std::int64_t e, std::int64_t f) {
-        w_[pair_cell(e, f)] = exact_sum(e, f);
-        put_bit(exact_, slots_.slot(e, f), true);
-        work_ += static_cast<std::int64_t>(size_[e]) * size_[f];
-    }
-
-    double mean_score(double sum, std::int64_t e, std::int64_t f) const {
-        const std::int32_t pairs = size_[e] * size_[f];
-        return 1.0 / (sum / pairs);
-    }
-
-    // The range of the pair's score from its stored sum: [lo, hi] holds
-    // the member-order sum, and the score falls as the sum grows, each
-    // rounding being monotone. Empty (lo > hi) when the sum's sign is open.
-    void score_range(std::int64_t e, std::int64_t f, double &lo, double &hi) const {
-        const double t = w_[pair_cell(e, f)];
-        if (sum_exact(e, f)) {
-            lo = hi = mean_score(0.0 + t, e, f);
-            return;
-        }
-        // Widened so that the rounding of t -/+ bound cannot move an end
-        // inside: fl(t - b') <= t - bound for b' = bound (1 + 2^-50) +
-        // |t| 2^-51, as fl(x) <= x + u |x|.
-        const double bound = sum_bound(size_[e], size_[f]) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
-        const double sum_lo = t - bound;
-        const double sum_hi = t + bound;
-        if (sum_hi < 0.0) {
-            lo = hi = -1.0;  // every sum in range scores below 0
-        } else if (sum_lo > 0.0) {
-            lo = mean_score(sum_hi, e, f);
-            hi = mean_score(sum_lo, e, f);
-        } else {
-            lo = 1.0;
-            hi = 0.0;
-        }
-    }
-
-    // The pair's slot value with incremental sums, its sum made exact when
-    // the range leaves open whether it is a candidate or its group.
-    double classify(std::int64_t e, std::int64_t f) {
-        if (bit(missed_, slots_.slot(e, f))) return 0.0;
-        if (size_[e] == 1 && size_[f] == 1) {
-            const double s = mean_score(0.0 + w_[at(e, f)], e, f);
-            return s > 0.0 ? s : 0.0;
-        }
-        double lo = 0.0, hi = 0.0;
-        score_range(e, f, lo, hi);
-        if (lo > hi || (hi > 0.0 && ScoreBuckets::code_of(lo) != ScoreBuckets::code_of(hi))) {
-            make_exact(e, f);
-            score_range(e, f, lo, hi);
-        }
-        return hi > 0.0 ? hi : 0.0;
-    }
-
-    bool settled(std::int64_t e, std::int64_t f) const {
-        double lo = 0.0, hi = 0.0;
-        score_range(e, f, lo, hi);
-        return lo == hi;
-    }
-
-    // Whether the drawn candidate (g, f) takes draw r (0 <= r < its group's
-    // bound): r below its weight. The range's two weights settle most
-    // draws; the others make the sum exact.
-    bool accepts(std::int64_t g, std::int64_t f, std::int32_t r, double best) {
-        if (!incremental_) return r < acceptance_weight(score(g, f), best);
-        double lo = 0.0, hi = 0.0;
-        score_range(g, f, lo, hi);
-        if (r < acceptance_weight(lo, best)) return true;
-        if (r >= acceptance_weight(std::min(hi, best), best)) return false;
-        make_exact(g, f);
-        score_range(g, f, lo, hi);
-        return r < acceptance_weight(lo, best);
-    }
-
-    // The score the definition computes for the active pair e < f.
-    double exact_score(std::int64_t e, std::int64_t f) const {
-        if (!incremental_) return score(e, f);
-        if (bit(missed_, slots_.slot(e, f))) return 0.0;
-        return mean_score(sum_exact(e, f) ? 0.0 + w_[pair_cell(e, f)] : exact_sum(e, f), e, f);
-    }
-
-    // The sums of g's and f's pairs and whether they met a marker, read
-    // before the merge moves cells.
-    void gather_sums(std::int64_t g, std::int64_t f) {
-        const std::int32_t *live = live_.get();
-        for (std::int32_t i = 0; i < live_count_; ++i) {
-            if (i + kAhead < live_count_) {
-                const std::int64_t a = live[i + kAhead];
-                prefetch(&w_[pair_cell(std::min(g, a), std::max(g, a))]);
-                prefetch(&w_[pair_cell(std::min(f, a), std::max(f, a))]);
-            }
-            const std::int64_t h = live[i];
-            if (h == g || h == f) continue;
-            const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
-            const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
-            lost_[h] = static_cast<unsigned char>(bit(missed_, gs) || bit(missed_, fs));
-            sum_g_[h] = w_[pair_cell(std::min(g, h), std::max(g, h))];
-            sum_f_[h] = w_[pair_cell(std::min(f, h), std::max(f, h))];
-        }
-    }
-
-    // The sums of g's pairs after f joined it: the two old sums plus the
-    // change of row g over the partner's members.
-    void update_sums(std::int64_t g) {
-        const std::int32_t *live = live_.get();
-        for (std::int32_t i = 0; i < live_count_; ++i) {
-            if (i + kAhead < live_count_) {
-                const std::int64_t a = live[i + kAhead];
-                prefetch(&w_[pair_cell(std::min(g, a), std::max(g, a))]);
-            }
-            const std::int64_t h = live[i];
-            if (h == g) continue;
-            const std::int64_t e = std::min(g, h), f = std::max(g, h);
-            const std::int64_t slot = slots_.slot(e, f);
-            put_bit(exact_, slot, false);
-            if (lost_[h]) {
-                put_bit(missed_, slot, true);
-                partner_value_[h] = 0.0;
-                continue;
-            }
-            double change = 0.0;
-            for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = next_[b]) change += row_[b] - old_row_[b];
-            w_[pair_cell(e, f)] = (sum_g_[h] + sum_f_[h]) + change;
-            partner_value_[h] = classify(e, f);
-        }
+        if (!sums_.on()) return slot_value(e, f);
+        return sums_.upper(e, f);
     }
 
     // From here on every pair's score is stored, exact, as without
@@ -506,201 +150,24 @@ public:
     // indexes told. Pairs of two singletons score the same either way, and
     // the row bounds stay above every value, so nothing else changes.
     void leave_incremental() {
-        incremental_ = false;
+        sums_.leave();
         for (std::int64_t g = 0; g < n_; ++g) {
-            if (!active_[g] || size_[g] == 1) continue;
-            rescore(g);
+            if (!clusters_.active(g) || clusters_.size(g) == 1) continue;
+            rescore_.run(g, partner_value_.get());
             for (std::int64_t h = 0; h < n_; ++h) {
-                if (!active_[h] || h == g) continue;
+                if (!clusters_.active(h) || h == g) continue;
                 const std::int64_t e = std::min(g, h), f = std::max(g, h);
-                change(e, f, slots_.slot(e, f), partner_value_[h]);
+                index_.set(e, f, slots_.slot(e, f), partner_value_[h]);
             }
         }
     }
 
-    // Disagreements of the structures with the scores recomputed from W in
-    // member order: a pair's candidacy and group, its range around its
-    // member-order sum, whether it met a marker, row bounds below a value,
-    // and the group counts.
-    std::int64_t check() {
-        std::int64_t faults = 0;
-        std::vector<std::int64_t> counts(ScoreBuckets::kCodes, 0), row_counts(ScoreBuckets::kCodes, 0);
-        for (std::int64_t e = 0; e < n_; ++e) {
-            std::fill(row_counts.begin(), row_counts.end(), 0);
-            for (std::int64_t f = e + 1; f < n_; ++f) {
-                const std::int64_t slot = slots_.slot(e, f);
-                const ScoreBuckets::Code held = codes_[static_cast<std::size_t>(slot)];
-                if (!active_[e] || !active_[f]) {
-                    faults += held != ScoreBuckets::kNone;
-                    continue;
-                }
-                ++row_counts[held];
-                ++counts[held];
-                bool met = false;
-                double sum = 0.0;
-                for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = next_[a])
-                    for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = next_[b]) {
-                        const double t = w_[a == e ? cell(a, b, target_[a] != 0) : at(a, b)];
-                        met = met || t == missing_;
-                        sum += t;
-                    }
-                const double s = met ? 0.0 : mean_score(sum, e, f);
-                faults += held != ScoreBuckets::code_of(s > 0.0 ? s : 0.0);
-                faults += exact_score(e, f) != s && !(std::isnan(s) && std::isnan(exact_score(e, f)));
-                if (incremental_) {
-                    faults += bit(missed_, slot) != met;
-                    double lo = 0.0, hi = 0.0;
-                    if (!met) score_range(e, f, lo, hi);
-                    if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
-                    if (!met && s > 0.0 && !rows_.loose(e)) faults += !(rows_.bound(e) >= hi);
-                } else if (s > 0.0 && !rows_.loose(e)) {
-                    faults += !(rows_.bound(e) >= s);
-                }
-            }
-            std::int64_t total = 0;
-            for (const ScoreBuckets::Code code : buckets_.live()) {
-                faults += buckets_.row_count(code, e) != row_counts[code];
-                total += row_counts[code];
-            }
-            faults += buckets_.row_total(e) != total;
-        }
-        for (const ScoreBuckets::Code code : buckets_.live()) faults += buckets_.total(code) != counts[code];
-        return faults;
-    }
-
-    void add_histogram(std::int32_t *size_counts) const {
-        for (std::int32_t k = 0; k < n_; ++k) {
-            if (size_[k] <= 0) continue;
-            std::int32_t &cell = size_counts[size_[k] - 1];
-            cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell) + 1u);
-        }
-    }
-
-private:
-    std::size_t at(std::int64_t a, std::int64_t b) const {
-        return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b);
-    }
-
-    // Position of W(a, b), chosen without a branch: which of the two it is
-    // follows no pattern inside a sum or along a row.
-    std::size_t cell(std::int64_t a, std::int64_t b, bool a_target) const {
-        const bool flip = (target_[b] != 0) & (!a_target | (a > b));
-        return flip ? at(b, a) : at(a, b);
-    }
-
-    // Score of the active clusters e < f.
-    double score(std::int64_t e, std::int64_t f) const {
-        if (target_[e]) return w_[at(f, e)];
-        if (target_[f]) return w_[at(e, f)];
-        return singleton_score(w_[at(e, f)]);
-    }
-
-    // Spelled out as for any pair, sum from 0.0 and mean over a size product
-    // of 1, so that the bits match: 0.0 + -0.0 is +0.0, which scores +inf.
-    double singleton_score(double t) const {
-        if (t == missing_) return 0.0;
-        double sum = 0.0;
-        sum += t;
-        return 1.0 / (sum / 1.0);
-    }
-
-    // What the indexes hold for a slot: the score where it is positive and
-    // both clusters are active, else 0 (NaN, -0.0 and negative scores are
-    // never candidates and never raise the best score). With incremental
-    // sums, the upper end of the score's range, once the range settles
-    // whether the pair is a candidate and its group.
+    // What the index holds for the slot of e < f.
     double slot_value(std::int64_t e, std::int64_t f) {
-        if (!active_[e] || !active_[f]) return 0.0;
-        if (incremental_) return classify(e, f);
-        const double s = score(e, f);
+        if (!clusters_.active(e) || !clusters_.active(f)) return 0.0;
+        if (sums_.on()) return sums_.classify(e, f);
+        const double s = storage_.score(e, f);
         return s > 0.0 ? s : 0.0;
-    }
-
-    // All clusters are singletons: a pair's score is its distance's.
-    void build_indexes() {
-        std::uint16_t *code = codes_.get();
-        for (std::int64_t e = 0; e < n_; ++e) {
-            const double *row = w_.get() + at(e, 0);
-            double m = 0.0;
-            std::int64_t arg = e;
-            for (std::int64_t f = e + 1; f < n_; ++f, ++code) {
-                const double v = slot_value_of_distance(row[f]);
-                *code = ScoreBuckets::code_of(v);
-                buckets_.add(e, *code);
-                if (v > m) {
-                    m = v;
-                    arg = f;
-                }
-            }
-            rows_.set_exact(e, m, arg);
-        }
-    }
-
-    double slot_value_of_distance(double t) const {
-        const double s = singleton_score(t);
-        return s > 0.0 ? s : 0.0;
-    }
-
-    // Slot `slot`, the pair (e, h), now holds v.
-    void change(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
-        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
-        std::uint16_t &held = codes_[static_cast<std::size_t>(slot)];
-        if (held != code) {
-            buckets_.remove(e, held);
-            buckets_.add(e, code);
-            held = code;
-        }
-        rows_.note(e, h, v);
-    }
-
-    // Every slot of g and f that can have changed after f merged into g, in
-    // slot order; a slot with a cluster merged away earlier holds 0 already.
-    // The new values of g's pairs come from rescore, not from W, whose
-    // cells of g's lower partners lie down a column.
-    //
-    // f has already left the list of active clusters; the list runs in
-    // ascending order, so the slots are visited as a scan of all rows would.
-    // The order of the changes matters: a group's place in the draw is where
-    // it first got a member.
-    void refresh_pairs(std::int64_t g, std::int64_t f) {
-        const std::int32_t *live = live_.get();
-        for (std::int32_t i = 0; i < live_count_; ++i) {
-            if (i + kAhead < live_count_) {
-                const std::int64_t a = live[i + kAhead];
-                if (a < g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, g))]);
-                if (a < f && a != g) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(a, f))]);
-                if (a > f) prefetch(&codes_[static_cast<std::size_t>(slots_.slot(f, a))]);
-            }
-            const std::int64_t e = live[i];
-            if (e == g) {
-                refresh_row(g, f, i);
-            } else if (e < f) {
-                if (e < g) change(e, g, slots_.slot(e, g), partner_value_[e]);
-                change(e, f, slots_.slot(e, f), 0.0);
-            } else {
-                change(f, e, slots_.slot(f, e), 0.0);
-            }
-        }
-        rows_.set_exact(f, 0.0, f);
-    }
-
-    // Row g, at `place` in the active list, rescored whole; (g, f) leaves
-    // the groups (a pair of no group starts none).
-    void refresh_row(std::int64_t g, std::int64_t f, std::int32_t place) {
-        const std::int32_t *live = live_.get();
-        double m = 0.0;
-        std::int64_t arg = g;
-        change(g, f, slots_.slot(g, f), 0.0);
-        for (std::int32_t j = place + 1; j < live_count_; ++j) {
-            const std::int64_t h = live[j];
-            const double v = partner_value_[h];
-            change(g, h, slots_.slot(g, h), v);
-            if (v > m) {
-                m = v;
-                arg = h;
-            }
-        }
-        rows_.set_exact(g, m, arg);
     }
 
     // f joins g: the pairs' sums are read while the cells are where they
@@ -708,279 +175,77 @@ private:
     // scored again (their sums updated, with incremental sums) before the
     // indexes learn the new values.
     void merge(std::int64_t g, std::int64_t f) {
-        if (incremental_) gather_sums(g, f);
-        merge_rows(g, f);
-        join_members(g, f);
-        work_ = 0;
-        budget_ = (16 + static_cast<std::int64_t>(size_[g])) * n_;
-        if (incremental_) update_sums(g);
-        else rescore(g);
+        if (sums_.on()) sums_.gather(g, f);
+        storage_.merge(g, f, clusters_);
+        clusters_.join(g, f);
+        sums_.start_merge(clusters_.size(g));
+        if (sums_.on()) sums_.update(g, partner_value_.get());
+        else rescore_.run(g, partner_value_.get());
         refresh_pairs(g, f);
     }
 
-    // Row g becomes the element-wise minimum of rows g and f, the marker
-    // winning, and column g mirrors it; all of it is read before any of it
-    // is written, as the write may move cells between the two layouts.
-    void merge_rows(std::int64_t g, std::int64_t f) {
-        const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
-        for (std::int64_t l = 0; l < n_; ++l) {
-            if (l + kAhead < n_) {
-                prefetch(&w_[cell(g, l + kAhead, g_target)]);
-                prefetch(&w_[cell(f, l + kAhead, f_target)]);
+    // Every slot of g and f that can have changed after f merged into g, in
+    // slot order; a slot with a cluster merged away earlier holds 0 already.
+    // The new values of g's pairs come from partner_value_ (filled by the
+    // rescore or the sums' update), not from W, whose cells of g's lower
+    // partners lie down a column.
+    //
+    // f has already left the list of active clusters; the list runs in
+    // ascending order, so the slots are visited as a scan of all rows would.
+    // The order of the changes matters: a group's place in the draw is where
+    // it first got a member.
+    void refresh_pairs(std::int64_t g, std::int64_t f) {
+        const std::int32_t *live = clusters_.live();
+        for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+            if (i + kAhead < clusters_.live_count()) {
+                const std::int64_t a = live[i + kAhead];
+                if (a < g) prefetch(index_.code_address(slots_.slot(a, g)));
+                if (a < f && a != g) prefetch(index_.code_address(slots_.slot(a, f)));
+                if (a > f) prefetch(index_.code_address(slots_.slot(f, a)));
             }
-            const double v = w_[cell(g, l, g_target)];
-            const double u = w_[cell(f, l, f_target)];
-            old_row_[l] = v;
-            row_f_[l] = u;
-            row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
-        }
-        // f leaves the active clusters: its row becomes a full copy of
-        // W(f, .), over its cells that held scores or nothing.
-        double *row_f = w_.get() + at(f, 0);
-        for (std::int64_t l = 0; l < n_; ++l)
-            if (l != f) row_f[l] = row_f_[l];
-        target_[g] = 1;
-        for (std::int64_t l = 0; l < n_; ++l) {
-            if (l + kAhead < n_) {
-                prefetch(&w_[cell(g, l + kAhead, true)]);
-                prefetch(&w_[at(l + kAhead, g)]);
-            }
-            if (l == g) continue;
-            w_[cell(g, l, true)] = row_[l];
-            if (!active_[l] || l == f) w_[at(l, g)] = row_[l];  // keeps inactive rows full
-        }
-    }
-
-    // Members keep their order: g's, then f's.
-    void join_members(std::int64_t g, std::int64_t f) {
-        next_[tail_[g]] = static_cast<std::int32_t>(f);
-        tail_[g] = tail_[f];
-        size_[g] += size_[f];
-        size_[f] = 0;
-        active_[f] = 0;
-        std::int32_t *live = live_.get();
-        std::int32_t *end = live + live_count_;
-        std::int32_t *gone = std::lower_bound(live, end, static_cast<std::int32_t>(f));
-        std::memmove(gone, gone + 1, static_cast<std::size_t>(end - gone - 1) * sizeof(std::int32_t));
-        --live_count_;
-    }
-
-    // A running sum and whether a marker was met.
-    struct Sum {
-        double sum;
-        unsigned char lost;
-        void add(double t, double missing) {
-            lost |= static_cast<unsigned char>(t == missing);
-            sum += t;
-        }
-        void store(double &to, unsigned char &lost_to) const {
-            to = sum;
-            lost_to = lost;
-        }
-    };
-
-    // The members of a partner cluster, in order, contiguous.
-    struct Run {
-        const std::int32_t *members;
-        std::int32_t size;
-    };
-    Run run_of(std::int32_t i) const { return {flat_.get() + run_start_[i], size_[actives_[i]]}; }
-
-    // Appends the member lists of partners list[from..to) to one array
-    // (emptied for each merge): the sums then walk arrays instead of chasing
-    // links, and two sums advance side by side, as one sum alone waits on
-    // each addition.
-    void flatten_runs(const std::int32_t *list, std::int32_t from, std::int32_t to) {
-        for (std::int32_t i = from; i < to; ++i) {
-            run_start_[i] = flat_used_;
-            for (std::int32_t b = list[i]; b != -1; b = next_[b]) flat_[flat_used_++] = b;
-        }
-    }
-
-    // Adds W(a, b) = read(b) for every member b of partners [from, to) to
-    // their running sums, in member order, two partners side by side.
-    template <class Read>
-    void add_to_runs(std::int32_t from, std::int32_t to, Read read) {
-        const double missing = missing_;
-        double *acc = acc_.get();
-        unsigned char *bad = abandoned_.get();
-        std::int32_t i = from;
-        for (; i + 1 < to; i += 2) {
-            const Run r0 = run_of(i), r1 = run_of(i + 1);
-            const std::int32_t both = std::min(r0.size, r1.size);
-            Sum s0{acc[i], bad[i]}, s1{acc[i + 1], bad[i + 1]};
-            for (std::int32_t t = 0; t < both; ++t) {
-                s0.add(read(r0.members[t]), missing);
-                s1.add(read(r1.members[t]), missing);
-            }
-            for (std::int32_t t = both; t < r0.size; ++t) s0.add(read(r0.members[t]), missing);
-            for (std::int32_t t = both; t < r1.size; ++t) s1.add(read(r1.members[t]), missing);
-            s0.store(acc[i], bad[i]);
-            s1.store(acc[i + 1], bad[i + 1]);
-        }
-        if (i < to) {
-            const Run r = run_of(i);
-            Sum s0{acc[i], bad[i]};
-            for (std::int32_t t = 0; t < r.size; ++t) s0.add(read(r.members[t]), missing);
-            s0.store(acc[i], bad[i]);
-        }
-    }
-
-    // Scores of every pair with cluster g, each sum taken in the defined
-    // order: the lower cluster's members outside, the higher one's inside.
-    // Singleton partners share one pass over g's members; a sum goes on past
-    // a marker, as its pair then scores 0 whatever the sum.
-    void rescore(std::int64_t g) {
-        const std::size_t n = static_cast<std::size_t>(n_);
-        const double missing = missing_;
-        const double *w = w_.get();
-        const std::int32_t *next = next_.get();
-        std::int32_t *list = actives_.get();
-        double *acc = acc_.get();
-        unsigned char *bad = abandoned_.get();
-
-        // list: singletons above g, larger clusters above g, singletons
-        // below g, then larger clusters below g.
-        std::int32_t count = 0;
-        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
-            if (active_[h] && size_[h] == 1) list[count++] = h;
-        const std::int32_t singles_above = count;
-        for (std::int32_t h = static_cast<std::int32_t>(g) + 1; h < n_; ++h)
-            if (active_[h] && size_[h] > 1) list[count++] = h;
-        const std::int32_t above = count;
-        for (std::int32_t h = 0; h < g; ++h)
-            if (active_[h] && size_[h] == 1) list[count++] = h;
-        const std::int32_t below = count;
-        for (std::int32_t h = 0; h < g; ++h)
-            if (active_[h] && size_[h] > 1) list[count++] = h;
-        for (std::int32_t i = 0; i < count; ++i) {
-            acc[i] = 0.0;
-            bad[i] = 0;
-        }
-        flat_used_ = 0;
-        flatten_runs(list, singles_above, above);
-        flatten_runs(list, below, count);
-
-        // Clusters above g: g's members outside, so one pass over them,
-        // reading row a.
-        for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next[a]) {
-            // A singleton is not a target: W(a, h) is cell (a, h).
-            const double *row = w + static_cast<std::size_t>(a) * n;
-            for (std::int32_t i = 0; i < singles_above; ++i) {
-                const double t = row[list[i]];
-                bad[i] |= static_cast<unsigned char>(t == missing);
-                acc[i] += t;
-            }
-            if (a == g) {
-                const bool a_target = target_[a] != 0;
-                add_to_runs(singles_above, above, [&](std::int32_t b) { return w[cell(a, b, a_target)]; });
+            const std::int64_t e = live[i];
+            if (e == g) {
+                refresh_row(g, f, i);
+            } else if (e < f) {
+                if (e < g) index_.set(e, g, slots_.slot(e, g), partner_value_[e]);
+                index_.set(e, f, slots_.slot(e, f), 0.0);
             } else {
-                add_to_runs(singles_above, above, [row](std::int32_t b) { return row[b]; });
+                index_.set(f, e, slots_.slot(f, e), 0.0);
             }
         }
-        for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
-            // W(h, b) for a singleton h is cell (b, h) when b is a target,
-            // else (h, b).
-            const bool by_row = target_[b] != 0;
-            const double *base = by_row ? w + static_cast<std::size_t>(b) * n : w + b;
-            const std::size_t stride = by_row ? 1 : n;
-            for (std::int32_t i = above; i < below; ++i) {
-                const double t = base[static_cast<std::size_t>(list[i]) * stride];
-                bad[i] |= static_cast<unsigned char>(t == missing);
-                acc[i] += t;
+        index_.rows().set_exact(f, 0.0, f);
+    }
+
+    // Row g, at `place` in the active list, rescored whole; (g, f) leaves
+    // the groups (a pair of no group starts none).
+    void refresh_row(std::int64_t g, std::int64_t f, std::int32_t place) {
+        const std::int32_t *live = clusters_.live();
+        double m = 0.0;
+        std::int64_t arg = g;
+        index_.set(g, f, slots_.slot(g, f), 0.0);
+        for (std::int32_t j = place + 1; j < clusters_.live_count(); ++j) {
+            const std::int64_t h = live[j];
+            const double v = partner_value_[h];
+            index_.set(g, h, slots_.slot(g, h), v);
+            if (v > m) {
+                m = v;
+                arg = h;
             }
         }
-        // Larger clusters below g: theirs outside, pair by pair, each of
-        // their members reading row a at g's members.
-        std::int32_t *inner = members_.get();
-        std::int32_t inner_size = 0;
-        if (below < count)
-            for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
-        // The representative, first in its list, is active: its cells
-        // follow the layout. Every later member's row is full.
-        const auto add_first = [&](Sum &s, std::int32_t a) {
-            const bool a_target = target_[a] != 0;
-            for (std::int32_t j = 0; j < inner_size; ++j) s.add(w[cell(a, inner[j], a_target)], missing);
-        };
-        const auto add_row = [&](Sum &s, std::int32_t a) {
-            const double *row = w + static_cast<std::size_t>(a) * n;
-            for (std::int32_t j = 0; j < inner_size; ++j) s.add(row[inner[j]], missing);
-        };
-        std::int32_t i = below;
-        for (; i + 1 < count; i += 2) {
-            const Run r0 = run_of(i), r1 = run_of(i + 1);
-            const std::int32_t both = std::min(r0.size, r1.size);
-            Sum s0{0.0, 0}, s1{0.0, 0};
-            add_first(s0, r0.members[0]);
-            add_first(s1, r1.members[0]);
-            std::int32_t t = 1;
-            for (; t < both && !(s0.lost && s1.lost); ++t) {
-                const double *row0 = w + static_cast<std::size_t>(r0.members[t]) * n;
-                const double *row1 = w + static_cast<std::size_t>(r1.members[t]) * n;
-                for (std::int32_t j = 0; j < inner_size; ++j) {
-                    s0.add(row0[inner[j]], missing);
-                    s1.add(row1[inner[j]], missing);
-                }
-            }
-            for (std::int32_t u = t; u < r0.size && !s0.lost; ++u) add_row(s0, r0.members[u]);
-            for (std::int32_t u = t; u < r1.size && !s1.lost; ++u) add_row(s1, r1.members[u]);
-            s0.store(acc[i], bad[i]);
-            s1.store(acc[i + 1], bad[i + 1]);
-        }
-        if (i < count) {
-            const Run r = run_of(i);
-            Sum s0{0.0, 0};
-            add_first(s0, r.members[0]);
-            for (std::int32_t u = 1; u < r.size && !s0.lost; ++u) add_row(s0, r.members[u]);
-            s0.store(acc[i], bad[i]);
-        }
-        for (i = 0; i < count; ++i) {
-            const std::int32_t h = list[i];
-            // The size product is a 32-bit integer; it stays below n*n/4.
-            const std::int32_t pairs = size_[h] * size_[g];
-            const double s = bad[i] ? 0.0 : 1.0 / (acc[i] / pairs);
-            w_[h > g || !target_[h] ? at(h, g) : at(g, h)] = s;
-            partner_value_[h] = s > 0.0 ? s : 0.0;
-        }
+        index_.rows().set_exact(g, m, arg);
     }
 
     const double *input_;
     std::int32_t n_;
     double missing_;
     PairSlots slots_;
-    Scratch<double> w_;
-    Scratch<double> row_;
-    Scratch<double> row_f_;
+    PairStorage storage_;
+    Clusters clusters_;
+    IncrementalSums sums_;
+    Rescore rescore_;
+    PairIndex index_;
+    PairDraw draw_;
     Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
-    Scratch<double> acc_;
-    Scratch<std::int32_t> next_;  // member lists, linked from the representative
-    Scratch<std::int32_t> tail_;
-    Scratch<std::int32_t> size_;
-    Scratch<std::int32_t> actives_;  // partners of the merged cluster, grouped by kind
-    Scratch<std::int32_t> members_;  // the merged cluster's members, in order
-    Scratch<unsigned char> active_;
-    Scratch<std::int32_t> live_;  // the active clusters, ascending
-    std::int32_t live_count_ = 0;
-    Scratch<unsigned char> target_;
-    Scratch<unsigned char> abandoned_;
-    Scratch<std::int32_t> flat_;       // partners' members, run after run
-    Scratch<std::int32_t> run_start_;  // where each partner's run starts
-    std::int32_t flat_used_ = 0;
-    Scratch<std::uint16_t> codes_;  // score group of each slot
-    Scratch<double> old_row_;       // row g before a merge
-    Scratch<double> sum_g_;         // sums of g's and f's pairs before it, by partner
-    Scratch<double> sum_f_;
-    Scratch<unsigned char> lost_;   // whether either met a marker
-    Scratch<std::uint64_t> missed_; // by slot: the pair met a marker (incremental sums)
-    Scratch<std::uint64_t> exact_;  // by slot: its stored sum is the member-order one
-    bool incremental_ = false;
-    bool integer_ = false;
-    double largest_ = 0.0;          // the largest |distance|, markers aside
-    std::int64_t work_ = 0;         // exact recomputation since the last merge
-    std::int64_t budget_ = 0;       // what rescoring that merge would have cost
-    ScoreBuckets buckets_;
-    RowBounds rows_;
-    std::vector<Group> groups_;     // the draw's groups, kept for their storage
 };
 
 }  // namespace

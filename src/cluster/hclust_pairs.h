@@ -19,17 +19,6 @@ public:
     std::int64_t row_start(std::int64_t e) const { return e * (2 * n_ - e - 1) / 2; }
     std::int64_t slot(std::int64_t e, std::int64_t f) const { return row_start(e) + (f - e - 1); }
 
-    // The pair (e, f) of a slot.
-    void pair(std::int64_t slot, std::int64_t &e, std::int64_t &f) const {
-        std::int64_t lo = 0, hi = n_ - 2;  // last row whose start is <= slot
-        while (lo < hi) {
-            const std::int64_t mid = (lo + hi + 1) / 2;
-            if (row_start(mid) <= slot) lo = mid; else hi = mid - 1;
-        }
-        e = lo;
-        f = slot - row_start(lo) + lo + 1;
-    }
-
 private:
     std::int64_t n_;
 };

@@ -7,4 +7,9 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/neighbours.cpp
   src/cluster/neighbours_api.cpp
   src/cluster/hclust.cpp
+  src/cluster/hclust_storage.cpp
+  src/cluster/hclust_sums.cpp
+  src/cluster/hclust_rescore.cpp
+  src/cluster/hclust_draw.cpp
+  src/cluster/hclust_check.cpp
   src/cluster/hclust_api.cpp)

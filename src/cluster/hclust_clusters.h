@@ -1,0 +1,71 @@
+// The clusters of the randomised clustering: each one's members in order,
+// its size, and which clusters are still active. A cluster is named by its
+// representative, its lowest point, first in its member list.
+#pragma once
+
+#include "scratch.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace quorvex::cluster {
+
+class Clusters {
+public:
+    // Every point a singleton; false when storage cannot be obtained.
+    bool init(std::int64_t n) {
+        const auto points = static_cast<std::size_t>(n);
+        next_ = try_scratch<std::int32_t>(points);
+        tail_ = try_scratch<std::int32_t>(points);
+        size_ = try_scratch<std::int32_t>(points);
+        active_ = try_scratch<unsigned char>(points);
+        live_ = try_scratch<std::int32_t>(points);
+        if (!next_ || !tail_ || !size_ || !active_ || !live_) return false;
+        for (std::int32_t e = 0; e < n; ++e) {
+            next_[e] = -1;
+            tail_[e] = e;
+            size_[e] = 1;
+            active_[e] = 1;
+            live_[e] = e;
+        }
+        live_count_ = static_cast<std::int32_t>(n);
+        return true;
+    }
+
+    // The member after a in its cluster's list, -1 after the last; the
+    // array itself for loops that walk many lists.
+    std::int32_t next(std::int64_t a) const { return next_[a]; }
+    const std::int32_t *links() const { return next_.get(); }
+    // 0 once the cluster merged away.
+    std::int32_t size(std::int64_t e) const { return size_[e]; }
+    bool active(std::int64_t e) const { return active_[e] != 0; }
+    // The active clusters, ascending.
+    const std::int32_t *live() const { return live_.get(); }
+    std::int32_t live_count() const { return live_count_; }
+
+    // f joins g. Members keep their order: g's, then f's.
+    void join(std::int64_t g, std::int64_t f) {
+        next_[tail_[g]] = static_cast<std::int32_t>(f);
+        tail_[g] = tail_[f];
+        size_[g] += size_[f];
+        size_[f] = 0;
+        active_[f] = 0;
+        std::int32_t *live = live_.get();
+        std::int32_t *end = live + live_count_;
+        std::int32_t *gone = std::lower_bound(live, end, static_cast<std::int32_t>(f));
+        std::memmove(gone, gone + 1, static_cast<std::size_t>(end - gone - 1) * sizeof(std::int32_t));
+        --live_count_;
+    }
+
+private:
+    Scratch<std::int32_t> next_;  // member lists, linked from the representative
+    Scratch<std::int32_t> tail_;
+    Scratch<std::int32_t> size_;
+    Scratch<unsigned char> active_;
+    Scratch<std::int32_t> live_;
+    std::int32_t live_count_ = 0;
+};
+
+}  // namespace quorvex::cluster

@@ -1,0 +1,83 @@
+// What the passes of the randomised clustering search instead of the pairs:
+// each slot's score group, the groups counted per row, and the row bounds.
+#pragma once
+
+#include "cluster/hclust_buckets.h"
+#include "cluster/hclust_pairs.h"
+#include "cluster/hclust_rows.h"
+#include "cluster/hclust_storage.h"
+#include "scratch.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvex::cluster {
+
+// A slot's value is what the index holds for it: the score where it is
+// positive and both clusters are active, else 0 (NaN, -0.0 and negative
+// scores are never candidates and never raise the best score); with
+// incremental sums, the upper end of the score's range, once the range
+// settles whether the pair is a candidate and its group.
+class PairIndex {
+public:
+    explicit PairIndex(std::int64_t n) : slots_(n) {}
+
+    // False when storage cannot be obtained.
+    bool init(std::int64_t n) {
+        codes_ = try_scratch<ScoreBuckets::Code>(static_cast<std::size_t>(slots_.count()) + 1);
+        return codes_ && buckets_.init(n) && rows_.init(n);
+    }
+
+    // All clusters are singletons: a pair's value is its distance's score.
+    void build(const PairStorage &storage) {
+        const std::int64_t n = storage.n();
+        ScoreBuckets::Code *code = codes_.get();
+        for (std::int64_t e = 0; e < n; ++e) {
+            const double *row = storage.row(e);
+            double m = 0.0;
+            std::int64_t arg = e;
+            for (std::int64_t f = e + 1; f < n; ++f, ++code) {
+                const double s = storage.singleton_score(row[f]);
+                const double v = s > 0.0 ? s : 0.0;
+                *code = ScoreBuckets::code_of(v);
+                buckets_.add(e, *code);
+                if (v > m) {
+                    m = v;
+                    arg = f;
+                }
+            }
+            rows_.set_exact(e, m, arg);
+        }
+    }
+
+    const PairSlots &slots() const { return slots_; }
+    ScoreBuckets::Code code(std::int64_t slot) const { return codes_[static_cast<std::size_t>(slot)]; }
+    const ScoreBuckets::Code *code_address(std::int64_t slot) const { return &codes_[static_cast<std::size_t>(slot)]; }
+    // The codes of row e's slots, partners e + 1 on.
+    const ScoreBuckets::Code *row_codes(std::int64_t e) const { return codes_.get() + slots_.row_start(e); }
+    const ScoreBuckets &buckets() const { return buckets_; }
+    // False once a group's row counts could not be obtained.
+    bool ok() const { return buckets_.ok(); }
+    RowBounds &rows() { return rows_; }
+    const RowBounds &rows() const { return rows_; }
+
+    // Slot `slot`, the pair (e, h), now holds v.
+    void set(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
+        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
+        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
+        if (held != code) {
+            buckets_.remove(e, held);
+            buckets_.add(e, code);
+            held = code;
+        }
+        rows_.note(e, h, v);
+    }
+
+private:
+    PairSlots slots_;
+    Scratch<ScoreBuckets::Code> codes_;  // score group of each slot
+    ScoreBuckets buckets_;
+    RowBounds rows_;
+};
+
+}  // namespace quorvex::cluster

@@ -1,0 +1,138 @@
+// The n x n storage of the randomised clustering: the working distances W and
+// the stored values of the pairs share one array, and this class alone knows
+// where each lives.
+#pragma once
+
+#include "cluster/hclust_clusters.h"
+#include "scratch.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvex::cluster {
+
+// The merge walks columns of the storage, whose cells lie a row apart: no
+// hardware prefetcher follows such strides across pages, so each loop asks
+// for the cell it will read this many steps ahead.
+constexpr std::int64_t kAhead = 12;
+
+inline void prefetch(const void *p) { __builtin_prefetch(p); }
+
+// The score of a pair from the sum of its W over its `pairs` couples of
+// members: the inverse of their mean. The size product is a 32-bit integer;
+// it stays below n*n/4.
+inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / pairs); }
+
+// One n x n array holds both W and the scores of the pairs that need
+// storing, so that the whole call needs little more than W itself.
+//
+// A point becomes a "target" the first time a cluster merges into it. From
+// then on its row and column of W are equal (every merge into it mirrors the
+// row into the column, and every later merge into another point mirrors that
+// point's cell with it), so one cell per couple suffices:
+//   W(a, b) lives at (a, b) when neither is a target or only a is,
+//                 at (b, a) when only b is,
+//                 at (min, max) when both are.
+// The cells this frees hold the scores of the pairs that involve a
+// non-singleton cluster (active non-singleton clusters are exactly the active
+// targets). For clusters e < f the score lives at
+//                 (f, e) when e is a target,
+//                 (e, f) when only f is.
+// The score of two singletons is not stored: their cell (e, f) still holds
+// the input distance, from which the score follows in one division. The
+// diagonal is never read, as a point never pairs with itself.
+//
+// With incremental sums (bit-symmetric input) the same cells hold the pairs'
+// raw sums instead of their scores; a pair's score is then known as a range,
+// made exact where a decision needs it (IncrementalSums).
+//
+// Scores only ever sit in rows of active clusters. So once a point is merged
+// away its row is free to hold a full copy of W(a, .), kept up as column g
+// changes: the sums of a merged cluster, mostly over such points, then read
+// rows instead of jumping down columns.
+class PairStorage {
+public:
+    // A copy of the n x n distances; false when storage cannot be obtained.
+    bool init(const double *distances, std::int64_t n, double missing);
+
+    std::int64_t n() const { return n_; }
+    double missing() const { return missing_; }
+    bool target(std::int64_t a) const { return target_[a] != 0; }
+
+    // W(a, b) for a != b; a_target is target(a), for loops that hold it.
+    double w(std::int64_t a, std::int64_t b, bool a_target) const { return w_[cell(a, b, a_target)]; }
+    double w(std::int64_t a, std::int64_t b) const { return w(a, b, target(a)); }
+
+    // Row a as stored: row(a)[b] is W(a, b) when b is not a target, and for
+    // every b once a has been merged away.
+    const double *row(std::int64_t a) const { return w_.get() + at(a, 0); }
+
+    // W(h, b) for every point h that is not a target, as base[h * stride]:
+    // row b when b is a target (only b is, so the cell is (b, h)), else
+    // column b.
+    struct Line {
+        const double *base;
+        std::size_t stride;
+    };
+    Line towards_non_targets(std::int64_t b) const {
+        if (target(b)) return {row(b), 1};
+        return {w_.get() + b, static_cast<std::size_t>(n_)};
+    }
+
+    // The stored value of the pair of active clusters e < f: its score, or
+    // with incremental sums its sum; for two singletons their W.
+    double pair(std::int64_t e, std::int64_t f) const { return w_[pair_cell(e, f)]; }
+    double &pair(std::int64_t e, std::int64_t f) { return w_[pair_cell(e, f)]; }
+    const double *pair_address(std::int64_t e, std::int64_t f) const { return &w_[pair_cell(e, f)]; }
+
+    // Score of the active clusters e < f, exact once stored as a score.
+    double score(std::int64_t e, std::int64_t f) const {
+        if (target(e) || target(f)) return pair(e, f);
+        return singleton_score(pair(e, f));
+    }
+
+    // The score of two singletons at distance t. Spelled out as for any pair,
+    // sum from 0.0 and mean over a size product of 1, so that the bits match:
+    // 0.0 + -0.0 is +0.0, which scores +inf.
+    double singleton_score(double t) const {
+        if (t == missing_) return 0.0;
+        double sum = 0.0;
+        sum += t;
+        return 1.0 / (sum / 1.0);
+    }
+
+    // f merges into g (both active, f not yet gone from `clusters`): row g
+    // becomes the element-wise minimum of rows g and f, the marker winning,
+    // and g is a target from now on.
+    void merge(std::int64_t g, std::int64_t f, const Clusters &clusters);
+    // Row g after the last merge, and before it, by partner point.
+    const double *merged_row() const { return row_.get(); }
+    const double *previous_row() const { return old_row_.get(); }
+
+private:
+    std::size_t at(std::int64_t a, std::int64_t b) const {
+        return static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b);
+    }
+
+    // Position of W(a, b), chosen without a branch: which of the two it is
+    // follows no pattern inside a sum or along a row.
+    std::size_t cell(std::int64_t a, std::int64_t b, bool a_target) const {
+        const bool flip = (target_[b] != 0) & (!a_target | (a > b));
+        return flip ? at(b, a) : at(a, b);
+    }
+
+    std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
+        if (target_[e]) return at(f, e);
+        return at(e, f);
+    }
+
+    std::int64_t n_ = 0;
+    double missing_ = 0.0;
+    Scratch<double> w_;
+    Scratch<unsigned char> target_;
+    Scratch<double> row_;      // row g after a merge
+    Scratch<double> old_row_;  // row g before it
+    Scratch<double> row_f_;    // row f before it
+};
+
+}  // namespace quorvex::cluster

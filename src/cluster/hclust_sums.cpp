@@ -1,0 +1,158 @@
+#include "cluster/hclust_sums.h"
+
+#include "cluster/draw_generator.h"
+#include "cluster/hclust_buckets.h"
+
+#include <bit>
+
+namespace quorvex::cluster {
+
+bool IncrementalSums::init(const double *distances, double missing) {
+    const auto n = static_cast<std::size_t>(storage_.n());
+    const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
+    sum_g_ = try_scratch<double>(n);
+    sum_f_ = try_scratch<double>(n);
+    lost_ = try_scratch<unsigned char>(n);
+    missed_ = try_scratch<std::uint64_t>(words);
+    exact_ = try_scratch<std::uint64_t>(words);
+    if (!sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
+    choose_path(distances, missing);
+    start_merge(0);
+    if (!on_) return true;
+    std::uint64_t word = 0;
+    std::size_t slot = 0;
+    for (std::size_t e = 0; e < n; ++e)
+        for (std::size_t f = e + 1; f < n; ++f, ++slot) {
+            word |= static_cast<std::uint64_t>(distances[e * n + f] == missing) << (slot % 64);
+            if (slot % 64 == 63) {
+                missed_[slot / 64] = word;
+                word = 0;
+            }
+        }
+    missed_[slot / 64] = word;  // the last, partial word
+    return true;
+}
+
+// Incremental sums need a matrix symmetric bit for bit (so that W stays
+// symmetric under the merges) whose distances, markers aside, are finite
+// and of moderate size (so that no sum overflows and the bound holds
+// without underflow). Integer distances whose sums stay below 2^53 are
+// added exactly: their bound is 0.
+void IncrementalSums::choose_path(const double *distances, double missing) {
+    const auto n = static_cast<std::size_t>(storage_.n());
+    constexpr std::size_t kTile = 32;  // the mirrored reads stay in cache
+    bool symmetric = true, integers = true;
+    double largest = 0.0;
+    for (std::size_t a0 = 0; a0 < n && symmetric; a0 += kTile)
+        for (std::size_t b0 = a0; b0 < n && symmetric; b0 += kTile)
+            for (std::size_t a = a0; a < std::min(n, a0 + kTile); ++a)
+                for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b) {
+                    const double t = distances[a * n + b];
+                    symmetric &= std::bit_cast<std::uint64_t>(t) == std::bit_cast<std::uint64_t>(distances[b * n + a]);
+                    if (t == missing) continue;
+                    symmetric &= std::isfinite(t);
+                    largest = std::max(largest, std::fabs(t));
+                    if (integers) integers = t == std::floor(t);  // floor is a call
+                }
+    integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
+    on_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
+    largest_ = largest;
+}
+
+double IncrementalSums::exact_sum(std::int64_t e, std::int64_t f) const {
+    const bool e_target = storage_.target(e);
+    double sum = 0.0;
+    for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a)) {
+        const double *row = storage_.row(a);
+        for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters_.next(b))
+            sum += a == e ? storage_.w(a, b, e_target) : row[b];
+    }
+    return sum;
+}
+
+void IncrementalSums::make_exact(std::int64_t e, std::int64_t f) {
+    storage_.pair(e, f) = exact_sum(e, f);
+    put_bit(exact_, slots_.slot(e, f), true);
+    work_ += static_cast<std::int64_t>(clusters_.size(e)) * clusters_.size(f);
+}
+
+double IncrementalSums::classify(std::int64_t e, std::int64_t f) {
+    if (bit(missed_, slots_.slot(e, f))) return 0.0;
+    if (clusters_.size(e) == 1 && clusters_.size(f) == 1) {
+        const double s = score_of(0.0 + storage_.pair(e, f), e, f);
+        return s > 0.0 ? s : 0.0;
+    }
+    double lo = 0.0, hi = 0.0;
+    score_range(e, f, lo, hi);
+    if (lo > hi || (hi > 0.0 && ScoreBuckets::code_of(lo) != ScoreBuckets::code_of(hi))) {
+        make_exact(e, f);
+        score_range(e, f, lo, hi);
+    }
+    return hi > 0.0 ? hi : 0.0;
+}
+
+// The range's two weights settle most draws; the others make the sum exact.
+bool IncrementalSums::accepts(std::int64_t g, std::int64_t f, std::int32_t r, double best) {
+    if (!on_) return r < acceptance_weight(storage_.score(g, f), best);
+    double lo = 0.0, hi = 0.0;
+    score_range(g, f, lo, hi);
+    if (r < acceptance_weight(lo, best)) return true;
+    if (r >= acceptance_weight(std::min(hi, best), best)) return false;
+    make_exact(g, f);
+    score_range(g, f, lo, hi);
+    return r < acceptance_weight(lo, best);
+}
+
+double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
+    if (!on_) return storage_.score(e, f);
+    if (bit(missed_, slots_.slot(e, f))) return 0.0;
+    return score_of(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
+}
+
+void IncrementalSums::gather(std::int64_t g, std::int64_t f) {
+    const std::int32_t *live = clusters_.live();
+    for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+        if (i + kAhead < clusters_.live_count()) {
+            const std::int64_t a = live[i + kAhead];
+            prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
+            prefetch(storage_.pair_address(std::min(f, a), std::max(f, a)));
+        }
+        const std::int64_t h = live[i];
+        if (h == g || h == f) continue;
+        const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
+        const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
+        lost_[h] = static_cast<unsigned char>(bit(missed_, gs) || bit(missed_, fs));
+        sum_g_[h] = storage_.pair(std::min(g, h), std::max(g, h));
+        sum_f_[h] = storage_.pair(std::min(f, h), std::max(f, h));
+    }
+}
+
+// The two old sums plus the change of row g over the partner's members.
+void IncrementalSums::update(std::int64_t g, double *partner_value) {
+    const std::int32_t *live = clusters_.live();
+    const double *row = storage_.merged_row();
+    const double *old_row = storage_.previous_row();
+    for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
+        if (i + kAhead < clusters_.live_count()) {
+            const std::int64_t a = live[i + kAhead];
+            prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
+        }
+        const std::int64_t h = live[i];
+        if (h == g) continue;
+        const std::int64_t e = std::min(g, h), f = std::max(g, h);
+        const std::int64_t slot = slots_.slot(e, f);
+        put_bit(exact_, slot, false);
+        if (lost_[h]) {
+            put_bit(missed_, slot, true);
+            partner_value[h] = 0.0;
+            continue;
+        }
+        double change = 0.0;
+        for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b))
+            change += row[b] - old_row[b];
+        storage_.pair(e, f) = (sum_g_[h] + sum_f_[h]) + change;
+        partner_value[h] = classify(e, f);
+    }
+}
+
+}  // namespace quorvex::cluster
