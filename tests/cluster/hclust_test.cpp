@@ -21,6 +21,19 @@ namespace {
 
 using namespace cases;
 
+// Pearson's statistic of the counts `seen` against expected shares in
+// proportion to `weights`.
+double chi_square(const std::vector<double> &seen, const std::vector<double> &weights) {
+    const double runs = std::accumulate(seen.begin(), seen.end(), 0.0);
+    const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    double chi2 = 0;
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+        const double expected = runs * weights[k] / total;
+        chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
+    }
+    return chi2;
+}
+
 // Cases whose histogram is the same for every seed.
 struct FixedCase {
     const char *name;
@@ -185,13 +198,12 @@ TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
     set_both(d, 3, 0, 1, 1.0);
     set_both(d, 3, 0, 2, 2.0);
     set_both(d, 3, 1, 2, 4.0);
-    const double weight[3] = {32768.0, 16384.0, 8192.0};
-    const double total_weight = weight[0] + weight[1] + weight[2];
+    const std::vector<double> weight = {32768.0, 16384.0, 8192.0};
     const int runs = 30000;
     // The core's direct draw, and the transcription's loop of tries.
     for (const bool core : {true, false}) {
         SCOPED_TRACE(core ? "core" : "transcription");
-        double seen[3] = {0, 0, 0};
+        std::vector<double> seen(3, 0.0);
         for (int s = 0; s < runs; ++s) {
             const auto seed = static_cast<std::uint32_t>(s);
             const Outcome r = core ? run_core(d, 3, -1.0, seed) : run_oracle(d, 3, -1.0, seed);
@@ -199,11 +211,7 @@ TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
             const auto [g, f] = r.merges.front();
             seen[g == 0 ? f - 1 : 2] += 1;
         }
-        double chi2 = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double expected = runs * weight[k] / total_weight;
-            chi2 += (seen[k] - expected) * (seen[k] - expected) / expected;
-        }
+        const double chi2 = chi_square(seen, weight);
         // 13.8 is the 99.9% point of chi-square with 2 degrees of freedom;
         // a draw that skipped the acceptance test (1:1:1) lands in the
         // thousands.
@@ -241,12 +249,7 @@ TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
             ASSERT_LT(k, count);
             seen[static_cast<std::size_t>(k * buckets / count)] += 1;
         }
-        double chi2 = 0;
-        for (double s : seen) {
-            const double expected = static_cast<double>(draws) / buckets;
-            chi2 += (s - expected) * (s - expected) / expected;
-        }
-        EXPECT_LT(chi2, 27.9);  // 99.9% point, 9 degrees of freedom
+        EXPECT_LT(chi_square(seen, std::vector<double>(buckets, 1.0)), 27.9);  // 99.9% point, 9 degrees of freedom
     }
 }
 
@@ -264,12 +267,7 @@ TEST(RandHclustDraw, DrawBelowAWideBoundIsUniform) {
             ASSERT_LT(u, bound);
             seen[static_cast<std::size_t>(static_cast<double>(u) / static_cast<double>(bound) * buckets)] += 1;
         }
-        double chi2 = 0;
-        for (double s : seen) {
-            const double expected = static_cast<double>(draws) / buckets;
-            chi2 += (s - expected) * (s - expected) / expected;
-        }
-        EXPECT_LT(chi2, 27.9);  // 99.9% point, 9 degrees of freedom
+        EXPECT_LT(chi_square(seen, std::vector<double>(buckets, 1.0)), 27.9);  // 99.9% point, 9 degrees of freedom
     }
 }
 
@@ -289,7 +287,6 @@ TEST(RandHclustDraw, FirstMergeFollowsTheWeightsOverManyCandidates) {
         std::vector<double> d = filled(n, 1.0);
         std::vector<double> expected(10, 0.0);
         std::vector<std::int64_t> rank(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), -1);
-        double total = 0;
         std::int64_t k = 0;
         for (std::int32_t e = 0; e < n; ++e)
             for (std::int32_t f = e + 1; f < n; ++f, ++k) {
@@ -297,7 +294,6 @@ TEST(RandHclustDraw, FirstMergeFollowsTheWeightsOverManyCandidates) {
                 if (far) set_both(d, n, e, f, 2.0);
                 const double w = far ? 16384.0 : 32768.0;
                 expected[static_cast<std::size_t>(bin_of(k))] += w;
-                total += w;
                 rank[static_cast<std::size_t>(e) * static_cast<std::size_t>(n) + static_cast<std::size_t>(f)] = k;
             }
         const int runs = 6000;
@@ -315,14 +311,9 @@ TEST(RandHclustDraw, FirstMergeFollowsTheWeightsOverManyCandidates) {
             ASSERT_GE(r, 0);
             seen[static_cast<std::size_t>(bin_of(r))] += 1;
         }
-        double chi2 = 0;
-        for (std::size_t b = 0; b < 10; ++b) {
-            const double e = runs * expected[b] / total;
-            chi2 += (seen[b] - e) * (seen[b] - e) / e;
-        }
         // 99.9% point of chi-square with 9 degrees of freedom; x mod c lands
         // near 500.
-        EXPECT_LT(chi2, 27.9);
+        EXPECT_LT(chi_square(seen, expected), 27.9);
     }
 }
 
