@@ -36,6 +36,7 @@ public:
         if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
             !index_.init(n_) || !sums_.init(input_, missing_))
             return false;
+        if (sums_.on()) storage_.use_symmetric();
         index_.build(storage_);
         return true;
     }
@@ -151,6 +152,7 @@ private:
     // the row bounds stay above every value, so nothing else changes.
     void leave_incremental() {
         sums_.leave();
+        storage_.leave_symmetric(clusters_);
         for (std::int64_t g = 0; g < n_; ++g) {
             if (!clusters_.active(g) || clusters_.size(g) == 1) continue;
             rescore_.run(g, partner_value_.get());
@@ -170,69 +172,68 @@ private:
         return s > 0.0 ? s : 0.0;
     }
 
-    // f joins g: the pairs' sums are read while the cells are where they
-    // were, W takes the merge, the members are joined, and g's pairs are
-    // scored again (their sums updated, with incremental sums) before the
+    // f joins g: W takes the merge, the members are joined, and g's pairs
+    // are scored again (their sums updated, with incremental sums) as the
     // indexes learn the new values.
     void merge(std::int64_t g, std::int64_t f) {
-        if (sums_.on()) sums_.gather(g, f);
         storage_.merge(g, f, clusters_);
         clusters_.join(g, f);
         sums_.start_merge(clusters_.size(g));
-        if (sums_.on()) sums_.update(g, partner_value_.get());
-        else rescore_.run(g, partner_value_.get());
-        refresh_pairs(g, f);
-    }
-
-    // Every slot of g and f that can have changed after f merged into g, in
-    // slot order; a slot with a cluster merged away earlier holds 0 already.
-    // The new values of g's pairs come from partner_value_ (filled by the
-    // rescore or the sums' update), not from W, whose cells of g's lower
-    // partners lie down a column.
-    //
-    // f has already left the list of active clusters; the list runs in
-    // ascending order, so the slots are visited as a scan of all rows would.
-    // The order of the changes matters: a group's place in the draw is where
-    // it first got a member.
-    void refresh_pairs(std::int64_t g, std::int64_t f) {
-        const std::int32_t *live = clusters_.live();
-        for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
-            if (i + kAhead < clusters_.live_count()) {
-                const std::int64_t a = live[i + kAhead];
-                if (a < g) prefetch(index_.code_address(slots_.slot(a, g)));
-                if (a < f && a != g) prefetch(index_.code_address(slots_.slot(a, f)));
-                if (a > f) prefetch(index_.code_address(slots_.slot(f, a)));
-            }
-            const std::int64_t e = live[i];
-            if (e == g) {
-                refresh_row(g, f, i);
-            } else if (e < f) {
-                if (e < g) index_.set(e, g, slots_.slot(e, g), partner_value_[e]);
-                index_.set(e, f, slots_.slot(e, f), 0.0);
-            } else {
-                index_.set(f, e, slots_.slot(f, e), 0.0);
-            }
+        if (sums_.on()) {
+            refresh_pairs(
+                g, f, [&](std::int64_t h) { return sums_.update(g, f, h); },
+                [&](std::int64_t h) { sums_.prefetch_update(g, f, h); });
+        } else {
+            rescore_.run(g, partner_value_.get());
+            refresh_pairs(
+                g, f, [&](std::int64_t h) { return partner_value_[h]; }, [](std::int64_t) {});
         }
-        index_.rows().set_exact(f, 0.0, f);
     }
 
-    // Row g, at `place` in the active list, rescored whole; (g, f) leaves
-    // the groups (a pair of no group starts none).
-    void refresh_row(std::int64_t g, std::int64_t f, std::int32_t place) {
+    // Every slot of g and f that can have changed after f merged into g,
+    // with value(h) the new value of g's pair with h; a slot with a cluster
+    // merged away earlier holds 0 already. f has already left the list of
+    // active clusters.
+    //
+    // The order of the changes matters: a group's place in the draw is where
+    // it first got a member, and only g's pairs can start one. They change in
+    // slot order, (e, g) for e < g and then row g, as the list runs in
+    // ascending order.
+    template <class Value, class Ahead>
+    void refresh_pairs(std::int64_t g, std::int64_t f, Value value, Ahead ahead) {
         const std::int32_t *live = clusters_.live();
+        const std::int32_t count = clusters_.live_count();
         double m = 0.0;
         std::int64_t arg = g;
-        index_.set(g, f, slots_.slot(g, f), 0.0);
-        for (std::int32_t j = place + 1; j < clusters_.live_count(); ++j) {
-            const std::int64_t h = live[j];
-            const double v = partner_value_[h];
-            index_.set(g, h, slots_.slot(g, h), v);
-            if (v > m) {
-                m = v;
-                arg = h;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) prefetch_refresh(g, f, live[i + kAhead], ahead);
+            const std::int64_t e = live[i];
+            if (e < g) {
+                index_.set(e, g, slots_.slot(e, g), value(e));
+                index_.set(e, f, slots_.slot(e, f), 0.0);
+            } else if (e == g) {
+                index_.set(g, f, slots_.slot(g, f), 0.0);
+            } else {
+                const double v = value(e);
+                index_.set(g, e, slots_.slot(g, e), v);
+                if (v > m) {
+                    m = v;
+                    arg = e;
+                }
+                if (e < f) index_.set(e, f, slots_.slot(e, f), 0.0);
+                else index_.set(f, e, slots_.slot(f, e), 0.0);
             }
         }
         index_.rows().set_exact(g, m, arg);
+        index_.rows().set_exact(f, 0.0, f);
+    }
+
+    template <class Ahead>
+    void prefetch_refresh(std::int64_t g, std::int64_t f, std::int64_t a, Ahead ahead) {
+        if (a < g) prefetch(index_.code_address(slots_.slot(a, g)));
+        if (a < f && a != g) prefetch(index_.code_address(slots_.slot(a, f)));
+        if (a > f) prefetch(index_.code_address(slots_.slot(f, a)));
+        if (a != g) ahead(a);
     }
 
     const double *input_;

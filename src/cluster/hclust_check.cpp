@@ -15,7 +15,8 @@ double member_order_score(const PairStorage &storage, const Clusters &clusters, 
     double sum = 0.0;
     for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters.next(a))
         for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters.next(b)) {
-            const double t = a == e ? storage.w(a, b) : storage.row(a)[b];
+            // In the target layout a member after the first has its full row.
+            const double t = a == e || storage.symmetric() ? storage.w(a, b) : storage.row(a)[b];
             met = met || t == storage.missing();
             sum += t;
         }

@@ -1,5 +1,6 @@
 #include "cluster/hclust_storage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -19,9 +20,53 @@ bool PairStorage::init(const double *distances, std::int64_t n, double missing) 
     return true;
 }
 
-// All of rows g and f is read before any of it is written, as the write may
-// move cells between the two layouts.
 void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters) {
+    if (symmetric_) merge_symmetric(g, f);
+    else merge_targets(g, f, clusters);
+    target_[g] = 1;
+}
+
+// Row g's cells lie along row g below g and down column g above it, f's
+// likewise; so three stretches, each with a fixed stride. The cells (g, f)
+// and (f, g) lie inside the merged cluster and are never read again.
+void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
+    double *w = w_.get();
+    const auto column = static_cast<std::size_t>(n_);
+    double *row_g = w + at(g, 0);
+    const double *row_f = w + at(f, 0);
+    for (std::int64_t l = 0; l < g; ++l) merge_cell(l, row_g[l], row_f[l]);
+    for (std::int64_t l = g + 1; l < f; ++l) {
+        if (l + kAhead < f) prefetch(w + at(l + kAhead, g));
+        merge_cell(l, w[at(l, g)], row_f[l]);
+    }
+    for (std::int64_t l = f + 1; l < n_; ++l) {
+        if (l + kAhead < n_) {
+            prefetch(w + at(l + kAhead, g));
+            prefetch(w + at(l + kAhead, f));
+        }
+        double *row_l = w + static_cast<std::size_t>(l) * column;
+        merge_cell(l, row_l[g], row_l[f]);
+    }
+    old_row_[g] = row_[g] = old_row_[f] = row_[f] = 0.0;
+}
+
+// The lower triangle holds W everywhere, in both layouts. An upper cell
+// (a, b) must hold W unless only b is a target and a is active: then it is
+// the pair's score cell, written by the rescore that follows.
+void PairStorage::leave_symmetric(const Clusters &clusters) {
+    constexpr std::int64_t kTile = 32;  // the column reads stay in cache
+    double *w = w_.get();
+    for (std::int64_t a0 = 0; a0 < n_; a0 += kTile)
+        for (std::int64_t b0 = a0; b0 < n_; b0 += kTile)
+            for (std::int64_t a = a0; a < std::min(n_, a0 + kTile); ++a)
+                for (std::int64_t b = std::max(a + 1, b0); b < std::min(n_, b0 + kTile); ++b)
+                    if (!clusters.active(a) || !target_[b] || target_[a]) w[at(a, b)] = w[at(b, a)];
+    symmetric_ = false;
+}
+
+// All of rows g and f is read before any of it is written, as the write may
+// move cells between the two halves of the layout.
+void PairStorage::merge_targets(std::int64_t g, std::int64_t f, const Clusters &clusters) {
     const bool g_target = target_[g] != 0, f_target = target_[f] != 0;
     for (std::int64_t l = 0; l < n_; ++l) {
         if (l + kAhead < n_) {
@@ -39,8 +84,8 @@ void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters
     double *row_f = w_.get() + at(f, 0);
     for (std::int64_t l = 0; l < n_; ++l)
         if (l != f) row_f[l] = row_f_[l];
+    // Column g mirrors the new row; g counts as a target from here on.
     target_[g] = 1;
-    // Column g mirrors the new row.
     for (std::int64_t l = 0; l < n_; ++l) {
         if (l + kAhead < n_) {
             prefetch(&w_[cell(g, l + kAhead, true)]);

@@ -23,13 +23,21 @@ inline void prefetch(const void *p) { __builtin_prefetch(p); }
 // it stays below n*n/4.
 inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / pairs); }
 
-// One n x n array holds both W and the scores of the pairs that need
-// storing, so that the whole call needs little more than W itself.
+// One n x n array holds both W and the stored values of the pairs, so that
+// the whole call needs little more than W itself, in one of two layouts.
 //
-// A point becomes a "target" the first time a cluster merges into it. From
-// then on its row and column of W are equal (every merge into it mirrors the
-// row into the column, and every later merge into another point mirrors that
-// point's cell with it), so one cell per couple suffices:
+// The symmetric layout serves a matrix symmetric bit for bit, whose W stays
+// symmetric under the merges: W(a, b) lives once, in the lower triangle at
+// (max, min), and the pair of active clusters e < f keeps its value at
+// (e, f), in the upper one. No cell ever moves, and a merge rewrites one
+// cell per point. At the start both triangles hold the input, which is
+// also each pair's raw sum while both are singletons.
+//
+// The target layout serves every other matrix. A point becomes a "target"
+// the first time a cluster merges into it. From then on its row and column
+// of W are equal (every merge into it mirrors the row into the column, and
+// every later merge into another point mirrors that point's cell with it),
+// so one cell per couple suffices:
 //   W(a, b) lives at (a, b) when neither is a target or only a is,
 //                 at (b, a) when only b is,
 //                 at (min, max) when both are.
@@ -42,29 +50,43 @@ inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / p
 // the input distance, from which the score follows in one division. The
 // diagonal is never read, as a point never pairs with itself.
 //
-// With incremental sums (bit-symmetric input) the same cells hold the pairs'
-// raw sums instead of their scores; a pair's score is then known as a range,
-// made exact where a decision needs it (IncrementalSums).
-//
 // Scores only ever sit in rows of active clusters. So once a point is merged
 // away its row is free to hold a full copy of W(a, .), kept up as column g
 // changes: the sums of a merged cluster, mostly over such points, then read
 // rows instead of jumping down columns.
+//
+// With incremental sums (bit-symmetric input, the symmetric layout) the pair
+// cells hold raw sums; a pair's score is then known as a range, made exact
+// where a decision needs it (IncrementalSums). A call that leaves them
+// moves to the target layout, where every stored value is an exact score.
 class PairStorage {
 public:
     // A copy of the n x n distances; false when storage cannot be obtained.
     bool init(const double *distances, std::int64_t n, double missing);
 
+    // The symmetric layout, chosen before the first merge; and the move to
+    // the target layout, after which the pairs of non-singleton clusters
+    // must be scored again (their cells hold W or stale sums).
+    void use_symmetric() { symmetric_ = true; }
+    void leave_symmetric(const Clusters &clusters);
+    bool symmetric() const { return symmetric_; }
+
     std::int64_t n() const { return n_; }
     double missing() const { return missing_; }
     bool target(std::int64_t a) const { return target_[a] != 0; }
 
-    // W(a, b) for a != b; a_target is target(a), for loops that hold it.
+    // W(a, b) for a != b, in either layout.
+    double w(std::int64_t a, std::int64_t b) const {
+        return symmetric_ ? symmetric_w(a, b) : w(a, b, target(a));
+    }
+    // In the target layout; a_target is target(a), for loops that hold it.
     double w(std::int64_t a, std::int64_t b, bool a_target) const { return w_[cell(a, b, a_target)]; }
-    double w(std::int64_t a, std::int64_t b) const { return w(a, b, target(a)); }
+    // In the symmetric layout.
+    double symmetric_w(std::int64_t a, std::int64_t b) const { return w_[a > b ? at(a, b) : at(b, a)]; }
 
-    // Row a as stored: row(a)[b] is W(a, b) when b is not a target, and for
-    // every b once a has been merged away.
+    // Row a as stored in the target layout: row(a)[b] is W(a, b) when b is
+    // not a target, and for every b once a has been merged away. Before the
+    // first merge, in either layout, row(a)[b] is the input for every b.
     const double *row(std::int64_t a) const { return w_.get() + at(a, 0); }
 
     // W(h, b) for every point h that is not a target, as base[h * stride]:
@@ -81,11 +103,14 @@ public:
 
     // The stored value of the pair of active clusters e < f: its score, or
     // with incremental sums its sum; for two singletons their W.
+    // In the symmetric layout also the sum a pair of f held before f merged
+    // away, until the merge's updates are done.
     double pair(std::int64_t e, std::int64_t f) const { return w_[pair_cell(e, f)]; }
     double &pair(std::int64_t e, std::int64_t f) { return w_[pair_cell(e, f)]; }
     const double *pair_address(std::int64_t e, std::int64_t f) const { return &w_[pair_cell(e, f)]; }
 
-    // Score of the active clusters e < f, exact once stored as a score.
+    // Score of the active clusters e < f in the target layout, exact once
+    // stored as a score.
     double score(std::int64_t e, std::int64_t f) const {
         if (target(e) || target(f)) return pair(e, f);
         return singleton_score(pair(e, f));
@@ -103,7 +128,8 @@ public:
 
     // f merges into g (both active, f not yet gone from `clusters`): row g
     // becomes the element-wise minimum of rows g and f, the marker winning,
-    // and g is a target from now on.
+    // and g is a target from now on. No pair cell changes in the symmetric
+    // layout.
     void merge(std::int64_t g, std::int64_t f, const Clusters &clusters);
     // Row g after the last merge, and before it, by partner point.
     const double *merged_row() const { return row_.get(); }
@@ -122,12 +148,23 @@ private:
     }
 
     std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
-        if (target_[e]) return at(f, e);
+        if (!symmetric_ && target_[e]) return at(f, e);
         return at(e, f);
+    }
+
+    void merge_targets(std::int64_t g, std::int64_t f, const Clusters &clusters);
+    void merge_symmetric(std::int64_t g, std::int64_t f);
+    // One cell of row g: its old value kept, its new one in place and kept.
+    void merge_cell(std::int64_t l, double &at_g, double at_f) {
+        const double v = at_g;
+        const double u = at_f;
+        old_row_[l] = v;
+        at_g = row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
     }
 
     std::int64_t n_ = 0;
     double missing_ = 0.0;
+    bool symmetric_ = false;
     Scratch<double> w_;
     Scratch<unsigned char> target_;
     Scratch<double> row_;      // row g after a merge

@@ -10,12 +10,9 @@ namespace quorvex::cluster {
 bool IncrementalSums::init(const double *distances, double missing) {
     const auto n = static_cast<std::size_t>(storage_.n());
     const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
-    sum_g_ = try_scratch<double>(n);
-    sum_f_ = try_scratch<double>(n);
-    lost_ = try_scratch<unsigned char>(n);
     missed_ = try_scratch<std::uint64_t>(words);
     exact_ = try_scratch<std::uint64_t>(words);
-    if (!sum_g_ || !sum_f_ || !lost_ || !missed_ || !exact_) return false;
+    if (!missed_ || !exact_) return false;
     choose_path(distances, missing);
     start_merge(0);
     if (!on_) return true;
@@ -60,13 +57,10 @@ void IncrementalSums::choose_path(const double *distances, double missing) {
 }
 
 double IncrementalSums::exact_sum(std::int64_t e, std::int64_t f) const {
-    const bool e_target = storage_.target(e);
     double sum = 0.0;
-    for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a)) {
-        const double *row = storage_.row(a);
+    for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a))
         for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters_.next(b))
-            sum += a == e ? storage_.w(a, b, e_target) : row[b];
-    }
+            sum += storage_.symmetric_w(a, b);
     return sum;
 }
 
@@ -109,50 +103,24 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     return score_of(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
 }
 
-void IncrementalSums::gather(std::int64_t g, std::int64_t f) {
-    const std::int32_t *live = clusters_.live();
-    for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
-        if (i + kAhead < clusters_.live_count()) {
-            const std::int64_t a = live[i + kAhead];
-            prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
-            prefetch(storage_.pair_address(std::min(f, a), std::max(f, a)));
-        }
-        const std::int64_t h = live[i];
-        if (h == g || h == f) continue;
-        const std::int64_t gs = slots_.slot(std::min(g, h), std::max(g, h));
-        const std::int64_t fs = slots_.slot(std::min(f, h), std::max(f, h));
-        lost_[h] = static_cast<unsigned char>(bit(missed_, gs) || bit(missed_, fs));
-        sum_g_[h] = storage_.pair(std::min(g, h), std::max(g, h));
-        sum_f_[h] = storage_.pair(std::min(f, h), std::max(f, h));
+// The pair's sum and whether it met a marker are read where the pair of h
+// with g and with f kept them: in the symmetric layout no merge moves them.
+double IncrementalSums::update(std::int64_t g, std::int64_t f, std::int64_t h) {
+    const std::int64_t e = std::min(g, h), k = std::max(g, h);
+    const std::int64_t slot = slots_.slot(e, k);
+    const std::int64_t from = slots_.slot(std::min(f, h), std::max(f, h));
+    put_bit(exact_, slot, false);
+    if (bit(missed_, slot) || bit(missed_, from)) {
+        put_bit(missed_, slot, true);
+        return 0.0;
     }
-}
-
-// The two old sums plus the change of row g over the partner's members.
-void IncrementalSums::update(std::int64_t g, double *partner_value) {
-    const std::int32_t *live = clusters_.live();
     const double *row = storage_.merged_row();
     const double *old_row = storage_.previous_row();
-    for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
-        if (i + kAhead < clusters_.live_count()) {
-            const std::int64_t a = live[i + kAhead];
-            prefetch(storage_.pair_address(std::min(g, a), std::max(g, a)));
-        }
-        const std::int64_t h = live[i];
-        if (h == g) continue;
-        const std::int64_t e = std::min(g, h), f = std::max(g, h);
-        const std::int64_t slot = slots_.slot(e, f);
-        put_bit(exact_, slot, false);
-        if (lost_[h]) {
-            put_bit(missed_, slot, true);
-            partner_value[h] = 0.0;
-            continue;
-        }
-        double change = 0.0;
-        for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b))
-            change += row[b] - old_row[b];
-        storage_.pair(e, f) = (sum_g_[h] + sum_f_[h]) + change;
-        partner_value[h] = classify(e, f);
-    }
+    double change = 0.0;
+    for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row[b] - old_row[b];
+    double &sum = storage_.pair(e, k);
+    sum = (sum + storage_.pair(std::min(f, h), std::max(f, h))) + change;
+    return classify(e, k);
 }
 
 }  // namespace quorvex::cluster

@@ -17,7 +17,8 @@
 namespace quorvex::cluster {
 
 // Per slot, one bit for a marker met and one for a stored sum that is the
-// member-order one. Without incremental sums (never chosen, or left) every
+// member-order one. The storage is in its symmetric layout while they are
+// on. Without incremental sums (never chosen, or left) every
 // stored value is the exact score, and the reads below take it as it is.
 class IncrementalSums {
 public:
@@ -98,13 +99,19 @@ public:
     // The score the definition computes for the active pair e < f.
     double exact_score(std::int64_t e, std::int64_t f) const;
 
-    // The sums of g's and f's pairs and whether they met a marker, read
-    // before the merge moves cells.
-    void gather(std::int64_t g, std::int64_t f);
+    // The sum of the pair of g and h after f joined g (W merged, members
+    // joined): the two old sums plus the change of row g over h's members.
+    // Returns what the indexes are to hold for the pair.
+    double update(std::int64_t g, std::int64_t f, std::int64_t h);
 
-    // The sums of g's pairs after f joined it; what the indexes are to hold
-    // for (g, h) goes to partner_value[h].
-    void update(std::int64_t g, double *partner_value);
+    // Where update(g, f, h) will read and write, for prefetching.
+    void prefetch_update(std::int64_t g, std::int64_t f, std::int64_t h) const {
+        prefetch(storage_.pair_address(std::min(g, h), std::max(g, h)));
+        prefetch(storage_.pair_address(std::min(f, h), std::max(f, h)));
+        prefetch(&missed_[static_cast<std::size_t>(slots_.slot(std::min(g, h), std::max(g, h))) / 64]);
+        prefetch(&missed_[static_cast<std::size_t>(slots_.slot(std::min(f, h), std::max(f, h))) / 64]);
+        prefetch(&exact_[static_cast<std::size_t>(slots_.slot(std::min(g, h), std::max(g, h))) / 64]);
+    }
 
 private:
     static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
@@ -179,9 +186,6 @@ private:
     PairSlots slots_;
     Scratch<std::uint64_t> missed_;  // by slot: the pair met a marker
     Scratch<std::uint64_t> exact_;   // by slot: its stored sum is the member-order one
-    Scratch<double> sum_g_;          // sums of g's and f's pairs before a merge, by partner
-    Scratch<double> sum_f_;
-    Scratch<unsigned char> lost_;    // whether either met a marker
     bool on_ = false;
     bool integer_ = false;
     double largest_ = 0.0;    // the largest |distance|, markers aside
