@@ -44,6 +44,8 @@ public:
         if (!row_total_) return false;
         rows_.resize(kCodes);
         total_.assign(kCodes, 0);
+        tally_.assign(kCodes, 0);
+        touched_.reserve(kCodes);
         return true;
     }
 
@@ -51,18 +53,29 @@ public:
     bool ok() const { return ok_; }
 
     void add(std::int64_t e, Code code) {
-        if (code == kNone) return;
-        if (!rows_[code]) {
-            rows_[code] = try_scratch<std::int32_t>(static_cast<std::size_t>(n_));
-            if (!rows_[code]) {
-                ok_ = false;
-                return;
-            }
-            live_.push_back(code);
-        }
+        if (code == kNone || !open(code)) return;
         ++rows_[code][e];
         ++total_[code];
         ++row_total_[e];
+    }
+
+    // add(e, code) for each of the `count` codes, tallied first: the codes
+    // of a row take few values, and adding one at a time would make each
+    // addition wait on the one before to the same count.
+    void add_row(std::int64_t e, const Code *codes, std::int64_t count) {
+        touched_.clear();
+        for (std::int64_t i = 0; i < count; ++i) {
+            const Code code = codes[i];
+            if (tally_[code]++ == 0) touched_.push_back(code);
+        }
+        for (const Code code : touched_) {
+            const std::int32_t times = tally_[code];
+            tally_[code] = 0;
+            if (code == kNone || !open(code)) continue;
+            rows_[code][e] += times;
+            total_[code] += times;
+            row_total_[e] += times;
+        }
     }
 
     void remove(std::int64_t e, Code code) {
@@ -80,12 +93,26 @@ public:
     const std::vector<Code> &live() const { return live_; }
 
 private:
+    // The group's row counts, obtained when it gets its first member.
+    bool open(Code code) {
+        if (rows_[code]) return true;
+        rows_[code] = try_scratch<std::int32_t>(static_cast<std::size_t>(n_));
+        if (!rows_[code]) {
+            ok_ = false;
+            return false;
+        }
+        live_.push_back(code);
+        return true;
+    }
+
     std::int64_t n_ = 0;
     bool ok_ = true;
     Scratch<std::int32_t> row_total_;
     std::vector<Scratch<std::int32_t>> rows_;
     std::vector<std::int64_t> total_;
     std::vector<Code> live_;
+    std::vector<std::int32_t> tally_;  // add_row's counts, 0 between calls
+    std::vector<Code> touched_;
 };
 
 }  // namespace quorvex::cluster

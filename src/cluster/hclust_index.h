@@ -36,16 +36,17 @@ public:
             const double *row = storage.row(e);
             double m = 0.0;
             std::int64_t arg = e;
-            for (std::int64_t f = e + 1; f < n; ++f, ++code) {
+            for (std::int64_t f = e + 1; f < n; ++f) {
                 const double s = storage.singleton_score(row[f]);
                 const double v = s > 0.0 ? s : 0.0;
-                *code = ScoreBuckets::code_of(v);
-                buckets_.add(e, *code);
+                code[f - e - 1] = ScoreBuckets::code_of(v);
                 if (v > m) {
                     m = v;
                     arg = f;
                 }
             }
+            buckets_.add_row(e, code, n - e - 1);
+            code += n - e - 1;
             rows_.set_exact(e, m, arg);
         }
     }

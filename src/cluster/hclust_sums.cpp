@@ -8,25 +8,12 @@
 namespace quorvex::cluster {
 
 bool IncrementalSums::init(const double *distances, double missing) {
-    const auto n = static_cast<std::size_t>(storage_.n());
     const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
     missed_ = try_scratch<std::uint64_t>(words);
     exact_ = try_scratch<std::uint64_t>(words);
     if (!missed_ || !exact_) return false;
     choose_path(distances, missing);
     start_merge(0);
-    if (!on_) return true;
-    std::uint64_t word = 0;
-    std::size_t slot = 0;
-    for (std::size_t e = 0; e < n; ++e)
-        for (std::size_t f = e + 1; f < n; ++f, ++slot) {
-            word |= static_cast<std::uint64_t>(distances[e * n + f] == missing) << (slot % 64);
-            if (slot % 64 == 63) {
-                missed_[slot / 64] = word;
-                word = 0;
-            }
-        }
-    missed_[slot / 64] = word;  // the last, partial word
     return true;
 }
 
@@ -34,7 +21,8 @@ bool IncrementalSums::init(const double *distances, double missing) {
 // symmetric under the merges) whose distances, markers aside, are finite
 // and of moderate size (so that no sum overflows and the bound holds
 // without underflow). Integer distances whose sums stay below 2^53 are
-// added exactly: their bound is 0.
+// added exactly: their bound is 0. The same pass marks the pairs that
+// met a marker, for the incremental sums.
 void IncrementalSums::choose_path(const double *distances, double missing) {
     const auto n = static_cast<std::size_t>(storage_.n());
     constexpr std::size_t kTile = 32;  // the mirrored reads stay in cache
@@ -46,7 +34,10 @@ void IncrementalSums::choose_path(const double *distances, double missing) {
                 for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b) {
                     const double t = distances[a * n + b];
                     symmetric &= std::bit_cast<std::uint64_t>(t) == std::bit_cast<std::uint64_t>(distances[b * n + a]);
-                    if (t == missing) continue;
+                    if (t == missing) {
+                        put_bit(missed_, slots_.slot(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b)), true);
+                        continue;
+                    }
                     symmetric &= std::isfinite(t);
                     largest = std::max(largest, std::fabs(t));
                     if (integers) integers = t == std::floor(t);  // floor is a call
