@@ -6,8 +6,10 @@
 #include "cluster/hclust_pairs.h"
 #include "cluster/hclust_rows.h"
 #include "cluster/hclust_storage.h"
+#include "cluster/huge_pages.h"
 #include "scratch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +26,9 @@ public:
 
     // False when storage cannot be obtained.
     bool init(std::int64_t n) {
-        codes_ = try_scratch<ScoreBuckets::Code>(static_cast<std::size_t>(slots_.count()) + 1);
+        const auto slots = static_cast<std::size_t>(slots_.count()) + 1;
+        codes_ = try_large_scratch<ScoreBuckets::Code>(slots);
+        if (codes_) std::fill_n(codes_.get(), slots, ScoreBuckets::kNone);
         return codes_ && buckets_.init(n) && rows_.init(n);
     }
 

@@ -1,5 +1,7 @@
 #include "cluster/hclust_storage.h"
 
+#include "cluster/huge_pages.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -10,7 +12,7 @@ bool PairStorage::init(const double *distances, std::int64_t n, double missing) 
     n_ = n;
     missing_ = missing;
     const auto points = static_cast<std::size_t>(n);
-    w_ = Scratch<double>(new (std::nothrow) double[points * points]);
+    w_ = try_large_scratch<double>(points * points);
     target_ = try_scratch<unsigned char>(points);
     row_ = try_scratch<double>(points);
     old_row_ = try_scratch<double>(points);

@@ -6,6 +6,7 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/candidate_search.cpp
   src/cluster/neighbours.cpp
   src/cluster/neighbours_api.cpp
+  src/cluster/huge_pages.cpp
   src/cluster/hclust.cpp
   src/cluster/hclust_storage.cpp
   src/cluster/hclust_sums.cpp
