@@ -68,10 +68,21 @@ public:
 
 private:
     // The pair of the pass, drawn; the sums settle a try's acceptance.
+    //
+    // A try that makes a pair's sum exact and then rejects it leaves the
+    // pair in place, so its row learns the exact score: a row bound whose
+    // pair is settled is taken as the best score as it stands, and the
+    // upper end it may still hold would be too high (a mended fault).
     void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
         draw_.draw(
             gen, best, index_,
-            [&](std::int64_t e, std::int64_t h, std::int32_t r) { return sums_.accepts(e, h, r, best); }, g, f);
+            [&](std::int64_t e, std::int64_t h, std::int32_t r) {
+                const bool settled = sums_.on() && sums_.settled(e, h);
+                if (sums_.accepts(e, h, r, best)) return true;
+                if (sums_.on() && !settled && sums_.settled(e, h)) index_.rows().note(e, h, slot_value(e, h));
+                return false;
+            },
+            g, f);
     }
 
     // The candidates and their weights as the core holds them, for the

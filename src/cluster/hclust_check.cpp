@@ -37,6 +37,8 @@ std::int64_t pair_faults(const PairIndex &index, const IncrementalSums &sums, st
         if (!met) sums.score_range(e, f, lo, hi);
         if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
         if (!met && s > 0.0 && !rows.loose(e)) faults += !(rows.bound(e) >= hi);
+        // The best score is read off such a bound, untouched.
+        if (!rows.loose(e) && rows.arg(e) == f && sums.settled(e, f)) faults += rows.bound(e) != (s > 0.0 ? s : 0.0);
     } else if (s > 0.0 && !rows.loose(e)) {
         faults += !(rows.bound(e) >= s);
     }

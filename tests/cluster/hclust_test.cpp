@@ -170,6 +170,34 @@ TEST(RandHclustFixed, SameSeedSameMerges) {
     });
 }
 
+// Real draws, the self-check before every pass. Signed distances that nearly
+// cancel give sums whose ranges are wide next to their values, so that tries
+// make sums exact and then reject their pairs; the rows must learn the exact
+// scores, as the best score is read off them.
+TEST(RandHclustDraw, DrawnRunsKeepTheirStructuresExact) {
+    test::for_seeds(9100, 300, [](Rng &rng, std::uint64_t seed) {
+        const std::int32_t n = test::uniform_int(rng, 2, 40);
+        Input in{n, 7.0, {}};
+        if (seed % 2 == 0) {
+            in = random_input(rng, n);
+        } else {
+            const double big = seed % 4 == 1 ? 0.1 : 1e5;
+            in.d = filled(n, 0.0);
+            for (std::int32_t a = 0; a < n; ++a)
+                for (std::int32_t b = a + 1; b < n; ++b)
+                    set_both(in.d, n, a, b,
+                             (test::uniform_int(rng, 0, 1) ? big : -big) + test::uniform_real(rng, 0.0, 1e-12) * big);
+        }
+        std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+        std::int64_t faults = 0;
+        Probe probe;
+        probe.faults = &faults;
+        ASSERT_TRUE(rand_hclust(in.d.data(), n, in.missing, counts.data(), static_cast<std::uint32_t>(seed), probe));
+        EXPECT_EQ(faults, 0) << "n " << n;
+        EXPECT_EQ(weighted_sum(counts), n);
+    });
+}
+
 // Each call draws from its own generator: concurrent calls give what they
 // give alone.
 TEST(RandHclustFixed, ConcurrentCallsDoNotDisturbEachOther) {
