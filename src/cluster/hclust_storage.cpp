@@ -15,9 +15,9 @@ bool PairStorage::init(const double *distances, std::int64_t n, double missing) 
     w_ = try_large_scratch<double>(points * points);
     target_ = try_scratch<unsigned char>(points);
     row_ = try_scratch<double>(points);
-    old_row_ = try_scratch<double>(points);
     row_f_ = try_scratch<double>(points);
-    if (!w_ || !target_ || !row_ || !old_row_ || !row_f_) return false;
+    change_ = try_scratch<double>(points);
+    if (!w_ || !target_ || !row_ || !row_f_ || !change_) return false;
     std::memcpy(w_.get(), distances, points * points * sizeof(double));
     return true;
 }
@@ -49,7 +49,7 @@ void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
         double *row_l = w + static_cast<std::size_t>(l) * column;
         merge_cell(l, row_l[g], row_l[f]);
     }
-    old_row_[g] = row_[g] = old_row_[f] = row_[f] = 0.0;
+    change_[g] = change_[f] = 0.0;
 }
 
 // The lower triangle holds W everywhere, in both layouts. An upper cell
@@ -77,7 +77,6 @@ void PairStorage::merge_targets(std::int64_t g, std::int64_t f, const Clusters &
         }
         const double v = w_[cell(g, l, g_target)];
         const double u = w_[cell(f, l, f_target)];
-        old_row_[l] = v;
         row_f_[l] = u;
         row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
     }

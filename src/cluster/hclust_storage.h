@@ -131,9 +131,9 @@ public:
     // and g is a target from now on. No pair cell changes in the symmetric
     // layout.
     void merge(std::int64_t g, std::int64_t f, const Clusters &clusters);
-    // Row g after the last merge, and before it, by partner point.
-    const double *merged_row() const { return row_.get(); }
-    const double *previous_row() const { return old_row_.get(); }
+    // In the symmetric layout, how the last merge changed row g, by partner
+    // point: W(g, l) after it minus W(g, l) before it, rounded.
+    const double *row_change() const { return change_.get(); }
 
 private:
     std::size_t at(std::int64_t a, std::int64_t b) const {
@@ -154,12 +154,13 @@ private:
 
     void merge_targets(std::int64_t g, std::int64_t f, const Clusters &clusters);
     void merge_symmetric(std::int64_t g, std::int64_t f);
-    // One cell of row g: its old value kept, its new one in place and kept.
+    // One cell of row g in the symmetric layout, and its change.
     void merge_cell(std::int64_t l, double &at_g, double at_f) {
         const double v = at_g;
         const double u = at_f;
-        old_row_[l] = v;
-        at_g = row_[l] = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
+        const double merged = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
+        at_g = merged;
+        change_[l] = merged - v;
     }
 
     std::int64_t n_ = 0;
@@ -167,9 +168,9 @@ private:
     bool symmetric_ = false;
     Scratch<double> w_;
     Scratch<unsigned char> target_;
-    Scratch<double> row_;      // row g after a merge
-    Scratch<double> old_row_;  // row g before it
-    Scratch<double> row_f_;    // row f before it
+    Scratch<double> row_;     // row g after a merge, in the target layout
+    Scratch<double> row_f_;   // row f before it
+    Scratch<double> change_;  // row g's change, in the symmetric layout
 };
 
 }  // namespace quorvex::cluster

@@ -105,10 +105,9 @@ double IncrementalSums::update(std::int64_t g, std::int64_t f, std::int64_t h) {
         put_bit(missed_, slot, true);
         return 0.0;
     }
-    const double *row = storage_.merged_row();
-    const double *old_row = storage_.previous_row();
+    const double *row_change = storage_.row_change();
     double change = 0.0;
-    for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row[b] - old_row[b];
+    for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row_change[b];
     double &sum = storage_.pair(e, k);
     sum = (sum + storage_.pair(std::min(f, h), std::max(f, h))) + change;
     return classify(e, k);
