@@ -77,9 +77,8 @@ private:
         draw_.draw(
             gen, best, index_,
             [&](std::int64_t e, std::int64_t h, std::int32_t r) {
-                const bool settled = sums_.on() && sums_.settled(e, h);
                 if (sums_.accepts(e, h, r, best)) return true;
-                if (sums_.on() && !settled && sums_.settled(e, h)) index_.rows().note(e, h, slot_value(e, h));
+                if (sums_.on() && sums_.settled(e, h)) index_.rows().note(e, h, slot_value(e, h));
                 return false;
             },
             g, f);
