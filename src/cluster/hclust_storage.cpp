@@ -25,7 +25,6 @@ bool PairStorage::init(const double *distances, std::int64_t n, double missing) 
 void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters) {
     if (symmetric_) merge_symmetric(g, f);
     else merge_targets(g, f, clusters);
-    target_[g] = 1;
 }
 
 // Row g's cells lie along row g below g and down column g above it, f's
@@ -50,6 +49,7 @@ void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
         merge_cell(l, row_l[g], row_l[f]);
     }
     change_[g] = change_[f] = 0.0;
+    target_[g] = 1;
 }
 
 // The lower triangle holds W everywhere, in both layouts. An upper cell
