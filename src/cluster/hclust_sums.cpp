@@ -110,7 +110,34 @@ double IncrementalSums::update(std::int64_t g, std::int64_t f, std::int64_t h) {
     for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row_change[b];
     double &sum = storage_.pair(e, k);
     sum = (sum + storage_.pair(std::min(f, h), std::max(f, h))) + change;
-    return classify(e, k);
+    return integer_ ? classify(e, k) : inexact_value(e, k, sum);
+}
+
+// classify(e, f) for a pair whose stored sum t is not exact, the common
+// case after a merge, mostly without the lower end of the score's range:
+// the upper end hi = score_of(sum_lo) is needed anyway, and when
+// sum_hi <= m 2^-p, with 2^p <= hi < 2^(p+1) the binade of a normal hi,
+// the lower end shares hi's group. For then sum_hi / m <= 2^-p in reals,
+// so fl(sum_hi / m) <= 2^-p (2^-p is a double, rounding is monotone), its
+// inverse is >= 2^p and so is its rounding; and lo <= hi < 2^(p+1). The
+// bound m 2^-p is exact: m is an integer below 2^31 and 2^-p stays far from
+// the ends of the range for the exponents allowed. When the test fails,
+// classify decides as always; either way the decision is classify's.
+double IncrementalSums::inexact_value(std::int64_t e, std::int64_t f, double t) {
+    const std::int32_t m = clusters_.size(e) * clusters_.size(f);
+    const double bound = widened_bound(e, f, t);
+    const double sum_lo = t - bound;
+    const double sum_hi = t + bound;
+    if (sum_hi < 0.0) return 0.0;
+    if (sum_lo > 0.0) {
+        const double hi = mean_score(sum_lo, m);
+        const auto field = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(hi) >> 52);  // hi > 0
+        if (field >= 64 && field <= 2045) {
+            const double inverse_power = std::bit_cast<double>(static_cast<std::uint64_t>(2046 - field) << 52);
+            if (sum_hi <= static_cast<double>(m) * inverse_power) return hi;
+        }
+    }
+    return classify(e, f);
 }
 
 }  // namespace quorvex::cluster

@@ -54,11 +54,7 @@ public:
             lo = hi = score_of(0.0 + t, e, f);
             return;
         }
-        // Widened so that the rounding of t -/+ bound cannot move an end
-        // inside: fl(t - b') <= t - bound for b' = bound (1 + 2^-50) +
-        // |t| 2^-51, as fl(x) <= x + u |x|.
-        const double bound =
-            sum_bound(clusters_.size(e), clusters_.size(f)) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
+        const double bound = widened_bound(e, f, t);
         const double sum_lo = t - bound;
         const double sum_hi = t + bound;
         if (sum_hi < 0.0) {
@@ -168,6 +164,14 @@ private:
         return largest_ * (m - 1.0) * (2.0 * k * k + 3.0 * m) * (0x1p-53 * (1.0 + 0x1p-12));
     }
 
+    // sum_bound for the pair whose stored sum is t, widened so that the
+    // rounding of t -/+ it cannot move an end of the range inside:
+    // fl(t - b') <= t - bound for b' = bound (1 + 2^-50) + |t| 2^-51, as
+    // fl(x) <= x + u |x|.
+    double widened_bound(std::int64_t e, std::int64_t f, double t) const {
+        return sum_bound(clusters_.size(e), clusters_.size(f)) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
+    }
+
     // Whether the stored sum is the member-order sum (0.0 + it, for the sign
     // of a singleton pair's zero).
     bool sum_exact(std::int64_t e, std::int64_t f) const {
@@ -177,6 +181,10 @@ private:
     double score_of(double sum, std::int64_t e, std::int64_t f) const {
         return mean_score(sum, clusters_.size(e) * clusters_.size(f));
     }
+
+    // classify(e, f) for a pair that met no marker and whose stored sum t
+    // is not exact.
+    double inexact_value(std::int64_t e, std::int64_t f, double t);
 
     // The pair's sum in member order, from W (the pair never met a marker).
     double exact_sum(std::int64_t e, std::int64_t f) const;
