@@ -182,49 +182,44 @@ private:
         return s > 0.0 ? s : 0.0;
     }
 
-    // f joins g: W takes the merge, the members are joined, and g's pairs
-    // are scored again (their sums updated, with incremental sums) as the
-    // indexes learn the new values.
+    // f joins g: W takes the merge, the members are joined, g's pairs are
+    // scored again (their sums updated, with incremental sums), and then
+    // the indexes learn the new values. Each of the two walks over the
+    // partners reads its own strided cells, and none of them twice.
     void merge(std::int64_t g, std::int64_t f) {
         storage_.merge(g, f, clusters_);
         clusters_.join(g, f);
         sums_.start_merge(clusters_.size(g));
-        if (sums_.on()) {
-            refresh_pairs(
-                g, f, [&](std::int64_t h) { return sums_.update(g, f, h); },
-                [&](std::int64_t h) { sums_.prefetch_update(g, f, h); });
-        } else {
-            rescore_.run(g, partner_value_.get());
-            refresh_pairs(
-                g, f, [&](std::int64_t h) { return partner_value_[h]; }, [](std::int64_t) {});
-        }
+        if (sums_.on()) sums_.update(g, f, clusters_.live(), clusters_.live_count(), partner_value_.get());
+        else rescore_.run(g, partner_value_.get());
+        refresh_pairs(g, f);
     }
 
     // Every slot of g and f that can have changed after f merged into g,
-    // with value(h) the new value of g's pair with h; a slot with a cluster
-    // merged away earlier holds 0 already. f has already left the list of
-    // active clusters.
+    // partner_value_[h] holding the new value of g's pair with h; a slot
+    // with a cluster merged away earlier holds 0 already. f has already left
+    // the list of active clusters.
     //
     // The order of the changes matters: a group's place in the draw is where
     // it first got a member, and only g's pairs can start one. They change in
     // slot order, (e, g) for e < g and then row g, as the list runs in
     // ascending order.
-    template <class Value, class Ahead>
-    void refresh_pairs(std::int64_t g, std::int64_t f, Value value, Ahead ahead) {
+    void refresh_pairs(std::int64_t g, std::int64_t f) {
         const std::int32_t *live = clusters_.live();
         const std::int32_t count = clusters_.live_count();
+        const double *value = partner_value_.get();
         double m = 0.0;
         std::int64_t arg = g;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) prefetch_refresh(g, f, live[i + kAhead], ahead);
+            if (i + kAhead < count) prefetch_refresh(g, f, live[i + kAhead]);
             const std::int64_t e = live[i];
             if (e < g) {
-                index_.set(e, g, slots_.slot(e, g), value(e));
+                index_.set(e, g, slots_.slot(e, g), value[e]);
                 index_.set(e, f, slots_.slot(e, f), 0.0);
             } else if (e == g) {
                 index_.set(g, f, slots_.slot(g, f), 0.0);
             } else {
-                const double v = value(e);
+                const double v = value[e];
                 index_.set(g, e, slots_.slot(g, e), v);
                 if (v > m) {
                     m = v;
@@ -238,12 +233,10 @@ private:
         index_.rows().set_exact(f, 0.0, f);
     }
 
-    template <class Ahead>
-    void prefetch_refresh(std::int64_t g, std::int64_t f, std::int64_t a, Ahead ahead) {
+    void prefetch_refresh(std::int64_t g, std::int64_t f, std::int64_t a) {
         if (a < g) prefetch(index_.code_address(slots_.slot(a, g)));
         if (a < f && a != g) prefetch(index_.code_address(slots_.slot(a, f)));
         if (a > f) prefetch(index_.code_address(slots_.slot(f, a)));
-        if (a != g) ahead(a);
     }
 
     const double *input_;

@@ -95,12 +95,21 @@ public:
     // The score the definition computes for the active pair e < f.
     double exact_score(std::int64_t e, std::int64_t f) const;
 
-    // The sum of the pair of g and h after f joined g (W merged, members
-    // joined): the two old sums plus the change of row g over h's members.
-    // Returns what the indexes are to hold for the pair.
-    double update(std::int64_t g, std::int64_t f, std::int64_t h);
+    // The sums of g's pairs after f joined g (W merged, members joined),
+    // for each of the `count` active clusters h in `live` other than g:
+    // the two old sums plus the change of row g over h's members.
+    // value[h] becomes what the indexes are to hold for the pair.
+    void update(std::int64_t g, std::int64_t f, const std::int32_t *live, std::int32_t count, double *value);
 
-    // Where update(g, f, h) will read and write, for prefetching.
+private:
+    // The new sum of the pair of g and h, stored; NaN when it met a marker
+    // (no sum on this path is NaN).
+    double update_sum(std::int64_t g, std::int64_t f, std::int64_t h);
+
+    // What the indexes hold for the pair of g and h whose new sum is t.
+    double updated_value(std::int64_t g, std::int64_t h, double t);
+
+    // Where update_sum(g, f, h) will read and write, for prefetching.
     void prefetch_update(std::int64_t g, std::int64_t f, std::int64_t h) const {
         prefetch(storage_.pair_address(std::min(g, h), std::max(g, h)));
         prefetch(storage_.pair_address(std::min(f, h), std::max(f, h)));
@@ -109,7 +118,6 @@ public:
         prefetch(&exact_[static_cast<std::size_t>(slots_.slot(std::min(g, h), std::max(g, h))) / 64]);
     }
 
-private:
     static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
         return (bits[static_cast<std::size_t>(slot) / 64] >> (static_cast<std::size_t>(slot) % 64) & 1u) != 0;
     }
