@@ -80,7 +80,7 @@ public:
 
 private:
     PairSlots slots_;
-    Scratch<ScoreBuckets::Code> codes_;  // score group of each slot
+    LargeScratch<ScoreBuckets::Code> codes_;  // score group of each slot
     ScoreBuckets buckets_;
     RowBounds rows_;
 };

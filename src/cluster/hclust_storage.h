@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cluster/hclust_clusters.h"
+#include "cluster/huge_pages.h"
 #include "scratch.h"
 
 #include <cstddef>
@@ -166,7 +167,7 @@ private:
     std::int64_t n_ = 0;
     double missing_ = 0.0;
     bool symmetric_ = false;
-    Scratch<double> w_;
+    LargeScratch<double> w_;
     Scratch<unsigned char> target_;
     Scratch<double> row_;     // row g after a merge, in the target layout
     Scratch<double> row_f_;   // row f before it

@@ -2,9 +2,8 @@
 // system offers them.
 #pragma once
 
-#include "scratch.h"
-
 #include <cstddef>
+#include <memory>
 #include <new>
 
 namespace quorvex::cluster {
@@ -16,12 +15,32 @@ namespace quorvex::cluster {
 // when it is refused.
 void prefer_huge_pages(void *data, std::size_t bytes) noexcept;
 
+// Arrays of a megabyte or more start on a huge page and fill whole ones,
+// so that all of them can be backed so; smaller ones are allocated as
+// usual. The deleter remembers which.
+inline constexpr std::size_t kHugePage = std::size_t{1} << 21;
+
+struct LargeDelete {
+    bool huge = false;
+    void operator()(void *data) const noexcept {
+        if (huge) ::operator delete[](data, std::align_val_t{kHugePage});
+        else ::operator delete[](data);
+    }
+};
+
+// For element types that need no construction.
+template <class T>
+using LargeScratch = std::unique_ptr<T[], LargeDelete>;
+
 // An array of `count` elements, left unwritten, or null.
 template <class T>
-Scratch<T> try_large_scratch(std::size_t count) noexcept {
-    Scratch<T> array(new (std::nothrow) T[count]);
-    if (array) prefer_huge_pages(array.get(), count * sizeof(T));
-    return array;
+LargeScratch<T> try_large_scratch(std::size_t count) noexcept {
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes < (std::size_t{1} << 20)) return LargeScratch<T>(static_cast<T *>(::operator new[](bytes, std::nothrow)));
+    const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void *data = ::operator new[](whole, std::align_val_t{kHugePage}, std::nothrow);
+    if (data) prefer_huge_pages(data, whole);
+    return LargeScratch<T>(static_cast<T *>(data), LargeDelete{true});
 }
 
 }  // namespace quorvex::cluster
