@@ -27,42 +27,44 @@ void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters
     else merge_targets(g, f, clusters);
 }
 
-// Row g's cells lie along row g below g and down column g above it, f's
-// likewise; so three stretches, each with a fixed stride. The cells (g, f)
-// and (f, g) lie inside the merged cluster and are never read again.
+// Row g's cells lie down column g above g and along row g below it, f's
+// likewise; so three stretches, each with a fixed stride. Merged clusters
+// keep their lowest point, so g and f tend to be low and the strided
+// stretches short. The cells (g, f) and (f, g) lie inside the merged
+// cluster and are never read again.
 void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
     double *w = w_.get();
     const auto column = static_cast<std::size_t>(n_);
     double *row_g = w + at(g, 0);
     const double *row_f = w + at(f, 0);
-    for (std::int64_t l = 0; l < g; ++l) merge_cell(l, row_g[l], row_f[l]);
-    for (std::int64_t l = g + 1; l < f; ++l) {
-        if (l + kAhead < f) prefetch(w + at(l + kAhead, g));
-        merge_cell(l, w[at(l, g)], row_f[l]);
-    }
-    for (std::int64_t l = f + 1; l < n_; ++l) {
-        if (l + kAhead < n_) {
+    for (std::int64_t l = 0; l < g; ++l) {
+        if (l + kAhead < g) {
             prefetch(w + at(l + kAhead, g));
             prefetch(w + at(l + kAhead, f));
         }
         double *row_l = w + static_cast<std::size_t>(l) * column;
         merge_cell(l, row_l[g], row_l[f]);
     }
+    for (std::int64_t l = g + 1; l < f; ++l) {
+        if (l + kAhead < f) prefetch(w + at(l + kAhead, f));
+        merge_cell(l, row_g[l], w[at(l, f)]);
+    }
+    for (std::int64_t l = f + 1; l < n_; ++l) merge_cell(l, row_g[l], row_f[l]);
     change_[g] = change_[f] = 0.0;
     target_[g] = 1;
 }
 
-// The lower triangle holds W everywhere, in both layouts. An upper cell
-// (a, b) must hold W unless only b is a target and a is active: then it is
-// the pair's score cell, written by the rescore that follows.
+// The upper triangle holds W everywhere, in both layouts. A lower cell
+// (a, b) must hold W unless b is a target and a is active: then it is the
+// pair's score cell, written by the rescore that follows.
 void PairStorage::leave_symmetric(const Clusters &clusters) {
     constexpr std::int64_t kTile = 32;  // the column reads stay in cache
     double *w = w_.get();
-    for (std::int64_t a0 = 0; a0 < n_; a0 += kTile)
-        for (std::int64_t b0 = a0; b0 < n_; b0 += kTile)
-            for (std::int64_t a = a0; a < std::min(n_, a0 + kTile); ++a)
-                for (std::int64_t b = std::max(a + 1, b0); b < std::min(n_, b0 + kTile); ++b)
-                    if (!clusters.active(a) || !target_[b] || target_[a]) w[at(a, b)] = w[at(b, a)];
+    for (std::int64_t b0 = 0; b0 < n_; b0 += kTile)
+        for (std::int64_t a0 = b0; a0 < n_; a0 += kTile)
+            for (std::int64_t b = b0; b < std::min(n_, b0 + kTile); ++b)
+                for (std::int64_t a = std::max(b + 1, a0); a < std::min(n_, a0 + kTile); ++a)
+                    if (!clusters.active(a) || !target_[b]) w[at(a, b)] = w[at(b, a)];
     symmetric_ = false;
 }
 

@@ -28,9 +28,9 @@ inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / p
 // the whole call needs little more than W itself, in one of two layouts.
 //
 // The symmetric layout serves a matrix symmetric bit for bit, whose W stays
-// symmetric under the merges: W(a, b) lives once, in the lower triangle at
-// (max, min), and the pair of active clusters e < f keeps its value at
-// (e, f), in the upper one. No cell ever moves, and a merge rewrites one
+// symmetric under the merges: W(a, b) lives once, in the upper triangle at
+// (min, max), and the pair of active clusters e < f keeps its value at
+// (f, e), in the lower one. No cell ever moves, and a merge rewrites one
 // cell per point. At the start both triangles hold the input, which is
 // also each pair's raw sum while both are singletons.
 //
@@ -83,7 +83,7 @@ public:
     // In the target layout; a_target is target(a), for loops that hold it.
     double w(std::int64_t a, std::int64_t b, bool a_target) const { return w_[cell(a, b, a_target)]; }
     // In the symmetric layout.
-    double symmetric_w(std::int64_t a, std::int64_t b) const { return w_[a > b ? at(a, b) : at(b, a)]; }
+    double symmetric_w(std::int64_t a, std::int64_t b) const { return w_[a < b ? at(a, b) : at(b, a)]; }
 
     // Row a as stored in the target layout: row(a)[b] is W(a, b) when b is
     // not a target, and for every b once a has been merged away. Before the
@@ -149,7 +149,7 @@ private:
     }
 
     std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
-        if (!symmetric_ && target_[e]) return at(f, e);
+        if (symmetric_ || target_[e]) return at(f, e);
         return at(e, f);
     }
 
