@@ -18,34 +18,67 @@ bool IncrementalSums::init(const double *distances, double missing) {
     return true;
 }
 
+namespace {
+
+// Whether the n x n matrix equals its transpose bit for bit, compared in
+// tiles so that the mirrored reads stay in cache.
+bool bit_symmetric(const double *distances, std::size_t n) {
+    constexpr std::size_t kTile = 32;
+    for (std::size_t a0 = 0; a0 < n; a0 += kTile)
+        for (std::size_t b0 = a0; b0 < n; b0 += kTile) {
+            std::uint64_t differ = 0;
+            for (std::size_t a = a0; a < std::min(n, a0 + kTile); ++a)
+                for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b)
+                    differ |= std::bit_cast<std::uint64_t>(distances[a * n + b]) ^
+                              std::bit_cast<std::uint64_t>(distances[b * n + a]);
+            if (differ != 0) return false;
+        }
+    return true;
+}
+
+// t is an integer below 2^52 in magnitude (NaN is not).
+bool small_integer(double t) {
+    if (!(std::fabs(t) < 0x1p52)) return false;
+    return static_cast<double>(static_cast<std::int64_t>(t)) == t;
+}
+
+}  // namespace
+
 // Incremental sums need a matrix symmetric bit for bit (so that W stays
 // symmetric under the merges) whose distances, markers aside, are finite
 // and of moderate size (so that no sum overflows and the bound holds
 // without underflow). Integer distances whose sums stay below 2^53 are
-// added exactly: their bound is 0. The same pass marks the pairs that
-// met a marker, for the incremental sums.
+// added exactly: their bound is 0.
 void IncrementalSums::choose_path(const double *distances, double missing) {
     const auto n = static_cast<std::size_t>(storage_.n());
-    constexpr std::size_t kTile = 32;  // the mirrored reads stay in cache
-    bool symmetric = true, integers = true;
-    double largest = 0.0;
-    for (std::size_t a0 = 0; a0 < n && symmetric; a0 += kTile)
-        for (std::size_t b0 = a0; b0 < n && symmetric; b0 += kTile)
-            for (std::size_t a = a0; a < std::min(n, a0 + kTile); ++a)
-                for (std::size_t b = std::max(a + 1, b0); b < std::min(n, b0 + kTile); ++b) {
-                    const double t = distances[a * n + b];
-                    symmetric &= std::bit_cast<std::uint64_t>(t) == std::bit_cast<std::uint64_t>(distances[b * n + a]);
-                    if (t == missing) {
-                        put_bit(missed_, slots_.slot(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b)), true);
-                        continue;
-                    }
-                    symmetric &= std::isfinite(t);
-                    largest = std::max(largest, std::fabs(t));
-                    if (integers) integers = t == std::floor(t);  // floor is a call
-                }
-    integer_ = integers && largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
-    on_ = symmetric && (integer_ || (largest >= 0x1p-900 && largest <= 0x1p900));
-    largest_ = largest;
+    if (!bit_symmetric(distances, n)) return;
+    RowFacts facts;
+    for (std::size_t a = 0; a < n; ++a) scan_row(static_cast<std::int64_t>(a), distances + a * n, missing, facts);
+    integer_ = facts.integers && facts.largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
+    on_ = facts.finite && (integer_ || (facts.largest >= 0x1p-900 && facts.largest <= 0x1p900));
+    largest_ = facts.largest;
+}
+
+// The pairs (a, b > a) of row a, in slot order: their markers go into the
+// bits a word at a time, as a branch on each would often be mispredicted.
+void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing, RowFacts &facts) {
+    const std::int64_t n = storage_.n();
+    std::int64_t slot = slots_.row_start(a);
+    std::uint64_t word = 0;
+    for (std::int64_t b = a + 1; b < n; ++b, ++slot) {
+        const double t = row[b];
+        const bool marker = t == missing;
+        word |= static_cast<std::uint64_t>(marker) << (static_cast<std::uint64_t>(slot) % 64);
+        if (static_cast<std::uint64_t>(slot) % 64 == 63) {
+            missed_[static_cast<std::size_t>(slot) / 64] |= word;
+            word = 0;
+        }
+        const double size = marker ? 0.0 : std::fabs(t);
+        facts.finite &= size <= std::numeric_limits<double>::max();  // not for inf or NaN
+        facts.largest = size > facts.largest ? size : facts.largest;
+        if (facts.integers && !marker) facts.integers = small_integer(t);
+    }
+    if (slot > slots_.row_start(a)) missed_[static_cast<std::size_t>(slot - 1) / 64] |= word;
 }
 
 double IncrementalSums::exact_sum(std::int64_t e, std::int64_t f) const {

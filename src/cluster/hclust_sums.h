@@ -127,7 +127,14 @@ private:
         word = on ? word | mask : word & ~mask;
     }
 
+    // Chooses the path; marks the pairs that met a marker when it is this one.
     void choose_path(const double *distances, double missing);
+    struct RowFacts {
+        bool finite = true;    // every distance but the markers
+        bool integers = true;  // likewise
+        double largest = 0.0;  // the largest |distance|, markers aside
+    };
+    void scan_row(std::int64_t a, const double *row, double missing, RowFacts &facts);
 
     // How far a stored sum of the pair of clusters of sizes a and b may lie
     // from the sum the definition adds in member order, when neither is
