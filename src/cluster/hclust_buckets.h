@@ -32,6 +32,19 @@ public:
         return static_cast<Code>(std::ilogb(v) + 1075);
     }
 
+    // code_of(1.0 / t) for t > 0, mostly without dividing. For a normal t
+    // in binade p the inverse is 2^-p when t is 2^p, and otherwise lies
+    // strictly inside binade -p - 1, where its rounding stays (for x in
+    // (1, 2), 1/x <= 1/(1 + 2^-52) < 1 - 2^-54, the midpoint below 1).
+    // Where t or its inverse is not normal, the division decides.
+    static Code code_of_inverse(double t) {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(t);
+        const auto field = static_cast<unsigned>(bits >> 52);  // no sign bit, as t > 0
+        if (field == 0 || field >= 2045) return code_of(1.0 / t);
+        const bool power = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+        return static_cast<Code>((power ? 2046u : 2045u) - field + 52u);
+    }
+
     // The largest value of a finite group.
     static double upper(Code code) {
         const int exponent = static_cast<int>(code) - 1075;

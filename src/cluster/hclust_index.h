@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace quorvex::cluster {
 
@@ -32,21 +33,31 @@ public:
         return codes_ && buckets_.init(n) && rows_.init(n);
     }
 
-    // All clusters are singletons: a pair's value is its distance's score.
+    // All clusters are singletons: a pair's value is its distance's score,
+    // the inverse of the distance where that is positive. The row maximum
+    // divides only at distances below the one that set it, as a greater
+    // distance scores no higher (the inverse is monotone, and so is its
+    // rounding): for random distances, a few times per row.
     void build(const PairStorage &storage) {
         const std::int64_t n = storage.n();
+        const double missing = storage.missing();
         ScoreBuckets::Code *code = codes_.get();
         for (std::int64_t e = 0; e < n; ++e) {
             const double *row = storage.row(e);
-            double m = 0.0;
+            double m = 0.0, at_max = std::numeric_limits<double>::infinity();
             std::int64_t arg = e;
             for (std::int64_t f = e + 1; f < n; ++f) {
-                const double s = storage.singleton_score(row[f]);
-                const double v = s > 0.0 ? s : 0.0;
-                code[f - e - 1] = ScoreBuckets::code_of(v);
-                if (v > m) {
-                    m = v;
-                    arg = f;
+                const double t = row[f];
+                const bool distance = t != missing;
+                code[f - e - 1] = distance && t > 0.0 ? ScoreBuckets::code_of_inverse(t)
+                                                      : ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                if (distance && t < at_max) {
+                    const double v = value(storage.singleton_score(t));
+                    if (v > m) {
+                        m = v;
+                        arg = f;
+                        at_max = t;
+                    }
                 }
             }
             buckets_.add_row(e, code, n - e - 1);
@@ -79,6 +90,8 @@ public:
     }
 
 private:
+    static double value(double score) { return score > 0.0 ? score : 0.0; }
+
     PairSlots slots_;
     LargeScratch<ScoreBuckets::Code> codes_;  // score group of each slot
     ScoreBuckets buckets_;

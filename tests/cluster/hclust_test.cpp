@@ -2,16 +2,19 @@
 // themselves, and small runs against the plain transcription.
 #include "cluster/draw_generator.h"
 #include "cluster/hclust.h"
+#include "cluster/hclust_buckets.h"
 #include "cluster/hclust_cases.h"
 #include "cluster/hclust_oracle.h"
 #include "support/seeded.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -245,6 +248,24 @@ TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
         // thousands.
         EXPECT_LT(chi2, 13.8) << seen[0] << " " << seen[1] << " " << seen[2];
     }
+}
+
+// The singletons' groups are read off the distances' bits: every binary
+// exponent, with the mantissas at and next to the ends of the binade, where
+// the inverse's rounding could cross into the next group.
+TEST(ScoreGroups, GroupOfAnInverseFollowsTheBitsOfWhatIsInverted) {
+    std::mt19937_64 rng(11);
+    constexpr std::uint64_t kLast = (std::uint64_t{1} << 52) - 1;
+    for (std::uint64_t field = 0; field <= 2046; ++field)
+        for (const std::uint64_t mantissa : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, kLast / 2,
+                                             kLast / 2 + 1, kLast - 1, kLast, rng() & kLast}) {
+            const double t = std::bit_cast<double>(field << 52 | mantissa);
+            if (!(t > 0.0)) continue;
+            ASSERT_EQ(ScoreBuckets::code_of_inverse(t), ScoreBuckets::code_of(1.0 / t)) << t;
+        }
+    for (const double t : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max()})
+        EXPECT_EQ(ScoreBuckets::code_of_inverse(t), ScoreBuckets::code_of(1.0 / t)) << t;
 }
 
 TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
