@@ -63,7 +63,9 @@ inline void set_both(std::vector<double> &d, std::int32_t n, std::int32_t a, std
 
 // Random inputs of the kinds that take different paths: plain positive,
 // ties, zeros and negatives, signed zeros and values whose mean underflows,
-// infinities and NaN under a NaN marker, and frequent markers; some
+// infinities and NaN under a NaN marker, frequent markers, and magnitudes
+// far apart or cancelling far below their own (score groups hundreds of
+// binary exponents apart, from the start or only after merges); some
 // symmetric, some not.
 struct Input {
     std::int32_t n;
@@ -72,7 +74,7 @@ struct Input {
 };
 
 inline Input random_input(Rng &rng, std::int32_t n) {
-    const int kind = test::uniform_int(rng, 0, 5);
+    const int kind = test::uniform_int(rng, 0, 6);
     const bool symmetric = test::uniform_int(rng, 0, 1) == 1;
     Input in{n, 7.0, std::vector<double>(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0)};
     auto draw = [&]() -> double {
@@ -94,7 +96,11 @@ inline Input random_input(Rng &rng, std::int32_t n) {
             if (pick < 10) return kInf;
             if (pick < 12) return -kInf;
             return test::uniform_real(rng, 0.0, 2.0);
-        default: return pick < 35 ? 7.0 : test::uniform_real(rng, 0.5, 1.5);
+        case 5: return pick < 35 ? 7.0 : test::uniform_real(rng, 0.5, 1.5);
+        default: {
+            static constexpr double v[] = {1.0, 0x1p-120, -0x1p-120 + 0x1p-172, 3.0, 1e200};
+            return v[test::uniform_int(rng, 0, pick < 5 ? 4 : 3)];
+        }
         }
     };
     const std::size_t N = static_cast<std::size_t>(n);
