@@ -208,35 +208,39 @@ private:
         const std::int32_t *live = clusters_.live();
         const std::int32_t count = clusters_.live_count();
         const double *value = partner_value_.get();
+        const PairSlots::Rows rows = slots_.rows(g, f);
         double m = 0.0;
         std::int64_t arg = g;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) prefetch_refresh(g, f, live[i + kAhead]);
+            if (i + kAhead < count && live[i + kAhead] != g) prefetch_refresh(rows, live[i + kAhead]);
             const std::int64_t e = live[i];
-            if (e < g) {
-                index_.set(e, g, slots_.slot(e, g), value[e]);
-                index_.set(e, f, slots_.slot(e, f), 0.0);
-            } else if (e == g) {
+            if (e == g) {
                 index_.set(g, f, slots_.slot(g, f), 0.0);
+                continue;
+            }
+            const PairSlots::Two at = slots_.slots_with(rows, e);
+            if (e < g) {
+                index_.set(e, g, at.with_g, value[e]);
+                index_.set(e, f, at.with_f, 0.0);
             } else {
                 const double v = value[e];
-                index_.set(g, e, slots_.slot(g, e), v);
+                index_.set(g, e, at.with_g, v);
                 if (v > m) {
                     m = v;
                     arg = e;
                 }
-                if (e < f) index_.set(e, f, slots_.slot(e, f), 0.0);
-                else index_.set(f, e, slots_.slot(f, e), 0.0);
+                if (e < f) index_.set(e, f, at.with_f, 0.0);
+                else index_.set(f, e, at.with_f, 0.0);
             }
         }
         index_.rows().set_exact(g, m, arg);
         index_.rows().set_exact(f, 0.0, f);
     }
 
-    void prefetch_refresh(std::int64_t g, std::int64_t f, std::int64_t a) {
-        if (a < g) prefetch(index_.code_address(slots_.slot(a, g)));
-        if (a < f && a != g) prefetch(index_.code_address(slots_.slot(a, f)));
-        if (a > f) prefetch(index_.code_address(slots_.slot(f, a)));
+    void prefetch_refresh(const PairSlots::Rows &rows, std::int64_t a) {
+        const PairSlots::Two at = slots_.slots_with(rows, a);
+        prefetch(index_.code_address(at.with_g));
+        prefetch(index_.code_address(at.with_f));
     }
 
     const double *input_;

@@ -16,8 +16,31 @@ public:
     explicit PairSlots(std::int64_t n) : n_(n) {}
 
     std::int64_t count() const { return n_ * (n_ - 1) / 2; }
-    std::int64_t row_start(std::int64_t e) const { return e * (2 * n_ - e - 1) / 2; }
+    // The product is even and never negative; unsigned, halving it is a shift.
+    std::int64_t row_start(std::int64_t e) const {
+        return static_cast<std::int64_t>(
+            static_cast<std::uint64_t>(e) * static_cast<std::uint64_t>(2 * n_ - e - 1) >> 1);
+    }
     std::int64_t slot(std::int64_t e, std::int64_t f) const { return row_start(e) + (f - e - 1); }
+
+    // The slots of h's pairs with g and with f (g < f, h neither), for walks
+    // over h that know the rows of g and f: at most one more row start.
+    struct Two {
+        std::int64_t with_g;
+        std::int64_t with_f;
+    };
+    struct Rows {
+        std::int64_t g, f, start_g, start_f;
+    };
+    Rows rows(std::int64_t g, std::int64_t f) const { return {g, f, row_start(g), row_start(f)}; }
+    Two slots_with(const Rows &r, std::int64_t h) const {
+        if (h < r.g) {
+            const std::int64_t at = row_start(h) + (r.g - h - 1);
+            return {at, at + (r.f - r.g)};
+        }
+        if (h < r.f) return {r.start_g + (h - r.g - 1), row_start(h) + (r.f - h - 1)};
+        return {r.start_g + (h - r.g - 1), r.start_f + (h - r.f - 1)};
+    }
 
 private:
     std::int64_t n_;

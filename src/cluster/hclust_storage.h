@@ -159,7 +159,8 @@ private:
     void merge_cell(std::int64_t l, double &at_g, double at_f) {
         const double v = at_g;
         const double u = at_f;
-        const double merged = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
+        const double smaller = v > u ? u : v;
+        const double merged = (v == missing_) | (u == missing_) ? missing_ : smaller;  // no branch
         at_g = merged;
         change_[l] = merged - v;
     }

@@ -133,10 +133,11 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 // latency (the divisions of one pair, the loads of the next).
 void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t *live, std::int32_t count,
                              double *value) {
+    const PairSlots::Rows rows = slots_.rows(g, f);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && live[i + kAhead] != g) prefetch_update(g, f, live[i + kAhead]);
+        if (i + kAhead < count && live[i + kAhead] != g) prefetch_update(rows, live[i + kAhead]);
         const std::int64_t h = live[i];
-        if (h != g) value[h] = update_sum(g, f, h);
+        if (h != g) value[h] = update_sum(rows, h);
     }
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int64_t h = live[i];
@@ -146,10 +147,11 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
 
 // The pair's sum and whether it met a marker are read where the pair of h
 // with g and with f kept them: in the symmetric layout no merge moves them.
-double IncrementalSums::update_sum(std::int64_t g, std::int64_t f, std::int64_t h) {
+double IncrementalSums::update_sum(const PairSlots::Rows &rows, std::int64_t h) {
+    const std::int64_t g = rows.g, f = rows.f;
     const std::int64_t e = std::min(g, h), k = std::max(g, h);
-    const std::int64_t slot = slots_.slot(e, k);
-    const std::int64_t from = slots_.slot(std::min(f, h), std::max(f, h));
+    const PairSlots::Two at = slots_.slots_with(rows, h);
+    const std::int64_t slot = at.with_g, from = at.with_f;
     put_bit(exact_, slot, false);
     if (bit(missed_, slot) || bit(missed_, from)) {
         put_bit(missed_, slot, true);

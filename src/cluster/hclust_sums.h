@@ -104,18 +104,19 @@ public:
 private:
     // The new sum of the pair of g and h, stored; NaN when it met a marker
     // (no sum on this path is NaN).
-    double update_sum(std::int64_t g, std::int64_t f, std::int64_t h);
+    double update_sum(const PairSlots::Rows &rows, std::int64_t h);
 
     // What the indexes hold for the pair of g and h whose new sum is t.
     double updated_value(std::int64_t g, std::int64_t h, double t);
 
-    // Where update_sum(g, f, h) will read and write, for prefetching.
-    void prefetch_update(std::int64_t g, std::int64_t f, std::int64_t h) const {
-        prefetch(storage_.pair_address(std::min(g, h), std::max(g, h)));
-        prefetch(storage_.pair_address(std::min(f, h), std::max(f, h)));
-        prefetch(&missed_[static_cast<std::size_t>(slots_.slot(std::min(g, h), std::max(g, h))) / 64]);
-        prefetch(&missed_[static_cast<std::size_t>(slots_.slot(std::min(f, h), std::max(f, h))) / 64]);
-        prefetch(&exact_[static_cast<std::size_t>(slots_.slot(std::min(g, h), std::max(g, h))) / 64]);
+    // Where update_sum(rows, h) will read and write, for prefetching.
+    void prefetch_update(const PairSlots::Rows &rows, std::int64_t h) const {
+        const PairSlots::Two at = slots_.slots_with(rows, h);
+        prefetch(storage_.pair_address(std::min(rows.g, h), std::max(rows.g, h)));
+        prefetch(storage_.pair_address(std::min(rows.f, h), std::max(rows.f, h)));
+        prefetch(&missed_[static_cast<std::size_t>(at.with_g) / 64]);
+        prefetch(&missed_[static_cast<std::size_t>(at.with_f) / 64]);
+        prefetch(&exact_[static_cast<std::size_t>(at.with_g) / 64]);
     }
 
     static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
