@@ -78,7 +78,8 @@ public:
     const RowBounds &rows() const { return rows_; }
 
     // Slot `slot`, the pair (e, h), now holds v.
-    void set(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
+    // Inlined: the walks call it twice per partner.
+    [[gnu::always_inline]] void set(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
         const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
         ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
         if (held != code) {

@@ -110,6 +110,10 @@ public:
     double &pair(std::int64_t e, std::int64_t f) { return w_[pair_cell(e, f)]; }
     const double *pair_address(std::int64_t e, std::int64_t f) const { return &w_[pair_cell(e, f)]; }
 
+    // pair(e, f) where the layout is known to be the symmetric one.
+    double &symmetric_pair(std::int64_t e, std::int64_t f) { return w_[at(f, e)]; }
+    const double *symmetric_pair_address(std::int64_t e, std::int64_t f) const { return &w_[at(f, e)]; }
+
     // Score of the active clusters e < f in the target layout, exact once
     // stored as a score.
     double score(std::int64_t e, std::int64_t f) const {

@@ -128,6 +128,38 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     return score_of(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
 }
 
+// The pair's sum and whether it met a marker are read where the pair of h
+// with g and with f kept them: in the symmetric layout no merge moves them.
+[[gnu::always_inline]] inline double IncrementalSums::update_sum(const PairSlots::Rows &rows, std::int64_t h) {
+    const std::int64_t g = rows.g, f = rows.f;
+    const std::int64_t e = std::min(g, h), k = std::max(g, h);
+    const PairSlots::Two at = slots_.slots_with(rows, h);
+    const std::int64_t slot = at.with_g, from = at.with_f;
+    put_bit(exact_, slot, false);
+    if (bit(missed_, slot) || bit(missed_, from)) {
+        put_bit(missed_, slot, true);
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double *row_change = storage_.row_change();
+    double change = 0.0;
+    for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row_change[b];
+    double &sum = storage_.symmetric_pair(e, k);
+    sum = (sum + storage_.symmetric_pair(std::min(f, h), std::max(f, h))) + change;
+    return sum;
+}
+
+// As classify(e, k), knowing that the pair's sum is not exact unless all
+// sums are, and that g is no singleton.
+[[gnu::always_inline]] inline double IncrementalSums::updated_value(std::int64_t g, std::int64_t h, double t) {
+    if (std::isnan(t)) return 0.0;
+    const std::int64_t e = std::min(g, h), k = std::max(g, h);
+    if (integer_) {
+        const double s = score_of(0.0 + t, e, k);
+        return s > 0.0 ? s : 0.0;
+    }
+    return inexact_value(e, k, t);
+}
+
 // Two walks over the partners: the first reads the strided sums, the
 // second classifies the new ones, so that neither waits on the other's
 // latency (the divisions of one pair, the loads of the next).
@@ -143,38 +175,6 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
         const std::int64_t h = live[i];
         if (h != g) value[h] = updated_value(g, h, value[h]);
     }
-}
-
-// The pair's sum and whether it met a marker are read where the pair of h
-// with g and with f kept them: in the symmetric layout no merge moves them.
-double IncrementalSums::update_sum(const PairSlots::Rows &rows, std::int64_t h) {
-    const std::int64_t g = rows.g, f = rows.f;
-    const std::int64_t e = std::min(g, h), k = std::max(g, h);
-    const PairSlots::Two at = slots_.slots_with(rows, h);
-    const std::int64_t slot = at.with_g, from = at.with_f;
-    put_bit(exact_, slot, false);
-    if (bit(missed_, slot) || bit(missed_, from)) {
-        put_bit(missed_, slot, true);
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    const double *row_change = storage_.row_change();
-    double change = 0.0;
-    for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row_change[b];
-    double &sum = storage_.pair(e, k);
-    sum = (sum + storage_.pair(std::min(f, h), std::max(f, h))) + change;
-    return sum;
-}
-
-// As classify(e, k), knowing that the pair's sum is not exact unless all
-// sums are, and that g is no singleton.
-double IncrementalSums::updated_value(std::int64_t g, std::int64_t h, double t) {
-    if (std::isnan(t)) return 0.0;
-    const std::int64_t e = std::min(g, h), k = std::max(g, h);
-    if (integer_) {
-        const double s = score_of(0.0 + t, e, k);
-        return s > 0.0 ? s : 0.0;
-    }
-    return inexact_value(e, k, t);
 }
 
 // classify(e, f) for a pair whose stored sum t is not exact, the common
