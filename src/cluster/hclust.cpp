@@ -36,7 +36,7 @@ public:
         if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
             !index_.init(n_) || !sums_.init(input_, missing_))
             return false;
-        if (sums_.on()) storage_.use_symmetric();
+        if (sums_.on()) storage_.use_symmetric(sums_.markers());
         index_.build(storage_);
         return true;
     }

@@ -33,6 +33,12 @@ void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters
 // stretches short. The cells (g, f) and (f, g) lie inside the merged
 // cluster and are never read again.
 void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
+    if (markers_) merge_symmetric<true>(g, f);
+    else merge_symmetric<false>(g, f);
+}
+
+template <bool Markers>
+void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
     double *w = w_.get();
     const auto column = static_cast<std::size_t>(n_);
     double *row_g = w + at(g, 0);
@@ -43,13 +49,13 @@ void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
             prefetch(w + at(l + kAhead, f));
         }
         double *row_l = w + static_cast<std::size_t>(l) * column;
-        merge_cell(l, row_l[g], row_l[f]);
+        merge_cell<Markers>(l, row_l[g], row_l[f]);
     }
     for (std::int64_t l = g + 1; l < f; ++l) {
         if (l + kAhead < f) prefetch(w + at(l + kAhead, f));
-        merge_cell(l, row_g[l], w[at(l, f)]);
+        merge_cell<Markers>(l, row_g[l], w[at(l, f)]);
     }
-    for (std::int64_t l = f + 1; l < n_; ++l) merge_cell(l, row_g[l], row_f[l]);
+    for (std::int64_t l = f + 1; l < n_; ++l) merge_cell<Markers>(l, row_g[l], row_f[l]);
     change_[g] = change_[f] = 0.0;
     target_[g] = 1;
 }

@@ -68,7 +68,11 @@ public:
     // The symmetric layout, chosen before the first merge; and the move to
     // the target layout, after which the pairs of non-singleton clusters
     // must be scored again (their cells hold W or stale sums).
-    void use_symmetric() { symmetric_ = true; }
+    // `markers`: whether any distance is the marker; without, no W is.
+    void use_symmetric(bool markers) {
+        symmetric_ = true;
+        markers_ = markers;
+    }
     void leave_symmetric(const Clusters &clusters);
     bool symmetric() const { return symmetric_; }
 
@@ -159,12 +163,15 @@ private:
 
     void merge_targets(std::int64_t g, std::int64_t f, const Clusters &clusters);
     void merge_symmetric(std::int64_t g, std::int64_t f);
+    template <bool Markers>
+    void merge_symmetric(std::int64_t g, std::int64_t f);
     // One cell of row g in the symmetric layout, and its change.
+    template <bool Markers>
     void merge_cell(std::int64_t l, double &at_g, double at_f) {
         const double v = at_g;
         const double u = at_f;
         const double smaller = v > u ? u : v;
-        const double merged = (v == missing_) | (u == missing_) ? missing_ : smaller;  // no branch
+        const double merged = Markers && ((v == missing_) | (u == missing_)) ? missing_ : smaller;  // no branch
         at_g = merged;
         change_[l] = merged - v;
     }
@@ -172,6 +179,7 @@ private:
     std::int64_t n_ = 0;
     double missing_ = 0.0;
     bool symmetric_ = false;
+    bool markers_ = true;
     LargeScratch<double> w_;
     Scratch<unsigned char> target_;
     Scratch<double> row_;     // row g after a merge, in the target layout

@@ -57,6 +57,7 @@ void IncrementalSums::choose_path(const double *distances, double missing) {
     integer_ = facts.integers && facts.largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
     on_ = facts.finite && (integer_ || (facts.largest >= 0x1p-900 && facts.largest <= 0x1p900));
     largest_ = facts.largest;
+    markers_ = facts.markers;
 }
 
 // The pairs (a, b > a) of row a, in slot order: their markers go into the
@@ -73,6 +74,7 @@ void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing
             missed_[static_cast<std::size_t>(slot) / 64] |= word;
             word = 0;
         }
+        facts.markers |= marker;
         const double size = marker ? 0.0 : std::fabs(t);
         facts.finite &= size <= std::numeric_limits<double>::max();  // not for inf or NaN
         facts.largest = size > facts.largest ? size : facts.largest;

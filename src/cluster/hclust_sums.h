@@ -30,6 +30,8 @@ public:
     bool init(const double *distances, double missing);
 
     bool on() const { return on_; }
+    // Whether any distance is the marker; known where on().
+    bool markers() const { return markers_; }
     // From here on every pair's stored value is its exact score.
     void leave() { on_ = false; }
 
@@ -133,6 +135,7 @@ private:
     struct RowFacts {
         bool finite = true;    // every distance but the markers
         bool integers = true;  // likewise
+        bool markers = false;  // any distance is the marker
         double largest = 0.0;  // the largest |distance|, markers aside
     };
     void scan_row(std::int64_t a, const double *row, double missing, RowFacts &facts);
@@ -212,6 +215,7 @@ private:
     Scratch<std::uint64_t> exact_;   // by slot: its stored sum is the member-order one
     bool on_ = false;
     bool integer_ = false;
+    bool markers_ = true;
     double largest_ = 0.0;    // the largest |distance|, markers aside
     std::int64_t work_ = 0;   // exact recomputation since the last merge
     std::int64_t budget_ = 0; // what rescoring that merge would have cost
