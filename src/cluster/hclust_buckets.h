@@ -66,7 +66,7 @@ public:
     bool ok() const { return ok_; }
 
     void add(std::int64_t e, Code code) {
-        if (code == kNone || !open(code)) return;
+        if (code == kNone || (!rows_[code] && !open(code))) return;
         ++rows_[code][e];
         ++total_[code];
         ++row_total_[e];
@@ -107,7 +107,7 @@ public:
 
 private:
     // The group's row counts, obtained when it gets its first member.
-    bool open(Code code) {
+    [[gnu::noinline]] bool open(Code code) {
         if (rows_[code]) return true;
         rows_[code] = try_scratch<std::int32_t>(static_cast<std::size_t>(n_));
         if (!rows_[code]) {
