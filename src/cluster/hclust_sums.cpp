@@ -152,15 +152,14 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 
 // As classify(e, k), knowing that the pair's sum is not exact unless all
 // sums are, and that g is no singleton.
-[[gnu::always_inline]] inline double IncrementalSums::updated_value(std::int64_t g, std::int64_t h, double t,
-                                                                     double scaled) {
+[[gnu::always_inline]] inline double IncrementalSums::updated_value(std::int64_t g, std::int64_t h, double t) {
     if (std::isnan(t)) return 0.0;
     const std::int64_t e = std::min(g, h), k = std::max(g, h);
     if (integer_) {
         const double s = score_of(0.0 + t, e, k);
         return s > 0.0 ? s : 0.0;
     }
-    return inexact_value(e, k, t, scaled);
+    return inexact_value(e, k, t);
 }
 
 // Two walks over the partners: the first reads the strided sums, the
@@ -174,24 +173,14 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
         const std::int64_t h = live[i];
         if (h != g) value[h] = update_sum(rows, h);
     }
-    const std::int32_t a = clusters_.size(g);
-    std::int32_t last = 0;  // no size
-    double scaled = 0.0;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int64_t h = live[i];
-        if (h == g) continue;
-        const std::int32_t b = clusters_.size(h);
-        if (b != last) {
-            last = b;
-            scaled = scaled_bound(a, b);
-        }
-        value[h] = updated_value(g, h, value[h], scaled);
+        if (h != g) value[h] = updated_value(g, h, value[h]);
     }
 }
 
 // classify(e, f) for a pair whose stored sum t is not exact, the common
-// case after a merge, `scaled` being scaled_bound of its sizes; mostly
-// without the lower end of the score's range:
+// case after a merge, mostly without the lower end of the score's range:
 // the upper end hi = score_of(sum_lo) is needed anyway, and when
 // sum_hi <= m 2^-p, with 2^p <= hi < 2^(p+1) the binade of a normal hi,
 // the lower end shares hi's group. For then sum_hi / m <= 2^-p in reals,
@@ -200,9 +189,9 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
 // bound m 2^-p is exact: m is an integer below 2^31 and 2^-p stays far from
 // the ends of the range for the exponents allowed. When the test fails,
 // classify decides as always; either way the decision is classify's.
-double IncrementalSums::inexact_value(std::int64_t e, std::int64_t f, double t, double scaled) {
+double IncrementalSums::inexact_value(std::int64_t e, std::int64_t f, double t) {
     const std::int32_t m = clusters_.size(e) * clusters_.size(f);
-    const double bound = scaled + std::fabs(t) * 0x1p-51;  // widened_bound(e, f, t)
+    const double bound = widened_bound(e, f, t);
     const double sum_lo = t - bound;
     const double sum_hi = t + bound;
     if (sum_hi < 0.0) return 0.0;

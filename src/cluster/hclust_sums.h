@@ -109,7 +109,7 @@ private:
     double update_sum(const PairSlots::Rows &rows, std::int64_t h);
 
     // What the indexes hold for the pair of g and h whose new sum is t.
-    double updated_value(std::int64_t g, std::int64_t h, double t, double scaled);
+    double updated_value(std::int64_t g, std::int64_t h, double t);
 
     // Where update_sum(rows, h) will read and write, for prefetching.
     void prefetch_update(const PairSlots::Rows &rows, std::int64_t h) const {
@@ -188,11 +188,8 @@ private:
     // fl(t - b') <= t - bound for b' = bound (1 + 2^-50) + |t| 2^-51, as
     // fl(x) <= x + u |x|.
     double widened_bound(std::int64_t e, std::int64_t f, double t) const {
-        return scaled_bound(clusters_.size(e), clusters_.size(f)) + std::fabs(t) * 0x1p-51;
+        return sum_bound(clusters_.size(e), clusters_.size(f)) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
     }
-    // Its part that depends on the sizes alone, which a walk over the
-    // partners of one cluster reuses while their sizes repeat.
-    double scaled_bound(std::int64_t a, std::int64_t b) const { return sum_bound(a, b) * (1.0 + 0x1p-50); }
 
     // Whether the stored sum is the member-order sum (0.0 + it, for the sign
     // of a singleton pair's zero).
@@ -205,8 +202,8 @@ private:
     }
 
     // classify(e, f) for a pair that met no marker and whose stored sum t
-    // is not exact; scaled is scaled_bound of its sizes.
-    double inexact_value(std::int64_t e, std::int64_t f, double t, double scaled);
+    // is not exact.
+    double inexact_value(std::int64_t e, std::int64_t f, double t);
 
     // The pair's sum in member order, from W (the pair never met a marker).
     double exact_sum(std::int64_t e, std::int64_t f) const;
