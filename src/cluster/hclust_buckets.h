@@ -24,12 +24,17 @@ public:
 
     // The group of a value that the slots hold: kNone for 0, else 1..2098
     // by the binary exponent (subnormals included), kInfinite for +inf.
+    //
+    // Without a branch on whether v is a candidate, which for the slots of
+    // a pass is often a coin toss: +inf's field 0x7FF gives kInfinite, and
+    // only subnormals (rare) take a branch.
     static Code code_of(double v) {
-        if (!(v > 0.0)) return kNone;
+        const bool candidate = v > 0.0;
         const auto field = static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF);
-        if (field == 0x7FF) return kInfinite;
-        if (field != 0) return static_cast<Code>(field + 52);
-        return static_cast<Code>(std::ilogb(v) + 1075);
+        if (candidate & (field == 0)) [[unlikely]]
+            return static_cast<Code>(std::ilogb(v) + 1075);
+        static_assert(kInfinite == 0x7FF + 52);
+        return static_cast<Code>((field + 52) & (0u - static_cast<unsigned>(candidate)));
     }
 
     // code_of(1.0 / t) for t > 0, mostly without dividing. For a normal t

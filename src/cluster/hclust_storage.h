@@ -7,6 +7,7 @@
 #include "cluster/huge_pages.h"
 #include "scratch.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -171,7 +172,14 @@ private:
         const double v = at_g;
         const double u = at_f;
         const double smaller = v > u ? u : v;
-        const double merged = Markers && ((v == missing_) | (u == missing_)) ? missing_ : smaller;  // no branch
+        double merged = smaller;
+        if constexpr (Markers) {
+            // Selected by bits: a branch here is mispredicted as often as
+            // markers are met.
+            const std::uint64_t marked = 0 - static_cast<std::uint64_t>((v == missing_) | (u == missing_));
+            merged = std::bit_cast<double>((std::bit_cast<std::uint64_t>(missing_) & marked) |
+                                           (std::bit_cast<std::uint64_t>(smaller) & ~marked));
+        }
         at_g = merged;
         change_[l] = merged - v;
     }

@@ -250,6 +250,22 @@ TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
     }
 }
 
+// A value's group is its binary exponent; values that are no candidate
+// (zeros, negatives, NaN) have none, and +inf has its own.
+TEST(ScoreGroups, GroupOfAValueIsItsBinaryExponent) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const std::pair<double, ScoreBuckets::Code> cases[] = {
+        {0.0, ScoreBuckets::kNone},   {-0.0, ScoreBuckets::kNone},      {-1.0, ScoreBuckets::kNone},
+        {kNaN, ScoreBuckets::kNone},  {-kInf, ScoreBuckets::kNone},     {kInf, ScoreBuckets::kInfinite},
+        {1.0, 1075},                  {1.9999999999999998, 1075},       {0.75, 1074},
+        {2.0, 1076},                  {std::numeric_limits<double>::max(), 2098},
+        {std::numeric_limits<double>::min(), 53},                      {std::numeric_limits<double>::denorm_min(), 1},
+        {0x1p-1023, 52},
+    };
+    for (const auto &[v, code] : cases) EXPECT_EQ(ScoreBuckets::code_of(v), code) << v;
+}
+
 // The singletons' groups are read off the distances' bits: every binary
 // exponent, with the mantissas at and next to the ends of the binade, where
 // the inverse's rounding could cross into the next group.
