@@ -61,6 +61,9 @@ public:
         row_total_ = try_scratch<std::int32_t>(static_cast<std::size_t>(n));
         if (!row_total_) return false;
         rows_.resize(kCodes);
+        // Counts for kNone too, never read, so that move() needs no branch.
+        rows_[kNone] = try_scratch<std::int32_t>(static_cast<std::size_t>(n));
+        if (!rows_[kNone]) return false;
         total_.assign(kCodes, 0);
         tally_.assign(kCodes, 0);
         touched_.reserve(kCodes);
@@ -70,16 +73,9 @@ public:
     // False once a group's row counts could not be obtained.
     bool ok() const { return ok_; }
 
-    void add(std::int64_t e, Code code) {
-        if (code == kNone || (!rows_[code] && !open(code))) return;
-        ++rows_[code][e];
-        ++total_[code];
-        ++row_total_[e];
-    }
-
-    // add(e, code) for each of the `count` codes, tallied first: the codes
-    // of a row take few values, and adding one at a time would make each
-    // addition wait on the one before to the same count.
+    // The `count` codes of row e's slots join their groups, tallied first:
+    // the codes of a row take few values, and adding one at a time would
+    // make each addition wait on the one before to the same count.
     void add_row(std::int64_t e, const Code *codes, std::int64_t count) {
         touched_.clear();
         for (std::int64_t i = 0; i < count; ++i) {
@@ -96,11 +92,24 @@ public:
         }
     }
 
-    void remove(std::int64_t e, Code code) {
-        if (code == kNone || !rows_[code]) return;
-        --rows_[code][e];
-        --total_[code];
-        --row_total_[e];
+    // A slot of row e leaves group `from` for group `to` (either may be
+    // kNone, and they may be equal), without a branch on which: for the
+    // slots of a merge that is close to a coin toss. When `to` cannot be
+    // opened the slot only leaves, for kNone: no group then counts a slot
+    // that does not hold it. Returns the group the slot is in.
+    Code move(std::int64_t e, Code from, Code to) {
+        --rows_[from][e];
+        --total_[from];
+        std::int32_t change = -static_cast<std::int32_t>(from != kNone);
+        if (!rows_[to] && !open(to)) [[unlikely]] {
+            to = kNone;
+        } else {
+            ++rows_[to][e];
+            ++total_[to];
+            change += static_cast<std::int32_t>(to != kNone);
+        }
+        row_total_[e] += change;
+        return to;
     }
 
     // Candidates in row e, over all groups.

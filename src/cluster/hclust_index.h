@@ -82,11 +82,7 @@ public:
     [[gnu::always_inline]] void set(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
         const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
         ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
-        if (held != code) {
-            buckets_.remove(e, held);
-            buckets_.add(e, code);
-            held = code;
-        }
+        held = buckets_.move(e, held, code);
         rows_.note(e, h, v);
     }
 
