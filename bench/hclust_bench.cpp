@@ -6,9 +6,10 @@
 //                                    the best runs.
 //   bench_hclust --table REPEATS N...
 //                                    one table over every kind, with and
-//                                    without 10 % missing: the best of
-//                                    REPEATS calls of the core, of SciPy's
-//                                    average linkage on the same matrix and,
+//                                    without 10 % missing: over REPEATS
+//                                    rounds, the best call of the core, of
+//                                    SciPy's average linkage on the same
+//                                    matrix (best of three per round) and,
 //                                    for the tied kinds, of the core as it was
 //                                    before score groups and incremental sums.
 //   bench_hclust --once KIND N PCT [SEED]
@@ -174,15 +175,22 @@ int table(int repeats, const std::vector<std::int32_t> &sizes) {
                 const std::vector<double> d = make_matrix(kind, n, pct);
                 std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
                 std::uint32_t seed = 1;
-                const double core = best_of(repeats, [&] {
-                    quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), seed++);
-                });
-                const double peer = scipy_seconds(d, n);
+                // Round by round, so that a shared machine's changing load
+                // falls on every contender alike.
+                double core = INFINITY, peer = INFINITY, before = INFINITY;
+                for (int round = 0; round < repeats; ++round) {
+                    core = std::min(core, best_of(1, [&] {
+                                        quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), seed++);
+                                    }));
+                    peer = std::min(peer, scipy_seconds(d, n));
+                    if (tied)
+                        before = std::min(before, best_of(1, [&] {
+                                              quorvex::cluster::legacy::rand_hclust(d.data(), n, kMissing,
+                                                                                    counts.data(), seed++);
+                                          }));
+                }
                 std::printf("| %s | %d | %d %% | %.1f | %.1f | %.2f |", kind, n, pct, core * 1e3, peer * 1e3, core / peer);
                 if (tied) {
-                    const double before = best_of(repeats, [&] {
-                        quorvex::cluster::legacy::rand_hclust(d.data(), n, kMissing, counts.data(), seed++);
-                    });
                     std::printf(" %.1f | %.2f |\n", before * 1e3, core / before);
                 } else {
                     std::printf(" | |\n");
