@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -32,9 +33,11 @@ struct LargeDelete {
 template <class T>
 using LargeScratch = std::unique_ptr<T[], LargeDelete>;
 
-// An array of `count` elements, left unwritten, or null.
+// An array of `count` elements, left unwritten, or null (also when its
+// size in bytes, rounded up to whole huge pages, would not fit a size_t).
 template <class T>
 LargeScratch<T> try_large_scratch(std::size_t count) noexcept {
+    if (count > (std::numeric_limits<std::size_t>::max() - kHugePage) / sizeof(T)) return LargeScratch<T>();
     const std::size_t bytes = count * sizeof(T);
     if (bytes < (std::size_t{1} << 20)) return LargeScratch<T>(static_cast<T *>(::operator new[](bytes, std::nothrow)));
     const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;

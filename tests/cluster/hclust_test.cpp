@@ -3,6 +3,7 @@
 #include "cluster/draw_generator.h"
 #include "cluster/hclust.h"
 #include "cluster/hclust_buckets.h"
+#include "cluster/huge_pages.h"
 #include "cluster/hclust_cases.h"
 #include "cluster/hclust_oracle.h"
 #include "support/seeded.h"
@@ -248,6 +249,18 @@ TEST(RandHclustDraw, FirstMergeFrequenciesFollowTheAcceptanceWeights) {
         // thousands.
         EXPECT_LT(chi2, 13.8) << seen[0] << " " << seen[1] << " " << seen[2];
     }
+}
+
+// Arrays of a megabyte or more start on a huge page; a count whose size
+// does not fit a size_t gives no array rather than a short one.
+TEST(LargeScratch, LargeArraysStartOnAHugePageAndOversizedOnesAreRefused) {
+    const auto small = try_large_scratch<double>(1000);
+    const auto large = try_large_scratch<double>(3 * 131072 + 5);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.get()) % kHugePage, 0u);
+    large[3 * 131072 + 4] = 1.0;  // the last element is there
+    EXPECT_FALSE(try_large_scratch<double>(std::numeric_limits<std::size_t>::max() / 4));
+    EXPECT_FALSE(try_large_scratch<std::uint16_t>(std::numeric_limits<std::size_t>::max() - 1));
 }
 
 // A value's group is its binary exponent; values that are no candidate
