@@ -229,8 +229,7 @@ private:
                     m = v;
                     arg = e;
                 }
-                if (e < f) index_.set(e, f, at.with_f, 0.0);
-                else index_.set(f, e, at.with_f, 0.0);
+                index_.set(std::min(e, f), std::max(e, f), at.with_f, 0.0);
             }
         }
         index_.rows().set_exact(g, m, arg);

@@ -113,7 +113,6 @@ public:
     // away, until the merge's updates are done.
     double pair(std::int64_t e, std::int64_t f) const { return w_[pair_cell(e, f)]; }
     double &pair(std::int64_t e, std::int64_t f) { return w_[pair_cell(e, f)]; }
-    const double *pair_address(std::int64_t e, std::int64_t f) const { return &w_[pair_cell(e, f)]; }
 
     // pair(e, f) where the layout is known to be the symmetric one.
     double &symmetric_pair(std::int64_t e, std::int64_t f) { return w_[at(f, e)]; }
