@@ -205,6 +205,18 @@ private:
     // slot order, (e, g) for e < g and then row g, as the list runs in
     // ascending order.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
+        if (index_.buckets().live().size() <= 4 * static_cast<std::size_t>(clusters_.live_count()))
+            refresh_pairs<true>(g, f);
+        else
+            refresh_pairs<false>(g, f);
+    }
+
+    // With WholeRows, row g changes as one row and row f leaves the groups
+    // as a whole, at a cost of a few steps per group: the slots then wait
+    // less on each other's counts. The slots (e, g) and (e, f) of rows
+    // e < g, and (e, f) for g < e < f, change one by one either way.
+    template <bool WholeRows>
+    void refresh_pairs(std::int64_t g, std::int64_t f) {
         const std::int32_t *live = clusters_.live();
         const std::int32_t count = clusters_.live_count();
         const double *value = partner_value_.get();
@@ -215,25 +227,36 @@ private:
             if (i + kAhead < count && live[i + kAhead] != g) prefetch_refresh(rows, live[i + kAhead]);
             const std::int64_t e = live[i];
             if (e == g) {
-                index_.set(g, f, slots_.slot(g, f), 0.0);
+                set_in_row_g<WholeRows>(g, f, slots_.slot(g, f), 0.0);
                 continue;
             }
             const PairSlots::Two at = slots_.slots_with(rows, e);
             if (e < g) {
                 index_.set(e, g, at.with_g, value[e]);
-                index_.set(e, f, at.with_f, 0.0);
-            } else {
-                const double v = value[e];
-                index_.set(g, e, at.with_g, v);
-                if (v > m) {
-                    m = v;
-                    arg = e;
-                }
-                index_.set(std::min(e, f), std::max(e, f), at.with_f, 0.0);
+                index_.clear(e, f, at.with_f);
+                continue;
             }
+            const double v = value[e];
+            set_in_row_g<WholeRows>(g, e, at.with_g, v);
+            if (v > m) {
+                m = v;
+                arg = e;
+            }
+            if (e < f) index_.clear(e, f, at.with_f);
+            else if constexpr (!WholeRows) index_.clear(f, e, at.with_f);
+        }
+        if constexpr (WholeRows) {
+            index_.add_row_changes(g);
+            index_.leave_row(f);
         }
         index_.rows().set_exact(g, m, arg);
         index_.rows().set_exact(f, 0.0, f);
+    }
+
+    template <bool WholeRows>
+    void set_in_row_g(std::int64_t g, std::int64_t e, std::int64_t slot, double v) {
+        if constexpr (WholeRows) index_.set_in_row(slot, v);
+        else index_.set(g, e, slot, v);
     }
 
     void prefetch_refresh(const PairSlots::Rows &rows, std::int64_t a) {

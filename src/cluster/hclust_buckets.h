@@ -66,6 +66,7 @@ public:
         if (!rows_[kNone]) return false;
         total_.assign(kCodes, 0);
         tally_.assign(kCodes, 0);
+        shift_.assign(kCodes, 0);
         touched_.reserve(kCodes);
         return true;
     }
@@ -112,6 +113,44 @@ public:
         return to;
     }
 
+    // A slot of row e leaves group `from` (which may be kNone) for none.
+    void leave(std::int64_t e, Code from) {
+        --rows_[from][e];
+        --total_[from];
+        row_total_[e] -= static_cast<std::int32_t>(from != kNone);
+    }
+
+    // The slots of one row may change as one, the merged cluster's row of
+    // a merge: each change is tallied by group with shift(), and the row's
+    // counts change once, in add_shifts(). One move() at a time would make
+    // each wait on the one before to the same few counters.
+    Code shift(Code from, Code to) {
+        if (!rows_[to] && !open(to)) [[unlikely]]
+            to = kNone;
+        --shift_[from];
+        ++shift_[to];
+        return to;
+    }
+    void add_shifts(std::int64_t e) {
+        for (const Code code : live_) {
+            const std::int32_t change = shift_[code];
+            shift_[code] = 0;
+            rows_[code][e] += change;
+            total_[code] += change;
+            row_total_[e] += change;
+        }
+        shift_[kNone] = 0;
+    }
+
+    // Row e's cluster merged away: its slots leave their groups at once.
+    void leave_row(std::int64_t e) {
+        for (const Code code : live_) {
+            total_[code] -= rows_[code][e];
+            rows_[code][e] = 0;
+        }
+        row_total_[e] = 0;
+    }
+
     // Candidates in row e, over all groups.
     std::int32_t row_total(std::int64_t e) const { return row_total_[e]; }
     std::int64_t total(Code code) const { return total_[code]; }
@@ -139,6 +178,7 @@ private:
     std::vector<std::int64_t> total_;
     std::vector<Code> live_;
     std::vector<std::int32_t> tally_;  // add_row's counts, 0 between calls
+    std::vector<std::int32_t> shift_;  // the changes of a row's counts, 0 between rows
     std::vector<Code> touched_;
 };
 

@@ -57,7 +57,9 @@ std::int64_t count_faults(const PairStorage &storage, const Clusters &clusters, 
         std::fill(row_counts.begin(), row_counts.end(), 0);
         for (std::int64_t f = e + 1; f < n; ++f) {
             const ScoreBuckets::Code held = index.code(index.slots().slot(e, f));
-            if (!clusters.active(e) || !clusters.active(f)) {
+            // The slots of a row merged away are never read again.
+            if (!clusters.active(e)) continue;
+            if (!clusters.active(f)) {
                 faults += held != ScoreBuckets::kNone;
                 continue;
             }

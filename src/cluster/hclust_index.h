@@ -86,6 +86,25 @@ public:
         rows_.note(e, h, v);
     }
 
+    // Slot `slot`, the pair (e, h), now holds 0 as h merged away.
+    [[gnu::always_inline]] void clear(std::int64_t e, std::int64_t h, std::int64_t slot) {
+        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
+        buckets_.leave(e, held);
+        held = ScoreBuckets::kNone;
+        rows_.note(e, h, 0.0);
+    }
+
+    // The same for a slot of row e changed as one row (ScoreBuckets::shift),
+    // which add_row_changes(e) then counts; the caller sets the row's bound.
+    [[gnu::always_inline]] void set_in_row(std::int64_t slot, double v) {
+        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
+        held = buckets_.shift(held, ScoreBuckets::code_of(v));
+    }
+    void add_row_changes(std::int64_t e) { buckets_.add_shifts(e); }
+
+    // Row e's cluster merged away. Its slots' codes are never read again.
+    void leave_row(std::int64_t e) { buckets_.leave_row(e); }
+
 private:
     static double value(double score) { return score > 0.0 ? score : 0.0; }
 
