@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace quorvex::cluster {
 
 bool PairStorage::init(const double *distances, std::int64_t n, double missing) {
     n_ = n;
-    missing_ = missing;
+    missing_ = caller_missing_ = missing;
     const auto points = static_cast<std::size_t>(n);
     w_ = try_large_scratch<double>(points * points);
     target_ = try_scratch<unsigned char>(points);
@@ -20,6 +21,21 @@ bool PairStorage::init(const double *distances, std::int64_t n, double missing) 
     if (!w_ || !target_ || !row_ || !row_f_ || !change_) return false;
     std::memcpy(w_.get(), distances, points * points * sizeof(double));
     return true;
+}
+
+// The markers in W become -inf, the smallest value, so that a merge is a
+// plain minimum: no other W is infinite here, and no W is NaN. Only the
+// upper triangle holds W; the lower one's cells of pairs that met a marker
+// are never read.
+void PairStorage::use_symmetric(bool markers) {
+    symmetric_ = true;
+    if (!markers) return;
+    constexpr double kMarker = -std::numeric_limits<double>::infinity();
+    for (std::int64_t a = 0; a < n_; ++a) {
+        double *row = w_.get() + at(a, 0);
+        for (std::int64_t b = a + 1; b < n_; ++b) row[b] = row[b] == missing_ ? kMarker : row[b];
+    }
+    missing_ = kMarker;
 }
 
 void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters) {
@@ -33,12 +49,6 @@ void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters
 // stretches short. The cells (g, f) and (f, g) lie inside the merged
 // cluster and are never read again.
 void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
-    if (markers_) merge_symmetric<true>(g, f);
-    else merge_symmetric<false>(g, f);
-}
-
-template <bool Markers>
-void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
     double *w = w_.get();
     const auto column = static_cast<std::size_t>(n_);
     double *row_g = w + at(g, 0);
@@ -49,28 +59,33 @@ void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
             prefetch(w + at(l + kAhead, f));
         }
         double *row_l = w + static_cast<std::size_t>(l) * column;
-        merge_cell<Markers>(l, row_l[g], row_l[f]);
+        merge_cell(l, row_l[g], row_l[f]);
     }
     for (std::int64_t l = g + 1; l < f; ++l) {
         if (l + kAhead < f) prefetch(w + at(l + kAhead, f));
-        merge_cell<Markers>(l, row_g[l], w[at(l, f)]);
+        merge_cell(l, row_g[l], w[at(l, f)]);
     }
-    for (std::int64_t l = f + 1; l < n_; ++l) merge_cell<Markers>(l, row_g[l], row_f[l]);
+    for (std::int64_t l = f + 1; l < n_; ++l) merge_cell(l, row_g[l], row_f[l]);
     change_[g] = change_[f] = 0.0;
     target_[g] = 1;
 }
 
-// The upper triangle holds W everywhere, in both layouts. A lower cell
-// (a, b) must hold W unless b is a target and a is active: then it is the
-// pair's score cell, written by the rescore that follows.
+// The upper triangle holds W everywhere, in both layouts, with the caller's
+// marker again. A lower cell (a, b) must hold W unless b is a target and a
+// is active: then it is the pair's score cell, written by the rescore that
+// follows.
 void PairStorage::leave_symmetric(const Clusters &clusters) {
     constexpr std::int64_t kTile = 32;  // the column reads stay in cache
     double *w = w_.get();
     for (std::int64_t b0 = 0; b0 < n_; b0 += kTile)
         for (std::int64_t a0 = b0; a0 < n_; a0 += kTile)
             for (std::int64_t b = b0; b < std::min(n_, b0 + kTile); ++b)
-                for (std::int64_t a = std::max(b + 1, a0); a < std::min(n_, a0 + kTile); ++a)
-                    if (!clusters.active(a) || !target_[b]) w[at(a, b)] = w[at(b, a)];
+                for (std::int64_t a = std::max(b + 1, a0); a < std::min(n_, a0 + kTile); ++a) {
+                    double &upper = w[at(b, a)];
+                    if (upper == missing_) upper = caller_missing_;
+                    if (!clusters.active(a) || !target_[b]) w[at(a, b)] = upper;
+                }
+    missing_ = caller_missing_;
     symmetric_ = false;
 }
 

@@ -7,7 +7,6 @@
 #include "cluster/huge_pages.h"
 #include "scratch.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -66,18 +65,18 @@ public:
     // A copy of the n x n distances; false when storage cannot be obtained.
     bool init(const double *distances, std::int64_t n, double missing);
 
-    // The symmetric layout, chosen before the first merge; and the move to
-    // the target layout, after which the pairs of non-singleton clusters
-    // must be scored again (their cells hold W or stale sums).
-    // `markers`: whether any distance is the marker; without, no W is.
-    void use_symmetric(bool markers) {
-        symmetric_ = true;
-        markers_ = markers;
-    }
+    // The symmetric layout, chosen before the first merge for distances
+    // that are finite, markers aside; and the move to the target layout,
+    // after which the pairs of non-singleton clusters must be scored again
+    // (their cells hold W or stale sums). `markers`: whether any distance is
+    // the marker.
+    void use_symmetric(bool markers);
     void leave_symmetric(const Clusters &clusters);
     bool symmetric() const { return symmetric_; }
 
     std::int64_t n() const { return n_; }
+    // The value that marks a missing distance in W: the caller's marker,
+    // or -inf in the symmetric layout (see use_symmetric).
     double missing() const { return missing_; }
     bool target(std::int64_t a) const { return target_[a] != 0; }
 
@@ -136,9 +135,9 @@ public:
     }
 
     // f merges into g (both active, f not yet gone from `clusters`): row g
-    // becomes the element-wise minimum of rows g and f, the marker winning,
-    // and g is a target from now on. No pair cell changes in the symmetric
-    // layout.
+    // becomes the element-wise minimum of rows g and f, the marker winning
+    // (as -inf, in the symmetric layout, it is the minimum), and g is a
+    // target from now on. No pair cell changes in the symmetric layout.
     void merge(std::int64_t g, std::int64_t f, const Clusters &clusters);
     // In the symmetric layout, how the last merge changed row g, by partner
     // point: W(g, l) after it minus W(g, l) before it, rounded.
@@ -163,30 +162,21 @@ private:
 
     void merge_targets(std::int64_t g, std::int64_t f, const Clusters &clusters);
     void merge_symmetric(std::int64_t g, std::int64_t f);
-    template <bool Markers>
-    void merge_symmetric(std::int64_t g, std::int64_t f);
-    // One cell of row g in the symmetric layout, and its change.
-    template <bool Markers>
+    // One cell of row g in the symmetric layout, and its change: NaN or
+    // -inf where a marker is involved, which no sum reads, as the pairs
+    // whose block holds a marker have met it.
     void merge_cell(std::int64_t l, double &at_g, double at_f) {
         const double v = at_g;
         const double u = at_f;
-        const double smaller = v > u ? u : v;
-        double merged = smaller;
-        if constexpr (Markers) {
-            // Selected by bits: a branch here is mispredicted as often as
-            // markers are met.
-            const std::uint64_t marked = 0 - static_cast<std::uint64_t>((v == missing_) | (u == missing_));
-            merged = std::bit_cast<double>((std::bit_cast<std::uint64_t>(missing_) & marked) |
-                                           (std::bit_cast<std::uint64_t>(smaller) & ~marked));
-        }
+        const double merged = v > u ? u : v;
         at_g = merged;
         change_[l] = merged - v;
     }
 
     std::int64_t n_ = 0;
     double missing_ = 0.0;
+    double caller_missing_ = 0.0;  // the caller's marker
     bool symmetric_ = false;
-    bool markers_ = true;
     LargeScratch<double> w_;
     Scratch<unsigned char> target_;
     Scratch<double> row_;     // row g after a merge, in the target layout
