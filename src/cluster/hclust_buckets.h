@@ -37,14 +37,15 @@ public:
         return static_cast<Code>((field + 52) & (0u - static_cast<unsigned>(candidate)));
     }
 
-    // code_of(1.0 / t) for t > 0, mostly without dividing. For a normal t
+    // code_of(1.0 / t), mostly without dividing. For a positive normal t
     // in binade p the inverse is 2^-p when t is 2^p, and otherwise lies
     // strictly inside binade -p - 1, where its rounding stays (for x in
     // (1, 2), 1/x <= 1/(1 + 2^-52) < 1 - 2^-54, the midpoint below 1).
-    // Where t or its inverse is not normal, the division decides.
+    // Where t or its inverse is not normal, or t is not positive (its sign
+    // bit makes the field 2048 or more), the division decides.
     static Code code_of_inverse(double t) {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(t);
-        const auto field = static_cast<unsigned>(bits >> 52);  // no sign bit, as t > 0
+        const auto field = static_cast<unsigned>(bits >> 52);
         if (field == 0 || field >= 2045) return code_of(1.0 / t);
         const bool power = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
         return static_cast<Code>((power ? 2046u : 2045u) - field + 52u);

@@ -60,27 +60,38 @@ void IncrementalSums::choose_path(const double *distances, double missing) {
     markers_ = facts.markers;
 }
 
-// The pairs (a, b > a) of row a, in slot order: their markers go into the
-// bits a word at a time, as a branch on each would often be mispredicted.
+// The pairs (a, b > a) of row a, in slot order, a bit word of markers at a
+// time: a branch on each marker would often be mispredicted. The largest
+// size is kept as the bits of |d|, whose order as integers is that of the
+// sizes, with inf and NaN above every finite one.
 void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing, RowFacts &facts) {
+    constexpr std::uint64_t kMagnitude = ~(std::uint64_t{1} << 63);
+    constexpr std::uint64_t kInfinity = 0x7FF0000000000000;
     const std::int64_t n = storage_.n();
-    std::int64_t slot = slots_.row_start(a);
-    std::uint64_t word = 0;
-    for (std::int64_t b = a + 1; b < n; ++b, ++slot) {
-        const double t = row[b];
-        const bool marker = t == missing;
-        word |= static_cast<std::uint64_t>(marker) << (static_cast<std::uint64_t>(slot) % 64);
-        if (static_cast<std::uint64_t>(slot) % 64 == 63) {
-            missed_[static_cast<std::size_t>(slot) / 64] |= word;
-            word = 0;
+    auto slot = static_cast<std::uint64_t>(slots_.row_start(a));
+    std::uint64_t largest = std::bit_cast<std::uint64_t>(facts.largest), markers = 0;
+    bool integers = facts.integers;
+    for (std::int64_t b = a + 1; b < n;) {
+        const std::int64_t end = std::min(n, b + static_cast<std::int64_t>(64 - slot % 64));
+        std::uint64_t word = 0;
+        for (std::int64_t c = b; c < end; ++c) {
+            const double t = row[c];
+            const bool marker = t == missing;
+            word |= static_cast<std::uint64_t>(marker) << ((slot + static_cast<std::uint64_t>(c - b)) % 64);
+            const std::uint64_t size =
+                std::bit_cast<std::uint64_t>(t) & kMagnitude & (static_cast<std::uint64_t>(marker) - 1);
+            largest = size > largest ? size : largest;
+            if (integers) integers = small_integer(marker ? 0.0 : t);
         }
-        facts.markers |= marker;
-        const double size = marker ? 0.0 : std::fabs(t);
-        facts.finite &= size <= std::numeric_limits<double>::max();  // not for inf or NaN
-        facts.largest = size > facts.largest ? size : facts.largest;
-        if (facts.integers && !marker) facts.integers = small_integer(t);
+        missed_[static_cast<std::size_t>(slot / 64)] |= word;
+        markers |= word;
+        slot += static_cast<std::uint64_t>(end - b);
+        b = end;
     }
-    if (slot > slots_.row_start(a)) missed_[static_cast<std::size_t>(slot - 1) / 64] |= word;
+    facts.finite = largest < kInfinity;
+    facts.integers = integers;
+    facts.markers |= markers != 0;
+    facts.largest = std::bit_cast<double>(largest);
 }
 
 double IncrementalSums::exact_sum(std::int64_t e, std::int64_t f) const {

@@ -136,7 +136,7 @@ private:
         bool finite = true;    // every distance but the markers
         bool integers = true;  // likewise
         bool markers = false;  // any distance is the marker
-        double largest = 0.0;  // the largest |distance|, markers aside
+        double largest = 0.0;  // the largest |distance|, markers aside, where finite
     };
     void scan_row(std::int64_t a, const double *row, double missing, RowFacts &facts);
 

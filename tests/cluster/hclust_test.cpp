@@ -281,15 +281,15 @@ TEST(ScoreGroups, GroupOfAValueIsItsBinaryExponent) {
 
 // The singletons' groups are read off the distances' bits: every binary
 // exponent, with the mantissas at and next to the ends of the binade, where
-// the inverse's rounding could cross into the next group.
+// the inverse's rounding could cross into the next group; both signs, the
+// zeros, infinities and NaNs included.
 TEST(ScoreGroups, GroupOfAnInverseFollowsTheBitsOfWhatIsInverted) {
     std::mt19937_64 rng(11);
     constexpr std::uint64_t kLast = (std::uint64_t{1} << 52) - 1;
-    for (std::uint64_t field = 0; field <= 2046; ++field)
+    for (std::uint64_t field = 0; field <= 4095; ++field)
         for (const std::uint64_t mantissa : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, kLast / 2,
                                              kLast / 2 + 1, kLast - 1, kLast, rng() & kLast}) {
             const double t = std::bit_cast<double>(field << 52 | mantissa);
-            if (!(t > 0.0)) continue;
             ASSERT_EQ(ScoreBuckets::code_of_inverse(t), ScoreBuckets::code_of(1.0 / t)) << t;
         }
     for (const double t : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
