@@ -162,7 +162,7 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 }
 
 // As classify(e, k), knowing that the pair's sum is not exact unless all
-// sums are, and that g is no singleton.
+// sums are, and that g is no singleton; g's bounds are tabulated.
 [[gnu::always_inline]] inline double IncrementalSums::updated_value(std::int64_t g, std::int64_t h, double t) {
     if (std::isnan(t)) return 0.0;
     const std::int64_t e = std::min(g, h), k = std::max(g, h);
@@ -170,7 +170,7 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
         const double s = score_of(0.0 + t, e, k);
         return s > 0.0 ? s : 0.0;
     }
-    return inexact_value(e, k, t);
+    return inexact_value(e, k, t, widened_part_with(g, h));
 }
 
 // Two walks over the partners: the first reads the strided sums, the
@@ -184,6 +184,7 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
         const std::int64_t h = live[i];
         if (h != g) value[h] = update_sum(rows, h);
     }
+    tabulate_parts(g);
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int64_t h = live[i];
         if (h != g) value[h] = updated_value(g, h, value[h]);
@@ -200,9 +201,9 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
 // bound m 2^-p is exact: m is an integer below 2^31 and 2^-p stays far from
 // the ends of the range for the exponents allowed. When the test fails,
 // classify decides as always; either way the decision is classify's.
-double IncrementalSums::inexact_value(std::int64_t e, std::int64_t f, double t) {
+double IncrementalSums::inexact_value(std::int64_t e, std::int64_t f, double t, double part) {
     const std::int32_t m = clusters_.size(e) * clusters_.size(f);
-    const double bound = widened_bound(e, f, t);
+    const double bound = part + std::fabs(t) * 0x1p-51;
     const double sum_lo = t - bound;
     const double sum_hi = t + bound;
     if (sum_hi < 0.0) return 0.0;

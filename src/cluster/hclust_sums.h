@@ -111,6 +111,20 @@ private:
     // What the indexes hold for the pair of g and h whose new sum is t.
     double updated_value(std::int64_t g, std::int64_t h, double t);
 
+    // widened_part(size of g, b) for the partner sizes b = 1 .. kSizes,
+    // formed once per merge: partners' sizes repeat, and each bound is a
+    // chain of products that the classification would wait on. The same
+    // operations give the same bits.
+    static constexpr std::int64_t kSizes = 32;
+    void tabulate_parts(std::int64_t g) {
+        for (std::int64_t b = 1; b <= kSizes; ++b) widened_parts_[b] = widened_part(clusters_.size(g), b);
+    }
+    // widened_part for the pair of g, tabulated, and h.
+    double widened_part_with(std::int64_t g, std::int64_t h) const {
+        const std::int64_t b = clusters_.size(h);
+        return b <= kSizes ? widened_parts_[b] : widened_part(clusters_.size(g), b);
+    }
+
     // Where update_sum(rows, h) will read and write, for prefetching.
     void prefetch_update(const PairSlots::Rows &rows, std::int64_t h) const {
         const PairSlots::Two at = slots_.slots_with(rows, h);
@@ -188,8 +202,9 @@ private:
     // fl(t - b') <= t - bound for b' = bound (1 + 2^-50) + |t| 2^-51, as
     // fl(x) <= x + u |x|.
     double widened_bound(std::int64_t e, std::int64_t f, double t) const {
-        return sum_bound(clusters_.size(e), clusters_.size(f)) * (1.0 + 0x1p-50) + std::fabs(t) * 0x1p-51;
+        return widened_part(clusters_.size(e), clusters_.size(f)) + std::fabs(t) * 0x1p-51;
     }
+    double widened_part(std::int64_t a, std::int64_t b) const { return sum_bound(a, b) * (1.0 + 0x1p-50); }
 
     // Whether the stored sum is the member-order sum (0.0 + it, for the sign
     // of a singleton pair's zero).
@@ -202,8 +217,8 @@ private:
     }
 
     // classify(e, f) for a pair that met no marker and whose stored sum t
-    // is not exact.
-    double inexact_value(std::int64_t e, std::int64_t f, double t);
+    // is not exact; `part` is widened_part for their sizes.
+    double inexact_value(std::int64_t e, std::int64_t f, double t, double part);
 
     // The pair's sum in member order, from W (the pair never met a marker).
     double exact_sum(std::int64_t e, std::int64_t f) const;
@@ -217,6 +232,7 @@ private:
     bool integer_ = false;
     bool markers_ = true;
     double largest_ = 0.0;    // the largest |distance|, markers aside
+    double widened_parts_[kSizes + 1] = {};  // by partner size, for the merge's cluster
     std::int64_t work_ = 0;   // exact recomputation since the last merge
     std::int64_t budget_ = 0; // what rescoring that merge would have cost
 };
