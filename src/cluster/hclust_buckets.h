@@ -75,15 +75,14 @@ public:
     // False once a group's row counts could not be obtained.
     bool ok() const { return ok_; }
 
-    // The `count` codes of row e's slots join their groups, tallied first:
-    // the codes of a row take few values, and adding one at a time would
-    // make each addition wait on the one before to the same count.
-    void add_row(std::int64_t e, const Code *codes, std::int64_t count) {
-        touched_.clear();
-        for (std::int64_t i = 0; i < count; ++i) {
-            const Code code = codes[i];
-            if (tally_[code]++ == 0) touched_.push_back(code);
-        }
+    // The codes of row e's slots join their groups: tallied one by one as
+    // they are found, then added per group in add_tallied(e), as the codes
+    // of a row take few values and adding one at a time would make each
+    // addition wait on the one before to the same count.
+    void tally(Code code) {
+        if (tally_[code]++ == 0) touched_.push_back(code);
+    }
+    void add_tallied(std::int64_t e) {
         for (const Code code : touched_) {
             const std::int32_t times = tally_[code];
             tally_[code] = 0;
@@ -92,6 +91,7 @@ public:
             total_[code] += times;
             row_total_[e] += times;
         }
+        touched_.clear();
     }
 
     // A slot of row e leaves group `from` for group `to` (either may be
@@ -178,7 +178,7 @@ private:
     std::vector<Scratch<std::int32_t>> rows_;
     std::vector<std::int64_t> total_;
     std::vector<Code> live_;
-    std::vector<std::int32_t> tally_;  // add_row's counts, 0 between calls
+    std::vector<std::int32_t> tally_;  // tally()'s counts, 0 between rows
     std::vector<std::int32_t> shift_;  // the changes of a row's counts, 0 between rows
     std::vector<Code> touched_;
 };

@@ -49,8 +49,11 @@ public:
             for (std::int64_t f = e + 1; f < n; ++f) {
                 const double t = row[f];
                 const bool distance = t != missing;
-                code[f - e - 1] = distance && t > 0.0 ? ScoreBuckets::code_of_inverse(t)
-                                                      : ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                const ScoreBuckets::Code held = distance && t > 0.0
+                                                    ? ScoreBuckets::code_of_inverse(t)
+                                                    : ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                code[f - e - 1] = held;
+                buckets_.tally(held);
                 if (distance && t < at_max) {
                     const double v = value(storage.singleton_score(t));
                     if (v > m) {
@@ -60,7 +63,7 @@ public:
                     }
                 }
             }
-            buckets_.add_row(e, code, n - e - 1);
+            buckets_.add_tallied(e);
             code += n - e - 1;
             rows_.set_exact(e, m, arg);
         }
