@@ -28,16 +28,17 @@ namespace {
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
-        : input_(distances), n_(n), missing_(missing), slots_(n), sums_(storage_, clusters_, n),
+        : input_(distances), n_(n), missing_(missing), slots_(n), storage_(n), sums_(storage_, clusters_, n),
           rescore_(storage_, clusters_), index_(n) {}
 
     bool init() {
         partner_value_ = try_scratch<double>(static_cast<std::size_t>(n_));
-        if (!storage_.init(input_, n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
+        if (!storage_.init(n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
             !index_.init(n_) || !sums_.init(input_, missing_))
             return false;
-        if (sums_.on()) storage_.use_symmetric(sums_.markers());
-        index_.build(storage_);
+        index_.build(input_, storage_);
+        if (sums_.on()) storage_.hold_symmetric(input_, sums_.markers());
+        else storage_.hold_targets(input_);
         return true;
     }
 

@@ -34,16 +34,18 @@ public:
     }
 
     // All clusters are singletons: a pair's value is its distance's score,
-    // the inverse of the distance where that is positive. The row maximum
-    // divides only at distances below the one that set it, as a greater
-    // distance scores no higher (the inverse is monotone, and so is its
-    // rounding): for random distances, a few times per row.
-    void build(const PairStorage &storage) {
+    // the inverse of the distance where that is positive. Read from the
+    // n x n distances, before the storage holds them (its marker is then
+    // the caller's). The row maximum divides only at distances below the
+    // one that set it, as a greater distance scores no higher (the inverse
+    // is monotone, and so is its rounding): for random distances, a few
+    // times per row.
+    void build(const double *distances, const PairStorage &storage) {
         const std::int64_t n = storage.n();
         const double missing = storage.missing();
         ScoreBuckets::Code *code = codes_.get();
         for (std::int64_t e = 0; e < n; ++e) {
-            const double *row = storage.row(e);
+            const double *row = distances + static_cast<std::size_t>(e) * static_cast<std::size_t>(n);
             double m = 0.0, at_max = std::numeric_limits<double>::infinity();
             std::int64_t arg = e;
             for (std::int64_t f = e + 1; f < n; ++f) {

@@ -3,13 +3,14 @@
 #include "cluster/huge_pages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
 
 namespace quorvex::cluster {
 
-bool PairStorage::init(const double *distances, std::int64_t n, double missing) {
+bool PairStorage::init(std::int64_t n, double missing) {
     n_ = n;
     missing_ = caller_missing_ = missing;
     const auto points = static_cast<std::size_t>(n);
@@ -18,24 +19,32 @@ bool PairStorage::init(const double *distances, std::int64_t n, double missing) 
     row_ = try_scratch<double>(points);
     row_f_ = try_scratch<double>(points);
     change_ = try_scratch<double>(points);
-    if (!w_ || !target_ || !row_ || !row_f_ || !change_) return false;
+    return w_ && target_ && row_ && row_f_ && change_;
+}
+
+void PairStorage::hold_targets(const double *distances) {
+    const auto points = static_cast<std::size_t>(n_);
     std::memcpy(w_.get(), distances, points * points * sizeof(double));
-    return true;
 }
 
 // The markers in W become -inf, the smallest value, so that a merge is a
-// plain minimum: no other W is infinite here, and no W is NaN. Only the
-// upper triangle holds W; the lower one's cells of pairs that met a marker
-// are never read.
-void PairStorage::use_symmetric(bool markers) {
+// plain minimum: no other W is infinite here, and no W is NaN. The sums of
+// pairs that met a marker are never read. Markers are selected by bits, as
+// a branch on each would be mispredicted as often as they come.
+void PairStorage::hold_symmetric(const double *distances, bool markers) {
+    const auto marker = std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity());
     symmetric_ = true;
-    if (!markers) return;
-    constexpr double kMarker = -std::numeric_limits<double>::infinity();
+    double *cell = w_.get();
     for (std::int64_t a = 0; a < n_; ++a) {
-        double *row = w_.get() + at(a, 0);
-        for (std::int64_t b = a + 1; b < n_; ++b) row[b] = row[b] == missing_ ? kMarker : row[b];
+        const double *row = distances + at(a, 0);
+        for (std::int64_t b = a + 1; b < n_; ++b, cell += 2) {
+            const double t = row[b];
+            const std::uint64_t marked = 0 - static_cast<std::uint64_t>(t == missing_);
+            cell[0] = std::bit_cast<double>((marker & marked) | (std::bit_cast<std::uint64_t>(t) & ~marked));
+            cell[1] = t;
+        }
     }
-    missing_ = kMarker;
+    if (markers) missing_ = std::bit_cast<double>(marker);
 }
 
 void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters) {
@@ -43,48 +52,56 @@ void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters
     else merge_targets(g, f, clusters);
 }
 
-// Row g's cells lie down column g above g and along row g below it, f's
-// likewise; so three stretches, each with a fixed stride. Merged clusters
-// keep their lowest point, so g and f tend to be low and the strided
-// stretches short. The cells (g, f) and (f, g) lie inside the merged
-// cluster and are never read again.
+// Row g's cells lie a row apart for the points below g and along row g
+// past it, f's likewise; so three stretches. Merged clusters keep their
+// lowest point, so g and f tend to be low and the stretches a row apart
+// short. The cell of (g, f) lies inside the merged cluster and is never
+// read again.
 void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
     double *w = w_.get();
-    const auto column = static_cast<std::size_t>(n_);
-    double *row_g = w + at(g, 0);
-    const double *row_f = w + at(f, 0);
+    const std::int64_t apart = 2 * (f - g);  // (l, f) from (l, g), in one row l < g
     for (std::int64_t l = 0; l < g; ++l) {
         if (l + kAhead < g) {
-            prefetch(w + at(l + kAhead, g));
-            prefetch(w + at(l + kAhead, f));
+            prefetch(w + w_cell(l + kAhead, g));
+            prefetch(w + w_cell(l + kAhead, g) + apart);
         }
-        double *row_l = w + static_cast<std::size_t>(l) * column;
-        merge_cell(l, row_l[g], row_l[f]);
+        double *at_g = w + w_cell(l, g);
+        merge_cell(l, at_g[0], at_g[apart]);
     }
-    for (std::int64_t l = g + 1; l < f; ++l) {
-        if (l + kAhead < f) prefetch(w + at(l + kAhead, f));
-        merge_cell(l, row_g[l], w[at(l, f)]);
+    double *at_g = w + w_cell(g, g + 1);  // W(g, l) for l = g + 1 on, every second double
+    for (std::int64_t l = g + 1; l < f; ++l, at_g += 2) {
+        if (l + kAhead < f) prefetch(w + w_cell(l + kAhead, f));
+        merge_cell(l, *at_g, w[w_cell(l, f)]);
     }
-    for (std::int64_t l = f + 1; l < n_; ++l) merge_cell(l, row_g[l], row_f[l]);
+    if (f + 1 < n_) {
+        at_g += 2;  // past W(g, f)
+        const double *at_f = w + w_cell(f, f + 1);
+        for (std::int64_t l = f + 1; l < n_; ++l, at_g += 2, at_f += 2) merge_cell(l, *at_g, *at_f);
+    }
     change_[g] = change_[f] = 0.0;
     target_[g] = 1;
 }
 
-// The upper triangle holds W everywhere, in both layouts, with the caller's
-// marker again. A lower cell (a, b) must hold W unless b is a target and a
+// Each W moves from its slot's cell to (a, b), in slot order, with the
+// caller's marker again: (a, b) never lies past the cell of its own slot's
+// sum, and so before the cells of every later slot (a n + b is at most
+// 2 slot + 1). Then a lower cell (a, b) takes W unless b is a target and a
 // is active: then it is the pair's score cell, written by the rescore that
 // follows.
 void PairStorage::leave_symmetric(const Clusters &clusters) {
-    constexpr std::int64_t kTile = 32;  // the column reads stay in cache
     double *w = w_.get();
+    std::size_t cell = 0;
+    for (std::int64_t a = 0; a < n_; ++a)
+        for (std::int64_t b = a + 1; b < n_; ++b, cell += 2) {
+            const double v = w[cell];
+            w[at(a, b)] = v == missing_ ? caller_missing_ : v;
+        }
+    constexpr std::int64_t kTile = 32;  // the column reads stay in cache
     for (std::int64_t b0 = 0; b0 < n_; b0 += kTile)
         for (std::int64_t a0 = b0; a0 < n_; a0 += kTile)
             for (std::int64_t b = b0; b < std::min(n_, b0 + kTile); ++b)
-                for (std::int64_t a = std::max(b + 1, a0); a < std::min(n_, a0 + kTile); ++a) {
-                    double &upper = w[at(b, a)];
-                    if (upper == missing_) upper = caller_missing_;
-                    if (!clusters.active(a) || !target_[b]) w[at(a, b)] = upper;
-                }
+                for (std::int64_t a = std::max(b + 1, a0); a < std::min(n_, a0 + kTile); ++a)
+                    if (!clusters.active(a) || !target_[b]) w[at(a, b)] = w[at(b, a)];
     missing_ = caller_missing_;
     symmetric_ = false;
 }

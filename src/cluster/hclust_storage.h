@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cluster/hclust_clusters.h"
+#include "cluster/hclust_pairs.h"
 #include "cluster/huge_pages.h"
 #include "scratch.h"
 
@@ -28,11 +29,14 @@ inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / p
 // the whole call needs little more than W itself, in one of two layouts.
 //
 // The symmetric layout serves a matrix symmetric bit for bit, whose W stays
-// symmetric under the merges: W(a, b) lives once, in the upper triangle at
-// (min, max), and the pair of active clusters e < f keeps its value at
-// (f, e), in the lower one. No cell ever moves, and a merge rewrites one
-// cell per point. At the start both triangles hold the input, which is
-// also each pair's raw sum while both are singletons.
+// symmetric under the merges: W(a, b) lives once, in the cell of the pair
+// slot of a < b, and the pair of active clusters e < f keeps its value
+// beside it: 16 bytes per slot, in slot order, n (n - 1) doubles in all. No
+// cell ever moves, and a merge rewrites one W per point. The cells of row
+// g (and f) lie along the row past g and a row apart below it, and a
+// merge's walk over the pairs reads the sums in cells that its walk over W
+// has just brought in. At the start each sum is the input distance, the
+// raw sum of two singletons.
 //
 // The target layout serves every other matrix. A point becomes a "target"
 // the first time a cluster merges into it. From then on its row and column
@@ -62,21 +66,24 @@ inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / p
 // moves to the target layout, where every stored value is an exact score.
 class PairStorage {
 public:
-    // A copy of the n x n distances; false when storage cannot be obtained.
-    bool init(const double *distances, std::int64_t n, double missing);
+    explicit PairStorage(std::int64_t n) : slots_(n) {}
 
-    // The symmetric layout, chosen before the first merge for distances
-    // that are finite, markers aside; and the move to the target layout,
-    // after which the pairs of non-singleton clusters must be scored again
-    // (their cells hold W or stale sums). `markers`: whether any distance is
-    // the marker.
-    void use_symmetric(bool markers);
+    // The storage for n points; false when it cannot be obtained. Then one
+    // of the two layouts takes the n x n distances.
+    bool init(std::int64_t n, double missing);
+    void hold_targets(const double *distances);
+    // The symmetric layout, for distances symmetric bit for bit that are
+    // finite, markers aside; `markers`: whether any distance is the marker.
+    void hold_symmetric(const double *distances, bool markers);
+
+    // The move to the target layout, after which the pairs of non-singleton
+    // clusters must be scored again (their cells hold W or stale sums).
     void leave_symmetric(const Clusters &clusters);
     bool symmetric() const { return symmetric_; }
 
     std::int64_t n() const { return n_; }
     // The value that marks a missing distance in W: the caller's marker,
-    // or -inf in the symmetric layout (see use_symmetric).
+    // or -inf in the symmetric layout (see hold_symmetric).
     double missing() const { return missing_; }
     bool target(std::int64_t a) const { return target_[a] != 0; }
 
@@ -87,11 +94,11 @@ public:
     // In the target layout; a_target is target(a), for loops that hold it.
     double w(std::int64_t a, std::int64_t b, bool a_target) const { return w_[cell(a, b, a_target)]; }
     // In the symmetric layout.
-    double symmetric_w(std::int64_t a, std::int64_t b) const { return w_[a < b ? at(a, b) : at(b, a)]; }
+    double symmetric_w(std::int64_t a, std::int64_t b) const { return w_[a < b ? w_cell(a, b) : w_cell(b, a)]; }
 
     // Row a as stored in the target layout: row(a)[b] is W(a, b) when b is
-    // not a target, and for every b once a has been merged away. Before the
-    // first merge, in either layout, row(a)[b] is the input for every b.
+    // not a target, and for every b once a has been merged away; the input
+    // for every b before the first merge.
     const double *row(std::int64_t a) const { return w_.get() + at(a, 0); }
 
     // W(h, b) for every point h that is not a target, as base[h * stride]:
@@ -113,9 +120,12 @@ public:
     double pair(std::int64_t e, std::int64_t f) const { return w_[pair_cell(e, f)]; }
     double &pair(std::int64_t e, std::int64_t f) { return w_[pair_cell(e, f)]; }
 
-    // pair(e, f) where the layout is known to be the symmetric one.
-    double &symmetric_pair(std::int64_t e, std::int64_t f) { return w_[at(f, e)]; }
-    const double *symmetric_pair_address(std::int64_t e, std::int64_t f) const { return &w_[at(f, e)]; }
+    // pair(e, f) where the layout is known to be the symmetric one, by the
+    // pair's slot.
+    double &symmetric_pair(std::int64_t slot) { return w_[2 * static_cast<std::size_t>(slot) + 1]; }
+    const double *symmetric_pair_address(std::int64_t slot) const {
+        return &w_[2 * static_cast<std::size_t>(slot) + 1];
+    }
 
     // Score of the active clusters e < f in the target layout, exact once
     // stored as a score.
@@ -155,8 +165,15 @@ private:
         return flip ? at(b, a) : at(a, b);
     }
 
+    // In the symmetric layout, the position of W(a, b) for a < b; its sum's
+    // is one past it.
+    std::size_t w_cell(std::int64_t a, std::int64_t b) const {
+        return 2 * static_cast<std::size_t>(slots_.slot(a, b));
+    }
+
     std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
-        if (symmetric_ || target_[e]) return at(f, e);
+        if (symmetric_) return w_cell(e, f) + 1;
+        if (target_[e]) return at(f, e);
         return at(e, f);
     }
 
@@ -173,6 +190,7 @@ private:
         change_[l] = merged - v;
     }
 
+    PairSlots slots_;
     std::int64_t n_ = 0;
     double missing_ = 0.0;
     double caller_missing_ = 0.0;  // the caller's marker

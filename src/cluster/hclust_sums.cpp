@@ -144,8 +144,6 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 // The pair's sum and whether it met a marker are read where the pair of h
 // with g and with f kept them: in the symmetric layout no merge moves them.
 [[gnu::always_inline]] inline double IncrementalSums::update_sum(const PairSlots::Rows &rows, std::int64_t h) {
-    const std::int64_t g = rows.g, f = rows.f;
-    const std::int64_t e = std::min(g, h), k = std::max(g, h);
     const PairSlots::Two at = slots_.slots_with(rows, h);
     const std::int64_t slot = at.with_g, from = at.with_f;
     put_bit(exact_, slot, false);
@@ -156,8 +154,8 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     const double *row_change = storage_.row_change();
     double change = 0.0;
     for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row_change[b];
-    double &sum = storage_.symmetric_pair(e, k);
-    sum = (sum + storage_.symmetric_pair(std::min(f, h), std::max(f, h))) + change;
+    double &sum = storage_.symmetric_pair(slot);
+    sum = (sum + storage_.symmetric_pair(from)) + change;
     return sum;
 }
 

@@ -128,8 +128,8 @@ private:
     // Where update_sum(rows, h) will read and write, for prefetching.
     void prefetch_update(const PairSlots::Rows &rows, std::int64_t h) const {
         const PairSlots::Two at = slots_.slots_with(rows, h);
-        prefetch(storage_.symmetric_pair_address(std::min(rows.g, h), std::max(rows.g, h)));
-        prefetch(storage_.symmetric_pair_address(std::min(rows.f, h), std::max(rows.f, h)));
+        prefetch(storage_.symmetric_pair_address(at.with_g));
+        prefetch(storage_.symmetric_pair_address(at.with_f));
         prefetch(&missed_[static_cast<std::size_t>(at.with_g) / 64]);
         prefetch(&missed_[static_cast<std::size_t>(at.with_f) / 64]);
         prefetch(&exact_[static_cast<std::size_t>(at.with_g) / 64]);
