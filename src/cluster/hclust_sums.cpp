@@ -12,7 +12,8 @@ bool IncrementalSums::init(const double *distances, double missing) {
     const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
     missed_ = try_scratch<std::uint64_t>(words);
     exact_ = try_scratch<std::uint64_t>(words);
-    if (!missed_ || !exact_) return false;
+    open_ = try_scratch<std::int32_t>(static_cast<std::size_t>(storage_.n()));
+    if (!missed_ || !exact_ || !open_) return false;
     choose_path(distances, missing);
     start_merge(0);
     return true;
@@ -141,28 +142,35 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     return score_of(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
 }
 
-// The pair's sum and whether it met a marker are read where the pair of h
-// with g and with f kept them: in the symmetric layout no merge moves them.
+// Whether the pair of g and h has met a marker, from where the pairs of h
+// with g and with f kept it (in the symmetric layout no merge moves them),
+// without a branch on it: while the pairs meet markers that is a coin
+// toss.
+[[gnu::always_inline]] inline bool IncrementalSums::update_missed(const PairSlots::Rows &rows, std::int64_t h) {
+    const PairSlots::Two at = slots_.slots_with(rows, h);
+    const bool met = bit(missed_, at.with_g) | bit(missed_, at.with_f);
+    missed_[static_cast<std::size_t>(at.with_g) / 64] |= static_cast<std::uint64_t>(met)
+                                                         << (static_cast<std::size_t>(at.with_g) % 64);
+    return met;
+}
+
+// The pair's new sum, from the sums of h's pairs with g and with f, which
+// no merge moved; it is no longer exact.
 [[gnu::always_inline]] inline double IncrementalSums::update_sum(const PairSlots::Rows &rows, std::int64_t h) {
     const PairSlots::Two at = slots_.slots_with(rows, h);
-    const std::int64_t slot = at.with_g, from = at.with_f;
-    put_bit(exact_, slot, false);
-    if (bit(missed_, slot) || bit(missed_, from)) {
-        put_bit(missed_, slot, true);
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    put_bit(exact_, at.with_g, false);
     const double *row_change = storage_.row_change();
     double change = 0.0;
     for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row_change[b];
-    double &sum = storage_.symmetric_pair(slot);
-    sum = (sum + storage_.symmetric_pair(from)) + change;
+    double &sum = storage_.symmetric_pair(at.with_g);
+    sum = (sum + storage_.symmetric_pair(at.with_f)) + change;
     return sum;
 }
 
-// As classify(e, k), knowing that the pair's sum is not exact unless all
-// sums are, and that g is no singleton; g's bounds are tabulated.
+// As classify(e, k), knowing that the pair met no marker, that its sum is
+// not exact unless all sums are, and that g is no singleton; g's bounds
+// are tabulated.
 [[gnu::always_inline]] inline double IncrementalSums::updated_value(std::int64_t g, std::int64_t h, double t) {
-    if (std::isnan(t)) return 0.0;
     const std::int64_t e = std::min(g, h), k = std::max(g, h);
     if (integer_) {
         const double s = score_of(0.0 + t, e, k);
@@ -171,22 +179,37 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     return inexact_value(e, k, t, widened_part_with(g, h));
 }
 
-// Two walks over the partners: the first reads the strided sums, the
-// second classifies the new ones, so that neither waits on the other's
-// latency (the divisions of one pair, the loads of the next).
+// Walks over the partners: the first reads the strided sums, the second
+// classifies the new ones, so that neither waits on the other's latency
+// (the divisions of one pair, the loads of the next). With markers about,
+// a walk before them finds the pairs that met one and lists the others,
+// so that no walk branches on a marker.
 void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t *live, std::int32_t count,
                              double *value) {
     const PairSlots::Rows rows = slots_.rows(g, f);
+    std::int32_t *open = open_.get();
+    std::int32_t opened = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && live[i + kAhead] != g) prefetch_update(rows, live[i + kAhead]);
         const std::int64_t h = live[i];
-        if (h != g) value[h] = update_sum(rows, h);
+        if (h == g) continue;
+        open[opened++] = static_cast<std::int32_t>(h);
+    }
+    if (markers_) {
+        std::int32_t kept = 0;
+        for (std::int32_t i = 0; i < opened; ++i) {
+            const std::int32_t h = open[i];
+            value[h] = 0.0;
+            open[kept] = h;
+            kept += static_cast<std::int32_t>(!update_missed(rows, h));
+        }
+        opened = kept;
+    }
+    for (std::int32_t i = 0; i < opened; ++i) {
+        if (i + kAhead < opened) prefetch_update(rows, open[i + kAhead]);
+        value[open[i]] = update_sum(rows, open[i]);
     }
     tabulate_parts(g);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int64_t h = live[i];
-        if (h != g) value[h] = updated_value(g, h, value[h]);
-    }
+    for (std::int32_t i = 0; i < opened; ++i) value[open[i]] = updated_value(g, open[i], value[open[i]]);
 }
 
 // classify(e, f) for a pair whose stored sum t is not exact, the common

@@ -104,8 +104,9 @@ public:
     void update(std::int64_t g, std::int64_t f, const std::int32_t *live, std::int32_t count, double *value);
 
 private:
-    // The new sum of the pair of g and h, stored; NaN when it met a marker
-    // (no sum on this path is NaN).
+    // The steps of update() for the pair of g and h: whether it met a
+    // marker, now marked; its new sum, stored, when it did not.
+    bool update_missed(const PairSlots::Rows &rows, std::int64_t h);
     double update_sum(const PairSlots::Rows &rows, std::int64_t h);
 
     // What the indexes hold for the pair of g and h whose new sum is t.
@@ -130,9 +131,6 @@ private:
         const PairSlots::Two at = slots_.slots_with(rows, h);
         prefetch(storage_.symmetric_pair_address(at.with_g));
         prefetch(storage_.symmetric_pair_address(at.with_f));
-        prefetch(&missed_[static_cast<std::size_t>(at.with_g) / 64]);
-        prefetch(&missed_[static_cast<std::size_t>(at.with_f) / 64]);
-        prefetch(&exact_[static_cast<std::size_t>(at.with_g) / 64]);
     }
 
     static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
@@ -228,6 +226,7 @@ private:
     PairSlots slots_;
     Scratch<std::uint64_t> missed_;  // by slot: the pair met a marker
     Scratch<std::uint64_t> exact_;   // by slot: its stored sum is the member-order one
+    Scratch<std::int32_t> open_;     // update()'s partners whose pairs met no marker
     bool on_ = false;
     bool integer_ = false;
     bool markers_ = true;
