@@ -36,7 +36,7 @@ public:
         if (!storage_.init(n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
             !index_.init(n_) || !sums_.init(input_, missing_))
             return false;
-        index_.build(input_, storage_);
+        index_.build(input_, storage_, !sums_.on() || sums_.markers());
         if (sums_.on()) storage_.hold_symmetric(input_, sums_.markers());
         else storage_.hold_targets(input_);
         return true;

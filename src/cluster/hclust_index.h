@@ -36,10 +36,22 @@ public:
     // All clusters are singletons: a pair's value is its distance's score,
     // the inverse of the distance where that is positive. Read from the
     // n x n distances, before the storage holds them (its marker is then
-    // the caller's). The row maximum divides only at distances below the
-    // one that set it, as a greater distance scores no higher (the inverse
-    // is monotone, and so is its rounding): for random distances, a few
-    // times per row.
+    // the caller's). `markers`: whether a distance may be the marker.
+    void build(const double *distances, const PairStorage &storage, bool markers) {
+        if (markers) build<true>(distances, storage);
+        else build<false>(distances, storage);
+    }
+
+private:
+    // With Markers, a marker is told apart without a branch, as markers may
+    // come at random: its code is masked off (kNone is 0, and the code of
+    // an inverse is the division's for every value, so only a zero, whose
+    // score is +inf either way, needs its own), and it scores 0, which sets
+    // no maximum. The row maximum divides only at distances below the one
+    // that set it, as a greater distance scores no higher (the inverse is
+    // monotone, and so is its rounding): for random distances, a few times
+    // per row.
+    template <bool Markers>
     void build(const double *distances, const PairStorage &storage) {
         const std::int64_t n = storage.n();
         const double missing = storage.missing();
@@ -51,12 +63,19 @@ public:
             for (std::int64_t f = e + 1; f < n; ++f) {
                 const double t = row[f];
                 const bool distance = t != missing;
-                const ScoreBuckets::Code held = distance && t > 0.0
-                                                    ? ScoreBuckets::code_of_inverse(t)
-                                                    : ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                ScoreBuckets::Code held;
+                if constexpr (Markers) {
+                    held = static_cast<ScoreBuckets::Code>(ScoreBuckets::code_of_inverse(t) &
+                                                           (0u - static_cast<unsigned>(distance)));
+                    if (t == 0.0) [[unlikely]]
+                        held = ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                } else {
+                    held = distance && t > 0.0 ? ScoreBuckets::code_of_inverse(t)
+                                               : ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                }
                 code[f - e - 1] = held;
                 buckets_.tally(held);
-                if (distance && t < at_max) {
+                if ((Markers || distance) && t < at_max) {
                     const double v = value(storage.singleton_score(t));
                     if (v > m) {
                         m = v;
@@ -71,6 +90,7 @@ public:
         }
     }
 
+public:
     const PairSlots &slots() const { return slots_; }
     ScoreBuckets::Code code(std::int64_t slot) const { return codes_[static_cast<std::size_t>(slot)]; }
     const ScoreBuckets::Code *code_address(std::int64_t slot) const { return &codes_[static_cast<std::size_t>(slot)]; }
