@@ -37,6 +37,10 @@ void PairStorage::hold_symmetric(const double *distances, bool markers) {
     double *cell = w_.get();
     for (std::int64_t a = 0; a < n_; ++a) {
         const double *row = distances + at(a, 0);
+        if (!markers) {
+            for (std::int64_t b = a + 1; b < n_; ++b, cell += 2) cell[0] = cell[1] = row[b];
+            continue;
+        }
         for (std::int64_t b = a + 1; b < n_; ++b, cell += 2) {
             const double t = row[b];
             const std::uint64_t marked = 0 - static_cast<std::uint64_t>(t == missing_);
