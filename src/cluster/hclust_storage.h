@@ -123,9 +123,6 @@ public:
     // pair(e, f) where the layout is known to be the symmetric one, by the
     // pair's slot.
     double &symmetric_pair(std::int64_t slot) { return w_[2 * static_cast<std::size_t>(slot) + 1]; }
-    const double *symmetric_pair_address(std::int64_t slot) const {
-        return &w_[2 * static_cast<std::size_t>(slot) + 1];
-    }
 
     // Score of the active clusters e < f in the target layout, exact once
     // stored as a score.

@@ -179,11 +179,12 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     return inexact_value(e, k, t, widened_part_with(g, h));
 }
 
-// Walks over the partners: the first reads the strided sums, the second
-// classifies the new ones, so that neither waits on the other's latency
-// (the divisions of one pair, the loads of the next). With markers about,
-// a walk before them finds the pairs that met one and lists the others,
-// so that no walk branches on a marker.
+// Walks over the partners: the first reads the sums, the second classifies
+// the new ones, so that neither waits on the other's latency (the
+// divisions of one pair, the loads of the next). The sums lie in cells that
+// the merge of W has just walked. With markers about, a walk before them
+// finds the pairs that met one and lists the others, so that no walk
+// branches on a marker.
 void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t *live, std::int32_t count,
                              double *value) {
     const PairSlots::Rows rows = slots_.rows(g, f);
@@ -204,10 +205,7 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
         }
         opened = kept;
     }
-    for (std::int32_t i = 0; i < opened; ++i) {
-        if (i + kAhead < opened) prefetch_update(rows, open[i + kAhead]);
-        value[open[i]] = update_sum(rows, open[i]);
-    }
+    for (std::int32_t i = 0; i < opened; ++i) value[open[i]] = update_sum(rows, open[i]);
     tabulate_parts(g);
     for (std::int32_t i = 0; i < opened; ++i) value[open[i]] = updated_value(g, open[i], value[open[i]]);
 }

@@ -126,13 +126,6 @@ private:
         return b <= kSizes ? widened_parts_[b] : widened_part(clusters_.size(g), b);
     }
 
-    // Where update_sum(rows, h) will read and write, for prefetching.
-    void prefetch_update(const PairSlots::Rows &rows, std::int64_t h) const {
-        const PairSlots::Two at = slots_.slots_with(rows, h);
-        prefetch(storage_.symmetric_pair_address(at.with_g));
-        prefetch(storage_.symmetric_pair_address(at.with_f));
-    }
-
     static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
         return (bits[static_cast<std::size_t>(slot) / 64] >> (static_cast<std::size_t>(slot) % 64) & 1u) != 0;
     }
