@@ -42,7 +42,48 @@ public:
         else build<false>(distances, storage);
     }
 
+    const PairSlots &slots() const { return slots_; }
+    ScoreBuckets::Code code(std::int64_t slot) const { return codes_[static_cast<std::size_t>(slot)]; }
+    const ScoreBuckets::Code *code_address(std::int64_t slot) const { return &codes_[static_cast<std::size_t>(slot)]; }
+    // The codes of row e's slots, partners e + 1 on.
+    const ScoreBuckets::Code *row_codes(std::int64_t e) const { return codes_.get() + slots_.row_start(e); }
+    const ScoreBuckets &buckets() const { return buckets_; }
+    // False once a group's row counts could not be obtained.
+    bool ok() const { return buckets_.ok(); }
+    RowBounds &rows() { return rows_; }
+    const RowBounds &rows() const { return rows_; }
+
+    // Slot `slot`, the pair (e, h), now holds v.
+    // Inlined: the walks call it twice per partner.
+    [[gnu::always_inline]] void set(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
+        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
+        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
+        held = buckets_.move(e, held, code);
+        rows_.note(e, h, v);
+    }
+
+    // Slot `slot`, the pair (e, h), now holds 0 as h merged away.
+    [[gnu::always_inline]] void clear(std::int64_t e, std::int64_t h, std::int64_t slot) {
+        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
+        buckets_.leave(e, held);
+        held = ScoreBuckets::kNone;
+        rows_.note(e, h, 0.0);
+    }
+
+    // The same for a slot of row e changed as one row (ScoreBuckets::shift),
+    // which add_row_changes(e) then counts; the caller sets the row's bound.
+    [[gnu::always_inline]] void set_in_row(std::int64_t slot, double v) {
+        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
+        held = buckets_.shift(held, ScoreBuckets::code_of(v));
+    }
+    void add_row_changes(std::int64_t e) { buckets_.add_shifts(e); }
+
+    // Row e's cluster merged away. Its slots' codes are never read again.
+    void leave_row(std::int64_t e) { buckets_.leave_row(e); }
+
 private:
+    static double value(double score) { return score > 0.0 ? score : 0.0; }
+
     // With Markers, a marker is told apart without a branch, as markers may
     // come at random: its code is masked off (kNone is 0, and the code of
     // an inverse is the division's for every value, so only a zero, whose
@@ -89,49 +130,6 @@ private:
             rows_.set_exact(e, m, arg);
         }
     }
-
-public:
-    const PairSlots &slots() const { return slots_; }
-    ScoreBuckets::Code code(std::int64_t slot) const { return codes_[static_cast<std::size_t>(slot)]; }
-    const ScoreBuckets::Code *code_address(std::int64_t slot) const { return &codes_[static_cast<std::size_t>(slot)]; }
-    // The codes of row e's slots, partners e + 1 on.
-    const ScoreBuckets::Code *row_codes(std::int64_t e) const { return codes_.get() + slots_.row_start(e); }
-    const ScoreBuckets &buckets() const { return buckets_; }
-    // False once a group's row counts could not be obtained.
-    bool ok() const { return buckets_.ok(); }
-    RowBounds &rows() { return rows_; }
-    const RowBounds &rows() const { return rows_; }
-
-    // Slot `slot`, the pair (e, h), now holds v.
-    // Inlined: the walks call it twice per partner.
-    [[gnu::always_inline]] void set(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
-        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
-        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
-        held = buckets_.move(e, held, code);
-        rows_.note(e, h, v);
-    }
-
-    // Slot `slot`, the pair (e, h), now holds 0 as h merged away.
-    [[gnu::always_inline]] void clear(std::int64_t e, std::int64_t h, std::int64_t slot) {
-        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
-        buckets_.leave(e, held);
-        held = ScoreBuckets::kNone;
-        rows_.note(e, h, 0.0);
-    }
-
-    // The same for a slot of row e changed as one row (ScoreBuckets::shift),
-    // which add_row_changes(e) then counts; the caller sets the row's bound.
-    [[gnu::always_inline]] void set_in_row(std::int64_t slot, double v) {
-        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
-        held = buckets_.shift(held, ScoreBuckets::code_of(v));
-    }
-    void add_row_changes(std::int64_t e) { buckets_.add_shifts(e); }
-
-    // Row e's cluster merged away. Its slots' codes are never read again.
-    void leave_row(std::int64_t e) { buckets_.leave_row(e); }
-
-private:
-    static double value(double score) { return score > 0.0 ? score : 0.0; }
 
     PairSlots slots_;
     LargeScratch<ScoreBuckets::Code> codes_;  // score group of each slot
