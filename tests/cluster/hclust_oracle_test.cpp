@@ -68,16 +68,26 @@ TEST(RandHclustChoices, TiedAndInfiniteScoresOfferTheSameWeights) {
 
 // Tied sums of 0.1 inside a group of points, merged only once the other
 // points have merged among themselves: the call leaves incremental sums
-// after many merges, and the exact path must take over from there.
+// after many merges, and the exact path must take over from there. With
+// markers among the other points' distances too, which W holds as the
+// smallest value until the call leaves, and as the caller's marker after.
 TEST(RandHclustChoices, TiesLateInTheRunOfferTheSamePairs) {
-    test::for_seeds(23000, 6, [](Rng &rng, std::uint64_t seed) {
-        const std::int32_t n = 90, tied = 40;
-        Input in{n, -1.0, filled(n, 0.0)};
-        for (std::int32_t a = 0; a < n; ++a)
-            for (std::int32_t b = a + 1; b < n; ++b)
-                set_both(in.d, n, a, b, a >= n - tied && b >= n - tied ? 0.1 : test::uniform_real(rng, 0.5, 1.0));
-        expect_same_choices_as_oracle(in, seed, false, [&](const Candidate &c) { return c.f < n - tied; });
-    });
+    for (const int markers_in_ten : {0, 1}) {
+        SCOPED_TRACE(markers_in_ten);
+        test::for_seeds(23000, 6, [&](Rng &rng, std::uint64_t seed) {
+            const std::int32_t n = 90, tied = 40;
+            Input in{n, 9.0, filled(n, 0.0)};
+            for (std::int32_t a = 0; a < n; ++a)
+                for (std::int32_t b = a + 1; b < n; ++b) {
+                    const bool marker = test::uniform_int(rng, 0, 9) < markers_in_ten;
+                    set_both(in.d, n, a, b,
+                             a >= n - tied && b >= n - tied ? 0.1
+                             : marker                       ? 9.0
+                                                            : test::uniform_real(rng, 0.5, 1.0));
+                }
+            expect_same_choices_as_oracle(in, seed, false, [&](const Candidate &c) { return c.f < n - tied; });
+        });
+    }
 }
 
 }  // namespace
