@@ -73,8 +73,6 @@ private:
     std::uint32_t limit_;
 };
 
-inline std::int64_t draw_candidate(DrawGenerator &gen, std::int64_t count) { return CandidateDraw(count)(gen); }
-
 
 class PairSlots {
 public:
