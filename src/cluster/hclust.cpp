@@ -37,6 +37,7 @@ public:
             !index_.init(n_) || !sums_.init(input_, missing_))
             return false;
         index_.build(input_, storage_, !sums_.on() || sums_.markers());
+        if (!index_.ok()) return false;  // a group's row counts could not be obtained
         if (sums_.on()) storage_.hold_symmetric(input_, sums_.markers());
         else storage_.hold_targets(input_);
         return true;

@@ -1,8 +1,10 @@
-// Scratch storage that cannot be obtained: the library takes its scratch
-// through the non-throwing array new, which this program replaces so that
-// the k-th request fails. The output must then be left as it was.
+// Scratch storage that cannot be obtained, for the neighbour selection and
+// the clustering: the library takes its scratch through the non-throwing
+// array new, which this program replaces so that the k-th request fails.
+// The output must then be left as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -90,6 +92,46 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
             quorvex::test::Guarded<std::int32_t> out(cells, -7);
             call(grants, out);
             EXPECT_EQ(out.values(), std::vector<std::int32_t>(cells, -7));
+            EXPECT_TRUE(out.guards_intact());
+        }
+    }
+}
+
+// The clustering takes scratch at the start and for each score group it
+// meets, in the setup and in the merges; every failed request leaves the
+// counts as they were, on the symmetric path with and without markers and
+// on the exact one.
+TEST(RandHclustScratch, FailedAllocationAddsNothing) {
+    const std::int32_t n = 40, seed = 7;
+    const double missing = 9.0;
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
+        for (std::int32_t a = 0; a < n; ++a)
+            for (std::int32_t b = a + 1; b < n; ++b) {
+                // Distances spread over many binades, so that groups open as
+                // the clusters merge.
+                const double t = std::ldexp(1.0 + static_cast<double>((a * 31 + b * 17) % 97) / 97.0, (a + b) % 23);
+                const std::size_t upper = static_cast<std::size_t>(a) * n + b, lower = static_cast<std::size_t>(b) * n + a;
+                d[upper] = d[lower] = kind == 1 && (a * 7 + b) % 10 == 0 ? missing : t;
+                if (kind == 2) d[lower] = t * 1.5;  // not symmetric
+            }
+        const auto call = [&](long grants, quorvex::test::Guarded<std::int32_t> &out) {
+            g_grants_left = grants;
+            g_requests = 0;
+            rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed);
+            g_grants_left = -1;
+            return g_requests;
+        };
+        quorvex::test::Guarded<std::int32_t> full(n, -7);
+        const long requests = call(-1, full);
+        ASSERT_GT(requests, 10);
+        EXPECT_NE(full.values(), std::vector<std::int32_t>(n, -7));
+        for (long grants = 0; grants < requests; ++grants) {
+            SCOPED_TRACE(grants);
+            quorvex::test::Guarded<std::int32_t> out(n, -7);
+            call(grants, out);
+            EXPECT_EQ(out.values(), std::vector<std::int32_t>(n, -7));
             EXPECT_TRUE(out.guards_intact());
         }
     }
