@@ -33,29 +33,43 @@ void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+using quorvex::test::Guarded;
+
+// `call(out)` writes into out, an array of `cells` int32 values. A call
+// with every request granted must change it; then, for each k from 0 to the
+// number of requests that call made, a call whose k-th request fails must
+// leave it and its guards as they were. At least `least` requests are
+// expected.
+template <class Call>
+void expect_each_failure_writes_nothing(std::size_t cells, long least, const Call &call) {
+    const auto counted = [&](long grants, Guarded<std::int32_t> &out) {
+        g_grants_left = grants;
+        g_requests = 0;
+        call(out);
+        g_grants_left = -1;
+        return g_requests;
+    };
+    Guarded<std::int32_t> full(cells, -7);
+    const long requests = counted(-1, full);
+    ASSERT_GE(requests, least);
+    EXPECT_NE(full.values(), std::vector<std::int32_t>(cells, -7));
+    for (long grants = 0; grants < requests; ++grants) {
+        SCOPED_TRACE(grants);
+        Guarded<std::int32_t> out(cells, -7);
+        counted(grants, out);
+        EXPECT_EQ(out.values(), std::vector<std::int32_t>(cells, -7));
+        EXPECT_TRUE(out.guards_intact());
+    }
+}
+
 TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
     const std::vector<double> points = {0, 0, 1, 0, 0, 1, 1, 1, 0.5, 0.5, 2, 2};
     const std::vector<double> weights = {-1.0};
     const std::int32_t n = 6, dim = 2, k_min = 1, k_max = 3;
     const double angle = 0.0;
-    const auto call = [&](long grants, quorvex::test::Guarded<std::int32_t> &out) {
-        g_grants_left = grants;
-        g_requests = 0;
+    expect_each_failure_writes_nothing(n * k_max, 1, [&](Guarded<std::int32_t> &out) {
         estimK_RML(points.data(), weights.data(), &n, &dim, &k_min, &k_max, &angle, out.data());
-        g_grants_left = -1;
-        return g_requests;
-    };
-    quorvex::test::Guarded<std::int32_t> full(n * k_max, -7);
-    const long requests = call(-1, full);
-    ASSERT_GT(requests, 0);
-    EXPECT_NE(full.get(0), -7);
-    for (long grants = 0; grants < requests; ++grants) {
-        SCOPED_TRACE(grants);
-        quorvex::test::Guarded<std::int32_t> out(n * k_max, -7);
-        call(grants, out);
-        EXPECT_EQ(out.values(), std::vector<std::int32_t>(n * k_max, -7));
-        EXPECT_TRUE(out.guards_intact());
-    }
+    });
 }
 
 // The k-d tree's scratch, forced on a small cloud and chosen by the call on a
@@ -72,28 +86,12 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
         const std::int32_t dim = 2, k_min = 2, k_max = 4;
         ASSERT_TRUE(k.method == CandidateMethod::tree || quorvex::cluster::tree_pays(k.n, dim, k_max));
         const double weights = -1.0;
-        const std::size_t cells = static_cast<std::size_t>(k.n) * k_max;
-        const auto call = [&](long grants, quorvex::test::Guarded<std::int32_t> &out) {
-            g_grants_left = grants;
-            g_requests = 0;
+        expect_each_failure_writes_nothing(static_cast<std::size_t>(k.n) * k_max, 5, [&](Guarded<std::int32_t> &out) {
             quorvex::run_at_edge([&] {
                 quorvex::cluster::estimate_neighbours(points.data(), &weights, k.n, dim, k_min, k_max, 0.0,
                                                       out.data(), k.method);
             });
-            g_grants_left = -1;
-            return g_requests;
-        };
-        quorvex::test::Guarded<std::int32_t> full(cells, -7);
-        const long requests = call(-1, full);
-        ASSERT_GT(requests, 4);
-        EXPECT_NE(full.get(0), -7);
-        for (long grants = 0; grants < requests; ++grants) {
-            SCOPED_TRACE(grants);
-            quorvex::test::Guarded<std::int32_t> out(cells, -7);
-            call(grants, out);
-            EXPECT_EQ(out.values(), std::vector<std::int32_t>(cells, -7));
-            EXPECT_TRUE(out.guards_intact());
-        }
+        });
     }
 }
 
@@ -116,24 +114,9 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
                 d[upper] = d[lower] = kind == 1 && (a * 7 + b) % 10 == 0 ? missing : t;
                 if (kind == 2) d[lower] = t * 1.5;  // not symmetric
             }
-        const auto call = [&](long grants, quorvex::test::Guarded<std::int32_t> &out) {
-            g_grants_left = grants;
-            g_requests = 0;
+        expect_each_failure_writes_nothing(n, 11, [&](Guarded<std::int32_t> &out) {
             rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed);
-            g_grants_left = -1;
-            return g_requests;
-        };
-        quorvex::test::Guarded<std::int32_t> full(n, -7);
-        const long requests = call(-1, full);
-        ASSERT_GT(requests, 10);
-        EXPECT_NE(full.values(), std::vector<std::int32_t>(n, -7));
-        for (long grants = 0; grants < requests; ++grants) {
-            SCOPED_TRACE(grants);
-            quorvex::test::Guarded<std::int32_t> out(n, -7);
-            call(grants, out);
-            EXPECT_EQ(out.values(), std::vector<std::int32_t>(n, -7));
-            EXPECT_TRUE(out.guards_intact());
-        }
+        });
     }
 }
 
