@@ -226,7 +226,7 @@ private:
         double m = 0.0;
         std::int64_t arg = g;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (i + kAhead < count && live[i + kAhead] != g) prefetch_refresh(rows, live[i + kAhead]);
+            if (i + kAhead < count && live[i + kAhead] != g) prefetch_refresh<WholeRows>(rows, live[i + kAhead]);
             const std::int64_t e = live[i];
             if (e == g) {
                 set_in_row_g<WholeRows>(g, f, slots_.slot(g, f), 0.0);
@@ -261,10 +261,12 @@ private:
         else index_.set(g, e, slot, v);
     }
 
+    // The codes that refresh_pairs<WholeRows> will change for partner a.
+    template <bool WholeRows>
     void prefetch_refresh(const PairSlots::Rows &rows, std::int64_t a) {
         const PairSlots::Two at = slots_.slots_with(rows, a);
         prefetch(index_.code_address(at.with_g));
-        prefetch(index_.code_address(at.with_f));
+        if (!WholeRows || a < rows.f) prefetch(index_.code_address(at.with_f));
     }
 
     const double *input_;

@@ -25,11 +25,12 @@ class PairIndex {
 public:
     explicit PairIndex(std::int64_t n) : slots_(n) {}
 
-    // False when storage cannot be obtained.
+    // False when storage cannot be obtained. build() writes every slot's
+    // code; the one past them is never a group's.
     bool init(std::int64_t n) {
-        const auto slots = static_cast<std::size_t>(slots_.count()) + 1;
-        codes_ = try_large_scratch<ScoreBuckets::Code>(slots);
-        if (codes_) std::fill_n(codes_.get(), slots, ScoreBuckets::kNone);
+        const auto slots = static_cast<std::size_t>(slots_.count());
+        codes_ = try_large_scratch<ScoreBuckets::Code>(slots + 1);
+        if (codes_) codes_[slots] = ScoreBuckets::kNone;
         return codes_ && buckets_.init(n) && rows_.init(n);
     }
 
