@@ -68,26 +68,26 @@ void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
     double *w = w_.get();
     const auto row_step = [this](std::int64_t l) { return 2 * static_cast<std::size_t>(n_ - l - 2); };
     const auto apart = static_cast<std::size_t>(2 * (f - g));  // (l, f) from (l, g), in one row l < g
-    std::size_t at = g > 0 ? w_cell(0, g) : 0, ahead = kAhead < g ? w_cell(kAhead, g) : 0;
+    std::size_t pos = g > 0 ? w_cell(0, g) : 0, ahead = kAhead < g ? w_cell(kAhead, g) : 0;
     for (std::int64_t l = 0; l < g; ++l) {
         if (l + kAhead < g) {
             prefetch(w + ahead);
             prefetch(w + ahead + apart);
             ahead += row_step(l + kAhead);
         }
-        merge_cell(l, w[at], w[at + apart]);
-        at += row_step(l);
+        merge_cell(l, w[pos], w[pos + apart]);
+        pos += row_step(l);
     }
     double *at_g = w + w_cell(g, g + 1);  // W(g, l) for l = g + 1 on, every second double
-    at = g + 1 < f ? w_cell(g + 1, f) : 0;
+    pos = g + 1 < f ? w_cell(g + 1, f) : 0;
     ahead = g + 1 + kAhead < f ? w_cell(g + 1 + kAhead, f) : 0;
     for (std::int64_t l = g + 1; l < f; ++l, at_g += 2) {
         if (l + kAhead < f) {
             prefetch(w + ahead);
             ahead += row_step(l + kAhead);
         }
-        merge_cell(l, *at_g, w[at]);
-        at += row_step(l);
+        merge_cell(l, *at_g, w[pos]);
+        pos += row_step(l);
     }
     if (f + 1 < n_) {
         at_g += 2;  // past W(g, f)

@@ -148,7 +148,8 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 // toss.
 [[gnu::always_inline]] inline bool IncrementalSums::update_missed(const PairSlots::Rows &rows, std::int64_t h) {
     const PairSlots::Two at = slots_.slots_with(rows, h);
-    const bool met = (static_cast<unsigned>(bit(missed_, at.with_g)) | static_cast<unsigned>(bit(missed_, at.with_f))) != 0;
+    const bool with_g = bit(missed_, at.with_g), with_f = bit(missed_, at.with_f);
+    const bool met = with_g | with_f;
     missed_[static_cast<std::size_t>(at.with_g) / 64] |= static_cast<std::uint64_t>(met)
                                                          << (static_cast<std::size_t>(at.with_g) % 64);
     return met;

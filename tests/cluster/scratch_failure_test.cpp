@@ -110,7 +110,8 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
                 // Distances spread over many binades, so that groups open as
                 // the clusters merge.
                 const double t = std::ldexp(1.0 + static_cast<double>((a * 31 + b * 17) % 97) / 97.0, (a + b) % 23);
-                const std::size_t upper = static_cast<std::size_t>(a) * n + b, lower = static_cast<std::size_t>(b) * n + a;
+                const std::size_t upper = static_cast<std::size_t>(a) * n + b;
+                const std::size_t lower = static_cast<std::size_t>(b) * n + a;
                 d[upper] = d[lower] = kind == 1 && (a * 7 + b) % 10 == 0 ? missing : t;
                 if (kind == 2) d[lower] = t * 1.5;  // not symmetric
             }
