@@ -12,7 +12,10 @@
  *     node". getOptAssign's matches are the one 0-based exception.
  *   - Inputs are trusted: no argument is validated and no error code is
  *     returned. Every routine requires n*n < 2^31, except estimK_RML
- *     without a weight matrix (see there). Input vectors are never modified;
+ *     without a weight matrix (see there). The one exception are the
+ *     sparse-graph entry points (from version 1.2): they check their whole
+ *     input, write a status code on every call and nothing else when it is
+ *     not QUORVEX_STATUS_OK (see "Sparse graphs"). Input vectors are never modified;
  *     outputs are written only within their stated lengths.
  *   - No routine keeps state between calls; scratch storage is released before
  *     return. When scratch storage cannot be obtained a routine returns without
@@ -36,7 +39,7 @@
 #include <stdint.h>
 
 #define QUORVEX_VERSION_MAJOR 1
-#define QUORVEX_VERSION_MINOR 1
+#define QUORVEX_VERSION_MINOR 2
 #define QUORVEX_VERSION_PATCH 0
 
 #if defined(_WIN32) && defined(QUORVEX_BUILDING)
@@ -105,6 +108,64 @@ QUORVEX_API void weakConnexAssym(const double *adjacency, int32_t n, int32_t *la
  * Writes nothing when n <= 0 or *source is outside 1..n. */
 QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t *source,
                           double *paths) QUORVEX_NOEXCEPT;
+
+/* ---- Sparse graphs (compressed sparse rows) ---------------------------------
+ * A graph of n nodes given by its stored entries, row by row: rowStart holds
+ * n + 1 offsets (rowStart[0] == 0, non-decreasing), and row r's entries are
+ * columns[rowStart[r] .. rowStart[r+1]-1] (0-based node positions, strictly
+ * increasing within the row) with their reals at the same positions of
+ * values. Every entry not stored is 0.0. The graph is the dense n x n matrix
+ * with those entries, and each routine gives exactly (bit for bit) what its
+ * dense counterpart gives on that matrix, for any n up to 2^31 - 1 and up to
+ * 2^31 - 1 stored entries (positions are formed in 64-bit arithmetic).
+ *
+ * These three entry points check their input and write *status on every
+ * call. The checks run in the order of the codes below, each over the whole
+ * input before the next starts; the first that fails gives its code. On any
+ * status other than QUORVEX_STATUS_OK nothing else is written. */
+
+#define QUORVEX_STATUS_OK 0
+#define QUORVEX_STATUS_NEGATIVE_N 1           /* *n < 0 */
+#define QUORVEX_STATUS_FIRST_OFFSET 2         /* rowStart[0] != 0 */
+#define QUORVEX_STATUS_DECREASING_OFFSETS 3   /* rowStart[r+1] < rowStart[r] for some r */
+#define QUORVEX_STATUS_COLUMN_OUT_OF_RANGE 4  /* a column outside 0..n-1 */
+#define QUORVEX_STATUS_COLUMNS_UNSORTED 5     /* columns not strictly increasing within a row */
+#define QUORVEX_STATUS_SOURCE_OUT_OF_RANGE 6  /* *source outside 1..n (any source when n == 0) */
+#define QUORVEX_STATUS_OUT_OF_MEMORY 7        /* scratch storage could not be obtained */
+
+/* Host entry point. getConnex on the sparse graph: *symmetric non-zero
+ * selects the sweep method, zero the propagation method, with the labels
+ * either gives on the dense matrix (a stored entry is an edge when it is
+ * not 0.0; NaN is one). Reads rowStart[0..n], columns and values
+ * [0..rowStart[n]-1], *n, *symmetric; writes labels[0..n-1] and *status.
+ * O(n + m) time for m stored entries. Scratch: 4 bytes a node for the sweep
+ * method, 40 bytes a node for the propagation method, none per entry. */
+QUORVEX_API void getConnexSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
+                                 const int32_t *n, const int32_t *symmetric, int32_t *labels,
+                                 int32_t *status) QUORVEX_NOEXCEPT;
+
+/* Host entry point. The weakly connected components of any sparse graph: a
+ * stored entry (r, c) that is an edge (not 0.0, NaN included) joins r and c
+ * in both directions. Each node is labelled 1 + the smallest node of its
+ * component, which is what the sweep method gives on the symmetrised matrix
+ * ((i, j) an edge when (i, j) or (j, i) is); no transpose is needed. Reads
+ * rowStart[0..n], columns and values [0..rowStart[n]-1], *n; writes
+ * labels[0..n-1] and *status. O(n + m) time; scratch 8 bytes a node. */
+QUORVEX_API void weakComponentsSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
+                                      const int32_t *n, int32_t *labels, int32_t *status) QUORVEX_NOEXCEPT;
+
+/* Host entry point. dijkstra on the sparse graph from node *source (1-based):
+ * a stored entry is an edge when it is strictly greater than 0. Writes
+ * paths[0..3n-1] exactly as dijkstra does (distances, 1-based predecessors,
+ * edge counts; unreached nodes keep n * maxW + 1.0, maxW the largest stored
+ * entry or 0 when none is positive, formed in doubles and never replaced by
+ * infinity) and *status. Among equal distances the lowest position is
+ * settled first, and a row relaxes its entries in column order, so ties are
+ * broken as in the dense routine. O((n + m) log n) time; scratch 20 bytes a
+ * node, none per entry. */
+QUORVEX_API void dijkstraSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
+                                const int32_t *n, const int32_t *source, double *paths,
+                                int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Assignment ------------------------------------------------------------ */
 
