@@ -1,4 +1,4 @@
-"""The C prototypes of the 15 exports and the HungarianProblem record."""
+"""The C prototypes of the exports and the HungarianProblem record."""
 
 import ctypes
 
@@ -53,6 +53,9 @@ PROTOTYPES = {
     "estimK_RML": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
                           P_double, P_int32)),
     "getOptAssign": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_int32)),
+    "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
+    "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
+    "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),
     # direct routines: counts and positions by value
     "checkZero": (c_int32, (P_int32, c_int32)),
     "weakConnexSym": (None, (P_double, c_int32, P_int32)),

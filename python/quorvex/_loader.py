@@ -23,7 +23,7 @@ class LibraryNotFoundError(OSError):
 
 
 class Library:
-    """Low-level handle on the loaded library: the 15 exports, typed.
+    """Low-level handle on the loaded library: the exports, typed.
 
     Each export is an attribute carrying the header's ``argtypes`` and
     ``restype``. Prototypes are attached on first use, so a library that
@@ -45,7 +45,7 @@ class Library:
         self._typed = {}
 
     def has(self, name):
-        """True when the library exports ``name`` (one of the 15)."""
+        """True when the library exports ``name`` (one of EXPORTS)."""
         try:
             self._function(name)
         except AttributeError:
@@ -54,12 +54,12 @@ class Library:
 
     @property
     def exports(self):
-        """The names of the 15 exports that this library provides."""
+        """The names of the exports that this library provides."""
         return tuple(name for name in EXPORTS if self.has(name))
 
     @property
     def missing(self):
-        """The names of the 15 exports that this library lacks."""
+        """The names of the exports that this library lacks."""
         return tuple(name for name in EXPORTS if not self.has(name))
 
     def _function(self, name):

@@ -1,6 +1,7 @@
 """Finding the library, the typed raw handle and the record layout."""
 
 import ctypes
+import pathlib
 import shutil
 
 import pytest
@@ -69,12 +70,10 @@ def test_every_export_present_carries_the_header_prototype(raw):
         assert tuple(function.argtypes) == argtypes, name
 
 
-def test_all_fifteen_exports_are_declared():
-    assert len(quorvex.EXPORTS) == 15
-    assert set(quorvex.EXPORTS) == {
-        "getConnex", "dijkstra", "rand_hclust", "rand_hclust_seeded", "estimK_RML", "getOptAssign", "checkZero",
-        "weakConnexSym", "expand", "weakConnexAssym", "hungarian_init", "hungarian_solve",
-        "hungarian_free", "partitionner", "quickSort"}
+def test_the_declared_exports_are_those_of_the_export_list():
+    listed = pathlib.Path(__file__).resolve().parents[2] / "src" / "exports.txt"
+    names = {line.split()[0] for line in listed.read_text().splitlines() if line.strip() and not line.startswith("#")}
+    assert set(quorvex.EXPORTS) == names
 
 
 def test_a_missing_export_is_named_not_fatal(raw):

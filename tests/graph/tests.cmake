@@ -3,3 +3,4 @@ quorvex_add_gtest(graph_components_differential_test graph/components_differenti
 quorvex_add_gtest(graph_dijkstra_test graph/dijkstra_test.cpp)
 quorvex_add_gtest(graph_dijkstra_differential_test graph/dijkstra_differential_test.cpp)
 quorvex_add_gtest(graph_allocation_failure_test graph/allocation_failure_test.cpp)
+quorvex_add_gtest(graph_sparse_graphs_test graph/sparse_graphs_test.cpp)
