@@ -102,6 +102,7 @@ public:
     explicit Exact(std::size_t count) : count_(count), data_(new T[count]()) {}
     Exact(const Exact &) = delete;
     Exact &operator=(const Exact &) = delete;
+    Exact(Exact &&) = default;
     T *data() { return data_.get(); }
     const T *data() const { return data_.get(); }
     std::size_t size() const { return count_; }

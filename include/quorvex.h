@@ -139,7 +139,7 @@ QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t
  * not 0.0; NaN is one). Reads rowStart[0..n], columns and values
  * [0..rowStart[n]-1], *n, *symmetric; writes labels[0..n-1] and *status.
  * O(n + m) time for m stored entries. Scratch: 4 bytes a node for the sweep
- * method, 40 bytes a node for the propagation method, none per entry. */
+ * method, 36 bytes a node for the propagation method, none per entry. */
 QUORVEX_API void getConnexSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
                                  const int32_t *n, const int32_t *symmetric, int32_t *labels,
                                  int32_t *status) QUORVEX_NOEXCEPT;

@@ -8,6 +8,7 @@
 // calendar second, so its calls are compared only when they started and
 // ended in the second of the lone reference call; the test waits for a fresh
 // second to begin and retries in a later one if too few calls fell inside it.
+#include "graph/sparse_rows.h"
 #include "hardening/values.h"
 #include "support/seeded.h"
 
@@ -82,6 +83,31 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 std::vector<double> paths(3 * static_cast<std::size_t>(n));
                                 dijkstra(weights.data(), &n, &source, paths.data());
                                 return bytes_of(paths);
+                            }, {}});
+        }
+        {
+            // The compressed-row routines, on a graph of special values with
+            // a status of its own for each call.
+            const std::int32_t n = uniform_int(rng, 8, 24), source = uniform_int(rng, 1, n);
+            auto m = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
+            for (auto &v : m)
+                if (uniform_int(rng, 0, 3) != 0) v = 0.0;
+            const quorvex::test::Csr g = quorvex::test::to_csr(m, n);
+            jobs.push_back({"sparse graphs", false, [g, source] {
+                                const std::size_t size = static_cast<std::size_t>(g.n);
+                                std::vector<std::int32_t> labels(3 * size), status(4);
+                                std::vector<double> paths(3 * size);
+                                for (std::int32_t symmetric : {0, 1})
+                                    getConnexSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, &symmetric,
+                                                    labels.data() + symmetric * g.n, &status[symmetric]);
+                                weakComponentsSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n,
+                                                     labels.data() + 2 * size, &status[2]);
+                                dijkstraSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, &source, paths.data(),
+                                               &status[3]);
+                                Bytes out = bytes_of(labels), more = bytes_of(paths), codes = bytes_of(status);
+                                out.insert(out.end(), more.begin(), more.end());
+                                out.insert(out.end(), codes.begin(), codes.end());
+                                return out;
                             }, {}});
         }
         {

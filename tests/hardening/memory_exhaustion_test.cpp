@@ -166,6 +166,51 @@ TEST(MemoryExhaustion, Dijkstra) {
     }
 }
 
+// The compressed-row routines report QUORVEX_STATUS_OUT_OF_MEMORY and write
+// nothing else, starved or on an edgeless graph of 2^23 nodes, whose scratch
+// (4 to 36 bytes a node) the room left cannot hold.
+TEST(MemoryExhaustion, SparseGraphs) {
+    SKIP_UNDER_SANITIZERS();
+    const char *calls[] = {"getConnexSparse sweep", "getConnexSparse propagation", "weakComponentsSparse",
+                           "dijkstraSparse"};
+    for (int call = 0; call < 4; ++call) {
+        for (const bool huge : {false, true}) {
+            SCOPED_TRACE(testing::Message() << calls[call] << (huge ? ", n = 2^23" : ", starved"));
+            const ChildOutcome o = run_in_child([call, huge](Child &child) {
+                const std::int32_t n = huge ? std::int32_t{1} << 23 : 40, symmetric = call == 0 ? 1 : 0, source = 2;
+                const std::size_t size = static_cast<std::size_t>(n);
+                std::vector<std::int32_t> rowStart(size + 1, 0), columns;
+                std::vector<double> values;
+                for (std::size_t r = 0; !huge && r < size; ++r) {
+                    columns.push_back(static_cast<std::int32_t>((r * 7 + 1) % size));
+                    values.push_back(1.0);
+                    rowStart[r + 1] = static_cast<std::int32_t>(columns.size());
+                }
+                Guarded<std::int32_t> labels(call == 3 ? 0 : size, 9);
+                Guarded<double> paths(call == 3 ? 3 * size : 0, -2.0);
+                const auto labels_before = labels.values();
+                const auto paths_before = paths.values();
+                std::int32_t status = -1;
+                const bool released = squeezed(child, huge ? Squeeze{16 * kMiB, false} : kStarved, [&] {
+                    if (call <= 1)
+                        getConnexSparse(rowStart.data(), columns.data(), values.data(), &n, &symmetric, labels.data(),
+                                        &status);
+                    if (call == 2)
+                        weakComponentsSparse(rowStart.data(), columns.data(), values.data(), &n, labels.data(), &status);
+                    if (call == 3)
+                        dijkstraSparse(rowStart.data(), columns.data(), values.data(), &n, &source, paths.data(), &status);
+                });
+                child.check(released, "scratch not released");
+                child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
+                child.check(labels.guards_intact() && labels.payload_equals(labels_before), "labels written");
+                child.check(paths.guards_intact() && paths.payload_equals(paths_before), "paths written");
+            });
+            expect_clean(o);
+            EXPECT_EQ(o.error_stream, "");
+        }
+    }
+}
+
 // A failed hungarian_init prints its line, gives back every row it had
 // obtained and leaves an empty record (0 x 0, null arrays), which
 // hungarian_solve and hungarian_free then take as it is; the host's costs

@@ -1,10 +1,10 @@
-/* A plain C host of the installed library: a routine of 1.0 and one added in
- * 1.1, whose symbol version the loader must find. */
+/* A plain C host of the installed library: a routine of 1.0 and ones added in
+ * 1.1 and 1.2, whose symbol versions the loader must find. */
 #include <quorvex.h>
 #include <stdio.h>
 
-#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 1
-#error "the installed header is not version 1.1 or later"
+#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 2
+#error "the installed header is not version 1.2 or later"
 #endif
 
 int main(void) {
@@ -20,5 +20,17 @@ int main(void) {
     int32_t counts[4] = {0, 0, 0, 0};
     rand_hclust_seeded(distances, &n, &missing, counts, &seed);
     printf("rand_hclust_seeded -> %d %d %d %d\n", (int)counts[0], (int)counts[1], (int)counts[2], (int)counts[3]);
-    return p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0 : 1;
+
+    /* The path 0 -> 1 -> 2 in compressed rows; node 3 stands apart. */
+    const int32_t rowStart[5] = {0, 1, 2, 2, 2}, columns[2] = {1, 2};
+    const double lengths[2] = {1.5, 2.0};
+    const int32_t source = 1;
+    double paths[12];
+    int32_t status = -1;
+    dijkstraSparse(rowStart, columns, lengths, &n, &source, paths, &status);
+    printf("dijkstraSparse -> status %d, distances %g %g %g %g\n", (int)status, paths[0], paths[1], paths[2],
+           paths[3]);
+    const int sparse_ok = status == QUORVEX_STATUS_OK && paths[2] == 3.5 && paths[3] == 9.0;
+
+    return sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0 : 1;
 }
