@@ -15,21 +15,7 @@
 #include "quorvex.h"
 #include "scratch.h"
 #include "support/host_vectors.h"
-
-namespace {
-// Requests still granted before one fails; negative grants all.
-long g_grants_left = -1;
-long g_requests = 0;
-}  // namespace
-
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
-    ++g_requests;
-    if (g_grants_left == 0) return nullptr;
-    if (g_grants_left > 0) --g_grants_left;
-    return std::malloc(size ? size : 1);
-}
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+#include "support/refused_requests.h"
 
 namespace {
 
@@ -43,11 +29,7 @@ using quorvex::test::Guarded;
 template <class Call>
 void expect_each_failure_writes_nothing(std::size_t cells, long least, const Call &call) {
     const auto counted = [&](long grants, Guarded<std::int32_t> &out) {
-        g_grants_left = grants;
-        g_requests = 0;
-        call(out);
-        g_grants_left = -1;
-        return g_requests;
+        return quorvex::test::with_grants(grants, [&] { call(out); });
     };
     Guarded<std::int32_t> full(cells, -7);
     const long requests = counted(-1, full);

@@ -1,0 +1,44 @@
+// Storage requests that fail on demand. The library takes its scratch
+// through the non-throwing array new, which this header replaces: include it
+// in exactly one file of a test program. A program that also routes calloc
+// here (the assignment record's rows) declares its own wrapper around
+// grant_request().
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace quorvex::test {
+
+// Requests still granted before one fails; negative grants all.
+inline long g_grants_left = -1;
+inline long g_requests = 0;
+
+// Counts one request; false when it is to fail.
+inline bool grant_request() noexcept {
+    ++g_requests;
+    if (g_grants_left == 0) return false;
+    if (g_grants_left > 0) --g_grants_left;
+    return true;
+}
+
+// Runs `call` with the first `grants` requests granted and the rest refused
+// (every request when `grants` is negative); returns the requests it made.
+template <class Call>
+long with_grants(long grants, const Call &call) {
+    g_grants_left = grants;
+    g_requests = 0;
+    call();
+    g_grants_left = -1;
+    return g_requests;
+}
+
+}  // namespace quorvex::test
+
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
+    if (!quorvex::test::grant_request()) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
