@@ -19,21 +19,23 @@ void count_pairs(const std::int32_t *labelsA, const std::int32_t *labelsB, std::
     }
 }
 
-void match_labels(const std::int32_t *labelsA, const std::int32_t *labelsB, std::int32_t k,
-                  std::int32_t len, bool maximise, std::int32_t *match) noexcept {
-    if (k <= 0) return;
+Outcome match_labels(const std::int32_t *labelsA, const std::int32_t *labelsB, std::int32_t k,
+                     std::int32_t len, bool maximise, std::int32_t *match) noexcept {
+    if (k <= 0) return kSolved;
     const std::size_t n = static_cast<std::size_t>(k);
     auto table = try_scratch<std::int32_t>(n * n);
-    if (!table) return;
+    if (!table) return out_of_memory(nullptr, 0);
     count_pairs(labelsA, labelsB, k, len, table.get());
 
     HungarianProblem problem{};
-    if (!build(problem, table.get(), k, k, maximise ? 1 : 0)) return;
-    if (solve(problem))
+    Outcome outcome = build(problem, table.get(), k, k, maximise ? 1 : 0);
+    if (outcome.status == Status::solved) outcome = solve(problem);
+    if (outcome.status == Status::solved)
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < n; ++j)
                 if (problem.assignment[i][j] != 0) match[i] = static_cast<std::int32_t>(j);
     release(problem);
+    return outcome;
 }
 
 }  // namespace quorvex::assign

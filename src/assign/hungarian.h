@@ -5,6 +5,8 @@
 
 #include "quorvex.h"
 
+#include "assign/outcome.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -22,22 +24,22 @@ inline std::int32_t saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp(v, lo, hi));
 }
 
-// Writes the unit's out-of-memory line for an allocation at `line` of `function`.
-void report_out_of_memory(const char *function, int line) noexcept;
-
 // Builds the size x size record, size = max(rows, cols), reading `costs` with
-// row stride size. false after an allocation failure: the line is written,
-// everything obtained is released and the record is left empty (0 x 0, null
-// arrays), which release() accepts and solve() leaves alone.
-bool build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows,
-           std::int32_t cols, std::int32_t mode) noexcept;
+// row stride size. After an allocation failure (out_of_memory naming
+// hungarian_init and the line) everything obtained is released and the
+// record is left empty (0 x 0, null arrays), which release() accepts and
+// solve() leaves alone.
+Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows,
+              std::int32_t cols, std::int32_t mode) noexcept;
 
 // Solves in place: writes assignment, replaces cost by the reduced costs.
-// false after an allocation failure (line written, record untouched) or on an
-// empty record. `shortcut` false runs the plain method alone, without the
-// minima of the unmatched rows kept across searches (the same result,
-// slower; for tests).
-bool solve(HungarianProblem &problem, bool shortcut = true) noexcept;
+// A record without arrays or of size 0 is solved with nothing done. After an
+// allocation failure (out_of_memory naming hungarian_solve and the line) the
+// record is untouched; on failed_check the assignment is cleared and the
+// costs are as they were. `shortcut` false runs the plain method alone,
+// without the minima of the unmatched rows kept across searches (the same
+// result, slower; for tests).
+Outcome solve(HungarianProblem &problem, bool shortcut = true) noexcept;
 
 // Releases every array the record holds; rows and cols stay.
 void release(HungarianProblem &problem) noexcept;
@@ -45,20 +47,28 @@ void release(HungarianProblem &problem) noexcept;
 // The dual certificate a solution is checked against before it is written
 // back. Costs are the stored ones; the working matrix of the solver is
 // cost[k][l] - colReduction[l], and colOffset[l] = colDual[l] - colReduction[l]
-// (so a reduced cost is cost[k][l] + colOffset[l] - rowDual[k]).
+// (so a reduced cost is cost[k][l] + colOffset[l] - rowDual[k]). colToRow is
+// the solver's inverse of rowToCol, the witness that no column is used twice.
 struct Certificate {
     const std::int64_t *rowDual;
     const std::int64_t *colOffset;
     const std::int64_t *colReduction;
     const std::int32_t *rowToCol;
+    const std::int32_t *colToRow;
 };
 
-// True when every reduced cost is >= 0, every row is matched on a cell of
-// reduced cost 0, and at most `rows` columns carry a non-zero dual.
+// True when (a) every reduced cost is >= 0, (b) every row is matched on a
+// cell of reduced cost 0, (c) at most `rows` columns carry a non-zero dual,
+// and rowToCol is a permutation: colToRow[rowToCol[k]] = k for every row k,
+// so no two rows share a column, whatever else colToRow holds. (a) and (b)
+// alone pass two rows in one column. (c) always holds on a square record,
+// as there are only `rows` columns to count: it is kept as the method states
+// it but guards nothing.
 bool certifies(const HungarianProblem &problem, const Certificate &c) noexcept;
 
-// Ends the process (one line on stderr, non-zero status) unless the
-// certificate holds.
-void enforce(const HungarianProblem &problem, const Certificate &c) noexcept;
+// The end of a solve: when the certificate holds, the chosen cells and the
+// reduced costs are written into the record (solved); otherwise the record
+// is left as it is (failed_check).
+Outcome conclude(HungarianProblem &problem, const Certificate &c) noexcept;
 
 }  // namespace quorvex::assign

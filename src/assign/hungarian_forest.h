@@ -2,6 +2,8 @@
 // forest, held in named arrays of one workspace.
 #pragma once
 
+#include "assign/outcome.h"
+
 #include "bounds.h"
 #include "scratch.h"
 
@@ -42,9 +44,9 @@ struct Workspace {
     Scratch<std::int64_t> events;
 };
 
-// Obtains every array of `w`, zero-filled, for an n x n record. false after
-// a failure: the out-of-memory line names the line of the failed array.
-bool obtain(Workspace &w, std::size_t n) noexcept;
+// Obtains every array of `w`, zero-filled, for an n x n record; after a
+// failure, out_of_memory naming the line of the array not obtained.
+Outcome obtain(Workspace &w, std::size_t n) noexcept;
 
 struct Cell {
     std::size_t row;

@@ -1,15 +1,10 @@
-// Building the assignment record, and the unit's out-of-memory line.
+// Building the assignment record.
 #include "assign/hungarian.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace quorvex::assign {
-
-void report_out_of_memory(const char *function, int line) noexcept {
-    std::fprintf(stderr, "Out of memory in %s, (%s, line %d).\n", function, kUnitName, line);
-}
 
 namespace {
 
@@ -24,8 +19,8 @@ T *zeroed(std::size_t count) noexcept {
 
 }  // namespace
 
-bool build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows,
-           std::int32_t cols, std::int32_t mode) noexcept {
+Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows,
+              std::int32_t cols, std::int32_t mode) noexcept {
     const std::int32_t size = std::max({rows, cols, std::int32_t{0}});
     const std::size_t n = static_cast<std::size_t>(size);
     const std::size_t inRows = static_cast<std::size_t>(std::max(rows, std::int32_t{0}));
@@ -35,14 +30,14 @@ bool build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t ro
     problem.assignment = nullptr;
 
     // Rows obtained so far; on failure only those are released, and the
-    // record is left empty rather than half-built.
+    // record is left empty rather than half-built. The outcome names the
+    // line of the allocation, so each one sits on a line of its own.
     std::size_t built = 0;
     auto fail = [&](int line) {
-        report_out_of_memory(kInit, line);
         problem.rows = static_cast<std::int32_t>(built);
         release(problem);
         problem.rows = problem.cols = 0;
-        return false;
+        return out_of_memory(kInit, line);
     };
 
     if (!(problem.cost = zeroed<std::int32_t *>(n))) return fail(__LINE__);
@@ -68,7 +63,7 @@ bool build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t ro
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < n; ++j)
                 problem.cost[i][j] = saturate(maxCost - problem.cost[i][j]);
-    return true;
+    return kSolved;
 }
 
 }  // namespace quorvex::assign

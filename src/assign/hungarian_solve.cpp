@@ -43,14 +43,7 @@ namespace {
 
 constexpr const char *kSolve = "hungarian_solve";
 
-template <class T>
-bool obtain(Scratch<T> &array, std::size_t n, int line) noexcept {
-    array = try_scratch<T>(n);
-    if (!array) report_out_of_memory(kSolve, line);
-    return static_cast<bool>(array);
-}
-
-enum class Outcome { solved, gave_up };
+enum class Run { solved, gave_up };
 
 // Steps 2 to 9 on the record's cost matrix, which it only reads. `Roots`
 // explores the unmatched rows at the start of each search: ScanRoots for the
@@ -61,16 +54,16 @@ public:
     Method(const HungarianProblem &problem, Workspace &w)
         : f_{problem.cost, static_cast<std::size_t>(problem.rows), w}, roots_(w) {}
 
-    Outcome run() {
+    Run run() {
         reduce_columns();
         std::size_t unmatched = greedy_start();
-        if (unmatched == 0) return Outcome::solved;
+        if (unmatched == 0) return Run::solved;
         roots_.start(f_);
         for (;;) {
             const std::optional<Cell> hit = search();
-            if (!hit) return Outcome::gave_up;
+            if (!hit) return Run::gave_up;
             const std::int32_t root = augment(*hit);
-            if (--unmatched == 0) return Outcome::solved;
+            if (--unmatched == 0) return Run::solved;
             new_search(root);
         }
     }
@@ -279,54 +272,65 @@ private:
 
 }  // namespace
 
-bool obtain(Workspace &w, std::size_t n) noexcept {
-    return obtain(w.rowToCol, n, __LINE__) &&
-           obtain(w.frontier, n, __LINE__) &&
-           obtain(w.rowDual, n, __LINE__) &&
-           obtain(w.slackSource, n, __LINE__) &&
-           obtain(w.colToRow, n, __LINE__) &&
-           obtain(w.colParent, n, __LINE__) &&
-           obtain(w.colOffset, n, __LINE__) &&
-           obtain(w.slack, n, __LINE__) &&
-           obtain(w.colReduction, n, __LINE__) &&
-           obtain(w.stamp, n, __LINE__) &&
-           obtain(w.bestRoot, n, __LINE__) &&
-           obtain(w.bestKey, n, __LINE__) &&
-           obtain(w.events, n, __LINE__);
+Outcome obtain(Workspace &w, std::size_t n) noexcept {
+    // The outcome names the line of the array that could not be obtained,
+    // so each one sits on a line of its own.
+    int failed = 0;
+    const auto got = [&]<class T>(Scratch<T> &array, int line) {
+        array = try_scratch<T>(n);
+        if (!array) failed = line;
+        return static_cast<bool>(array);
+    };
+    const bool all = got(w.rowToCol, __LINE__) &&
+                     got(w.frontier, __LINE__) &&
+                     got(w.rowDual, __LINE__) &&
+                     got(w.slackSource, __LINE__) &&
+                     got(w.colToRow, __LINE__) &&
+                     got(w.colParent, __LINE__) &&
+                     got(w.colOffset, __LINE__) &&
+                     got(w.slack, __LINE__) &&
+                     got(w.colReduction, __LINE__) &&
+                     got(w.stamp, __LINE__) &&
+                     got(w.bestRoot, __LINE__) &&
+                     got(w.bestKey, __LINE__) &&
+                     got(w.events, __LINE__);
+    return all ? kSolved : out_of_memory(kSolve, failed);
 }
 
-bool solve(HungarianProblem &problem, bool shortcut) noexcept {
-    if (!problem.cost || !problem.assignment) return false;
-    if (problem.rows <= 0) return true;
+Outcome solve(HungarianProblem &problem, bool shortcut) noexcept {
+    if (!problem.cost || !problem.assignment || problem.rows <= 0) return kSolved;
     const std::size_t n = static_cast<std::size_t>(problem.rows);
 
     Workspace w;
-    if (!obtain(w, n)) return false;
+    if (const Outcome got = obtain(w, n); got.status != Status::solved) return got;
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t l = 0; l < n; ++l) problem.assignment[k][l] = 0;
 
-    if (!shortcut || Method<RootMinima>(problem, w).run() == Outcome::gave_up) {
+    if (!shortcut || Method<RootMinima>(problem, w).run() == Run::gave_up) {
         // The plain method from the start; it reads slackSource and stamp
         // before it writes them, so they start zero-filled again.
         std::fill_n(w.slackSource.get(), n, 0);
         std::fill_n(w.stamp.get(), n, 0);
         Method<ScanRoots>(problem, w).run();
     }
+    return conclude(problem, Certificate{.rowDual = w.rowDual.get(),
+                                         .colOffset = w.colOffset.get(),
+                                         .colReduction = w.colReduction.get(),
+                                         .rowToCol = w.rowToCol.get(),
+                                         .colToRow = w.colToRow.get()});
+}
 
-    // Step 10.
-    enforce(problem, Certificate{.rowDual = w.rowDual.get(),
-                                 .colOffset = w.colOffset.get(),
-                                 .colReduction = w.colReduction.get(),
-                                 .rowToCol = w.rowToCol.get()});
-
-    // Step 11.
+// Steps 10 and 11.
+Outcome conclude(HungarianProblem &problem, const Certificate &c) noexcept {
+    if (!certifies(problem, c)) return kFailedCheck;
+    const std::size_t n = problem.rows > 0 ? static_cast<std::size_t>(problem.rows) : 0;
     for (std::size_t k = 0; k < n; ++k) {
-        problem.assignment[k][w.rowToCol[k]] = 1;
+        problem.assignment[k][c.rowToCol[k]] = 1;
         std::int32_t *row = problem.cost[k];
         for (std::size_t l = 0; l < n; ++l)
-            row[l] = saturate(std::int64_t{row[l]} + w.colOffset[l] - w.rowDual[k]);
+            row[l] = saturate(std::int64_t{row[l]} + c.colOffset[l] - c.rowDual[k]);
     }
-    return true;
+    return kSolved;
 }
 
 }  // namespace quorvex::assign

@@ -7,9 +7,18 @@ list(APPEND QUORVEX_SOURCES
   src/assign/hungarian_root_minima.cpp
   src/assign/hungarian_self_check.cpp
   src/assign/hungarian_free.cpp
+  src/assign/get_opt_assign.cpp)
+# The printing edges: the C entry points of the solver and of the label
+# matching, and hungarian_report.cpp, which writes the out-of-memory line and
+# ends the process on a failed self-check. They are the only code of the
+# library that prints or exits. A host build that reports the kernel's
+# outcome itself (the R package) leaves these three files out and calls
+# build/solve/release and match_labels; every other source compiles and
+# links without them (tests/assign/tests.cmake checks that).
+list(APPEND QUORVEX_REPORTING_SOURCES
   src/assign/hungarian_api.cpp
-  src/assign/get_opt_assign.cpp
-  src/assign/label_matching_api.cpp)
+  src/assign/label_matching_api.cpp
+  src/assign/hungarian_report.cpp)
 # The solver's inner scan (one reduced cost per column, tested in blocks) is
 # worth vectorising; integer code only, so results do not change.
 set_source_files_properties(src/assign/hungarian_solve.cpp src/assign/hungarian_root_minima.cpp PROPERTIES

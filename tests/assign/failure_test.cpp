@@ -3,6 +3,7 @@
 #include "quorvex.h"
 
 #include "assign/hungarian.h"
+#include "assign/hungarian_report.h"
 
 #include <gtest/gtest.h>
 
@@ -147,22 +148,41 @@ TEST(GetOptAssignOutOfMemory, RecordRefusedLeavesMatchUnwritten) {
 }
 
 // A certificate that does not hold (row 1 matched on a cell of reduced cost
-// 1) ends the process with a failure status and one line naming the solver.
+// 1) is not written back, and the edges' report of that outcome ends the
+// process with a failure status and one line naming the solver.
 TEST(HungarianSelfCheckDeathTest, FailedCheckEndsTheProcessWithFailure) {
     std::int32_t r0[] = {0, 1}, r1[] = {1, 0};
     std::int32_t *rows[] = {r0, r1};
     std::int32_t a0[2] = {}, a1[2] = {};
     std::int32_t *arows[] = {a0, a1};
-    const HungarianProblem p{2, 2, rows, arows};
+    HungarianProblem p{2, 2, rows, arows};
     const std::int64_t rowDual[] = {0, 0}, colOffset[] = {0, 0}, colReduction[] = {0, 0};
-    const std::int32_t good[] = {0, 1}, bad[] = {0, 0};
+    const std::int32_t bad[] = {0, 0}, colToRow[] = {0, 1};
     namespace qa = quorvex::assign;
-    EXPECT_TRUE(qa::certifies(p, {rowDual, colOffset, colReduction, good}));
-    EXPECT_FALSE(qa::certifies(p, {rowDual, colOffset, colReduction, bad}));
-    const std::int64_t tooHigh[] = {1, 0};  // reduced cost -1 at (0, 0)
-    EXPECT_FALSE(qa::certifies(p, {tooHigh, colOffset, colReduction, good}));
-    EXPECT_EXIT(qa::enforce(p, {rowDual, colOffset, colReduction, bad}),
+    EXPECT_EXIT(qa::report(qa::conclude(p, {rowDual, colOffset, colReduction, bad, colToRow})),
                 ::testing::ExitedWithCode(EXIT_FAILURE), "^hungarian_solve: [^\n]*\n$");
+}
+
+// The out-of-memory line names the outcome's function and line and the call
+// returns; an outcome that names no function (the label matching's table)
+// and a solved one print nothing.
+TEST(HungarianReport, OutOfMemoryLineAndSilence) {
+    namespace qa = quorvex::assign;
+    struct Case {
+        qa::Outcome outcome;
+        const char *line;
+    };
+    const Case cases[] = {
+        {qa::out_of_memory("hungarian_init", 48), "Out of memory in hungarian_init, (hungarian, line 48).\n"},
+        {qa::out_of_memory("hungarian_solve", 7), "Out of memory in hungarian_solve, (hungarian, line 7).\n"},
+        {qa::out_of_memory(nullptr, 0), ""},
+        {qa::kSolved, ""},
+    };
+    for (const Case &c : cases) {
+        ::testing::internal::CaptureStderr();
+        qa::report(c.outcome);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(Hungarian, PlainScanMatchesTranscription) {
         const auto o = quorvex::oracle::hungarian(costs.data(), k, k, mode);
         if (!o.defined || !o.checked) return;
         Record r(costs, k, k, mode);
-        ASSERT_TRUE(quorvex::assign::solve(r.p, false));
+        ASSERT_EQ(quorvex::assign::solve(r.p, false).status, quorvex::assign::Status::solved);
         ASSERT_EQ(r.chosen(), o.chosen);
         ASSERT_EQ(r.cost(), o.cost);
     });
