@@ -196,9 +196,11 @@ QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs,
  * costs (>= 0, 0 at the chosen cells), each saturated to the int32 range.
  * Ties are broken in a fixed scan order. Leaves an empty record alone. When
  * storage runs out it prints "Out of memory in hungarian_solve, (hungarian,
- * line N)." on stderr and leaves the record unchanged. Should its optimality
- * self-check ever fail it prints one line naming hungarian_solve on stderr
- * and ends the process with a non-zero status. */
+ * line N)." on stderr and leaves the record unchanged. Before it writes the
+ * result it checks it against the dual certificate (no negative reduced cost,
+ * every row on a cell of reduced cost 0, every column used exactly once);
+ * should that check ever fail it prints one line naming hungarian_solve on
+ * stderr and ends the process with a non-zero status. */
 QUORVEX_API void hungarian_solve(HungarianProblem *problem) QUORVEX_NOEXCEPT;
 
 /* Releases the arrays of a record built by hungarian_init (built or empty)
@@ -209,7 +211,9 @@ QUORVEX_API void hungarian_free(HungarianProblem *problem) QUORVEX_NOEXCEPT;
  * to one so that the number of items on which they agree is maximal (*maximise
  * != 0) or minimal (*maximise == 0). Writes match[0..k-1]: match[i] is the
  * 0-based label j of labelsB paired with label i+1 of labelsA. Labels outside
- * 1..k count nowhere. k >= 0; writes nothing when k == 0 or storage runs out. */
+ * 1..k count nowhere. k >= 0; writes nothing when k == 0 or storage runs out
+ * (printing the solver's out-of-memory line when it is the solver's storage
+ * that ran out, nothing for its own table). The solver's self-check applies. */
 QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k,
                               const int32_t *len, const int32_t *maximise,
                               int32_t *match) QUORVEX_NOEXCEPT;
