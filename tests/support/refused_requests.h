@@ -40,5 +40,11 @@ void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
     if (!quorvex::test::grant_request()) return nullptr;
     return std::malloc(size ? size : 1);
 }
+// The throwing form (the standard library's buffers) is never refused; it
+// takes malloc too, so that every array goes back through the one delete[].
+void *operator new[](std::size_t size) {
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
