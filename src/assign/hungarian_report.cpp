@@ -1,4 +1,5 @@
-// The only place in the library that prints or ends the process.
+// The only code of the library that prints or ends the process (apart from
+// the bound checks that the sanitizer builds compile in).
 #include "assign/hungarian_report.h"
 
 #include "assign/hungarian.h"
