@@ -1,6 +1,6 @@
 // The outcome the solver and the label matching hand back when the k-th
 // storage request of a call is refused, for every k: the scratch comes
-// through the array new of refused_requests.h, the record's arrays through
+// through the array new of failing_requests.h, the record's arrays through
 // calloc, which this program's link routes to __wrap_calloc. The C edges
 // print exactly the line the outcome names.
 #include "quorvex.h"
@@ -8,8 +8,8 @@
 #include "assign/hungarian.h"
 #include "assign/label_matching.h"
 #include "assign/record.h"
+#include "support/failing_requests.h"
 #include "support/host_vectors.h"
-#include "support/refused_requests.h"
 
 #include <gtest/gtest.h>
 

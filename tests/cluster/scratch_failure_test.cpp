@@ -14,8 +14,8 @@
 #include "cluster/neighbours.h"
 #include "quorvex.h"
 #include "scratch.h"
+#include "support/failing_requests.h"
 #include "support/host_vectors.h"
-#include "support/refused_requests.h"
 
 namespace {
 

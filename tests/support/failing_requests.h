@@ -1,9 +1,11 @@
 // Scratch requests that fail on demand: a test program that includes this
 // header (in one source file) replaces the non-throwing array new, through
 // which the library takes its scratch, so that the k-th request of a call
-// fails.
+// fails. A program that also routes another allocator here (the assignment
+// record's calloc) wraps it around grant_request().
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -11,6 +13,14 @@ namespace quorvex::test {
 // Requests still granted before one fails; negative grants all.
 inline long g_grants_left = -1;
 inline long g_requests = 0;
+
+// Counts one request; false when it is to fail.
+inline bool grant_request() noexcept {
+    ++g_requests;
+    if (g_grants_left == 0) return false;
+    if (g_grants_left > 0) --g_grants_left;
+    return true;
+}
 
 // Runs call() with `grants` requests granted (negative: all); returns the
 // number of requests it made.
@@ -25,10 +35,15 @@ long with_grants(long grants, const Call &call) {
 }  // namespace quorvex::test
 
 void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
-    ++quorvex::test::g_requests;
-    if (quorvex::test::g_grants_left == 0) return nullptr;
-    if (quorvex::test::g_grants_left > 0) --quorvex::test::g_grants_left;
+    if (!quorvex::test::grant_request()) return nullptr;
     return std::malloc(size ? size : 1);
+}
+// The throwing form (the standard library's buffers) is never refused; it
+// takes malloc too, so that every array goes back through the one delete[]
+// (AddressSanitizer reports a mismatch otherwise).
+void *operator new[](std::size_t size) {
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
 }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
