@@ -19,8 +19,8 @@ Every node, point and label number taken and handed back is 0-based:
 padded with -1. ``quorvex.raw`` keeps the library's own numbering (1-based,
 0 for "none").
 
-``lib()`` (also ``quorvex.raw``) is the typed low-level handle on all 15
-exports, for callers who want the C ABI itself. The library is found
+``lib()`` (also ``quorvex.raw``) is the typed low-level handle on every
+export, for callers who want the C ABI itself. The library is found
 through the environment variable QUORVEX_LIBRARY (the file), then the copy
 installed inside this package, then the build tree next to the package
 (build/libquorvex.so), then the system's library path; it is loaded on

@@ -1,4 +1,5 @@
-"""The C prototypes of the exports and the HungarianProblem record."""
+"""The C prototypes of the exports, the HungarianProblem record and the
+status codes of the sparse-graph entry points."""
 
 import ctypes
 
@@ -80,6 +81,45 @@ def storage_failure(export, size):
     """
     return MemoryError(f"{export} could not obtain its working storage ({size}); "
                        f"its outputs were not written")
+
+
+# The codes that the sparse-graph entry points write to *status, as the
+# header names them.
+STATUS_OK = 0
+STATUS_NAMES = {
+    1: "QUORVEX_STATUS_NEGATIVE_N",
+    2: "QUORVEX_STATUS_FIRST_OFFSET",
+    3: "QUORVEX_STATUS_DECREASING_OFFSETS",
+    4: "QUORVEX_STATUS_COLUMN_OUT_OF_RANGE",
+    5: "QUORVEX_STATUS_COLUMNS_UNSORTED",
+    6: "QUORVEX_STATUS_SOURCE_OUT_OF_RANGE",
+    7: "QUORVEX_STATUS_OUT_OF_MEMORY",
+}
+STATUS_OUT_OF_MEMORY = 7
+# Written before a call; the library always overwrites it.
+STATUS_UNWRITTEN = -1
+
+
+def status_error(export, code, size):
+    """The error for a sparse-graph call that wrote ``code``, or None for success.
+
+    The wrappers hand the library canonical compressed rows and a checked
+    source, so every code but the storage one means a fault on this side of
+    the boundary (or a matrix whose index arrays were altered behind SciPy's
+    back); it is reported as such rather than as the caller's input.
+    """
+    if code == STATUS_OK:
+        return None
+    if code == STATUS_OUT_OF_MEMORY:
+        return storage_failure(export, size)
+    if code == STATUS_UNWRITTEN:
+        return RuntimeError(f"{export} returned without writing its status; the loaded "
+                            f"library does not behave as its header states")
+    name = STATUS_NAMES.get(code, "an unknown code")
+    return RuntimeError(
+        f"{export} refused the compressed rows it was given with status {code} ({name}), "
+        f"although they were checked and made canonical first: a fault in quorvex, or a "
+        f"scipy.sparse matrix whose indptr or indices were changed after it was built")
 
 
 def doubles(array):

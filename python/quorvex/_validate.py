@@ -71,39 +71,24 @@ def is_sparse(value):
     return sparse is not None and sparse.issparse(value)
 
 
-def densified(name, value, graph):
-    """A scipy.sparse matrix as a dense array.
-
-    For a graph (``graph`` true) explicit zeros are refused: the library
-    reads a stored 0.0 as "no edge", whereas scipy.sparse.csgraph takes every
-    stored entry, zeros included, for an edge, so densifying would drop those
-    edges without a word. Other matrices (distances, weights) mean 0 by an
-    absent entry as much as by a stored zero.
-    """
+def densified(name, value):
+    """A scipy.sparse matrix (distances, weights) as a dense array: an absent
+    entry means 0 as much as a stored zero does."""
     if value.ndim != 2:
         raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {value.ndim} dimension(s)")
     if value.shape[0] != value.shape[1]:
         raise ValueError(f"{name} must be square, got shape {value.shape}")
     count_limit(name, value.shape[0])
-    stored = value.tocsr(copy=True)
-    stored.sum_duplicates()
-    zeros = int(np.count_nonzero(stored.data == 0)) if graph else 0
-    if zeros:
-        raise ValueError(
-            f"{name} holds {zeros} explicit zero(s): scipy.sparse.csgraph counts them as "
-            f"edges, but densified they are no edges for this library; remove them with "
-            f"eliminate_zeros() or store a positive weight"
-        )
-    return stored.toarray()
+    return value.toarray()
 
 
-def square_matrix(name, value, graph=False):
+def square_matrix(name, value):
     """(float64 C-contiguous n x n array, n) from a square real matrix.
 
-    A scipy.sparse matrix is densified; ``graph`` refuses its explicit zeros.
+    A scipy.sparse matrix is densified.
     """
     if is_sparse(value):
-        value = densified(name, value, graph)
+        value = densified(name, value)
     array = _as_array(name, value)
     if array.ndim != 2:
         raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {array.ndim} dimension(s)")

@@ -4,7 +4,8 @@ import re
 from pathlib import Path
 
 # 2.0.0: every number taken and handed back is 0-based (see the README).
-__version__ = "2.0.0"
+# 2.1.0: the graph functions read scipy.sparse input without densifying it.
+__version__ = "2.1.0"
 
 _HEADER = Path(__file__).resolve().parents[2] / "include" / "quorvex.h"
 

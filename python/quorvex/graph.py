@@ -1,9 +1,10 @@
-"""Component labelling and shortest paths on a dense adjacency matrix."""
+"""Component labelling and shortest paths on a dense or scipy.sparse matrix."""
 
 import warnings
 
 import numpy as np
 
+from . import _csr, _sparse_graph
 from . import _validate as check
 from ._abi import doubles, int32_scalar, int32s, storage_failure
 from ._loader import lib
@@ -15,9 +16,23 @@ NO_PREDECESSOR = -9999
 _SWEEP = 1
 _PROPAGATION = 0
 
-_SPARSE_NOTE = """A scipy.sparse matrix is accepted and densified first: the call then holds
-    an n x n float64 copy (8 n**2 bytes). Its explicit zeros are refused,
-    since csgraph counts them as edges and the dense matrix cannot."""
+_SPARSE_NOTE = """A scipy.sparse matrix or array of any format is not densified: it is
+    brought to canonical CSR with int32 indices (duplicates summed, as
+    SciPy's canonical form sums them; csgraph instead takes the smallest of
+    duplicates in a non-canonical CSR) and read by the library's
+    compressed-row export, {export}. A canonical float64 CSR matrix with int32
+    indices, such as ``neighbour_graph`` returns, goes in without a copy;
+    any other is copied once (12 bytes per stored entry, 4 per node).
+    Explicit zeros are refused, since csgraph counts them as edges and the
+    library reads a stored 0.0 as none. Up to 2**31 - 1 nodes and 2**31 - 1
+    stored entries."""
+
+
+def _graph(name, value):
+    """(Rows, None) for a scipy.sparse matrix, (None, (dense, n)) otherwise."""
+    if check.is_sparse(value):
+        return _csr.canonical_rows(name, value), None
+    return None, check.square_matrix(name, value)
 
 
 def _labels(matrix, n, method):
@@ -31,25 +46,48 @@ def _labels(matrix, n, method):
     return labels
 
 
+def _dense_weak_labels(matrix, n):
+    """1 + the smallest node of each weak component, by the sweep method."""
+    edges = matrix != 0.0
+    # csgraph reads a dense NaN or infinity as "no edge" (a stored one of a
+    # sparse matrix stays an edge); the library would take it for one.
+    finite = np.isfinite(matrix)
+    if not finite.all():
+        edges &= finite
+        matrix = edges.astype(np.float64)
+    del finite
+    if not np.array_equal(edges, edges.T):
+        # The sweep method follows an edge only from rows already in the
+        # component into later columns; on the symmetrised pattern that is
+        # every edge, in either direction.
+        matrix = (edges | edges.T).astype(np.float64)
+    del edges
+    return _labels(matrix, n, _SWEEP)
+
+
 def components(adjacency, *, directed=True, connection="weak"):
     """Weakly connected components of an n x n adjacency matrix.
 
     As in csgraph, an entry of a dense matrix is an edge when it is finite
     and not equal to 0.0 (NaN, infinities and -0.0 are no edges), and every
     entry stored in a sparse matrix is one (NaN and infinities included;
-    explicit zeros are refused, see below); the direction of an edge plays no part, so ``directed`` changes
-    nothing and is taken for code written against
-    ``scipy.sparse.csgraph.connected_components``. Only weak components are
-    offered: ``connection="strong"`` raises ValueError.
+    explicit zeros are refused, see below); the direction of an edge plays
+    no part, so ``directed`` changes nothing and is taken for code written
+    against ``scipy.sparse.csgraph.connected_components``. Only weak
+    components are offered: ``connection="strong"`` raises ValueError.
 
     Returns ``(n_components, labels)`` exactly as csgraph does for weak
     components: int32 labels 0 .. n_components - 1, numbered in the order of
     each component's smallest node.
 
-    The pattern check holds an n x n bool array; an asymmetric pattern is
-    symmetrised into another n x n float64 matrix (8 n**2 bytes) first.
+    Dense input goes to getConnex's sweep method: passes of O(n**2) over
+    the matrix, an n x n bool pattern, and, when the pattern is not
+    symmetric, another n x n float64 matrix (8 n**2 bytes), the symmetrised
+    one; n*n must be below 2**31.
 
-    {sparse}
+    {sparse} Time and memory are O(n + m) for m stored
+    entries: the library's 8 bytes per node, and 12 per node for the
+    labels and their numbering.
 
     >>> import numpy as np, quorvex
     >>> a = np.zeros((5, 5))
@@ -63,33 +101,20 @@ def components(adjacency, *, directed=True, connection="weak"):
         raise ValueError('connection="strong" is not offered: only weak components are')
     if connection != "weak":
         raise ValueError(f'connection must be "weak", got {connection!r}')
-    dense = not check.is_sparse(adjacency)
-    matrix, n = check.square_matrix("adjacency", adjacency, graph=True)
-    edges = matrix != 0.0
-    if dense:
-        # csgraph reads a dense NaN or infinity as "no edge" (a stored one of
-        # a sparse matrix stays an edge); the library would take it for one.
-        finite = np.isfinite(matrix)
-        if not finite.all():
-            edges &= finite
-            matrix = edges.astype(np.float64)
-        del finite
-    if not np.array_equal(edges, edges.T):
-        # The sweep method follows an edge only from rows already in the
-        # component into later columns; on the symmetrised pattern that is
-        # every edge, in either direction.
-        matrix = (edges | edges.T).astype(np.float64)
-    del edges
-    named_by = _labels(matrix, n, _SWEEP)
-    # On a symmetric pattern each component is named 1 + its smallest node,
-    # so numbering the naming nodes in order numbers the components by their
-    # smallest node.
+    rows, dense = _graph("adjacency", adjacency)
+    if rows is not None:
+        n, named_by = rows.n, _sparse_graph.weak_components(rows)
+    else:
+        n, named_by = dense[1], _dense_weak_labels(*dense)
+    # Each component is named 1 + its smallest node, so numbering the naming
+    # nodes in order numbers the components by their smallest node.
     names = named_by == np.arange(1, n + 1, dtype=np.int32)
     number = np.cumsum(names, dtype=np.int32) - 1
     return int(number[-1]) + 1 if n else 0, number[named_by - 1]
 
 
-components.__doc__ = components.__doc__.format(sparse=_SPARSE_NOTE)
+components.__doc__ = components.__doc__.format(
+    sparse=_SPARSE_NOTE.format(export="weakComponentsSparse"))
 
 
 def propagation_labels(adjacency):
@@ -109,7 +134,11 @@ def propagation_labels(adjacency):
 
     Returns int32 node positions (0-based), one per node, not renumbered.
 
-    {sparse}
+    Dense input goes to getConnex's propagation method: passes of O(n**2)
+    over the matrix, O(n) memory; n*n must be below 2**31.
+
+    {sparse} The library reaches the same labels in O(n + m) time for m
+    stored entries, with 40 bytes per node of its own.
 
     >>> import quorvex
     >>> quorvex.propagation_labels([[0, 0], [1, 0]])
@@ -117,11 +146,14 @@ def propagation_labels(adjacency):
     >>> quorvex.propagation_labels([[0, 1], [0, 0]])
     array([0, 0], dtype=int32)
     """
-    matrix, n = check.square_matrix("adjacency", adjacency, graph=True)
-    return _labels(matrix, n, _PROPAGATION) - 1
+    rows, dense = _graph("adjacency", adjacency)
+    if rows is not None:
+        return _sparse_graph.propagation(rows) - 1
+    return _labels(*dense, _PROPAGATION) - 1
 
 
-propagation_labels.__doc__ = propagation_labels.__doc__.format(sparse=_SPARSE_NOTE)
+propagation_labels.__doc__ = propagation_labels.__doc__.format(
+    sparse=_SPARSE_NOTE.format(export="getConnexSparse"))
 
 
 def _sources(indices, n):
@@ -144,14 +176,28 @@ def _sources(indices, n):
     return values, single
 
 
-def _warn_non_edges(matrix):
+def _warn_non_edges(values):
     # One pass: NaN and negative entries fail ">= 0", zeros of either sign pass.
-    ignored = matrix.size - int(np.count_nonzero(matrix >= 0.0))
+    ignored = values.size - int(np.count_nonzero(values >= 0.0))
     if ignored:
         warnings.warn(
             f"weights holds {ignored} negative or NaN entries; they are no edges here "
             f"(only entries > 0 are) and were ignored",
             RuntimeWarning, stacklevel=3)
+
+
+def _dense_paths(matrix, n, sources, n_jobs):
+    # NaN, which the library never writes, tells an unwritten row.
+    paths = np.full((len(sources), 3 * n), np.nan)
+
+    def one(row):
+        lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(sources[row] + 1),
+                       doubles(paths[row]))
+        if np.isnan(paths[row, n]):
+            raise storage_failure("dijkstra", f"O(n) at n = {n}")
+
+    run_each(one, len(sources), n_jobs)
+    return paths
 
 
 def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
@@ -166,7 +212,7 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     ``scipy.sparse.csgraph.dijkstra`` takes it. Several sources run in
     parallel, one library call per source on up to ``n_jobs`` threads
     (None: one per CPU; negative: all CPUs but -n_jobs - 1, as in joblib),
-    all reading the one float64 copy of ``weights``.
+    all reading the one copy of ``weights`` that the library reads.
 
     Returns ``(distances, predecessors, hops)``: float64 distances, int32
     predecessors (0-based; -9999 for the source and for unreached nodes, as in
@@ -176,7 +222,13 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     the arrays have n entries, with a sequence one row of n per source.
     Among equal-length paths the one found first is kept.
 
-    {sparse}
+    Dense input goes to dijkstra: O(n**2) per source, and n*n must be below
+    2**31. Every source holds 24 n bytes of the library's output and 16 n of
+    the returned arrays.
+
+    {sparse} Each source takes O((n + m) log n) time for m stored entries
+    and 20 bytes per node of the library's own; the results are those of
+    the dense path on the same matrix, bit for bit.
 
     >>> import numpy as np, quorvex
     >>> w = np.array([[0, 1, 4, 0], [0, 0, 2, 0], [0, 0, 0, 0], [1, 0, 0, 0]])
@@ -187,21 +239,16 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     array([[ 0.,  1.,  3., inf],
            [ 1.,  2.,  4.,  0.]])
     """
-    matrix, n = check.square_matrix("weights", weights, graph=True)
+    rows, dense = _graph("weights", weights)
+    n = rows.n if rows is not None else dense[1]
     sources, single = _sources(indices, n)
     fill = None if unreached is None else check.real("unreached", unreached)
-    _warn_non_edges(matrix)
-
-    # NaN, which the library never writes, tells an unwritten row.
-    paths = np.full((len(sources), 3 * n), np.nan)
-
-    def one(row):
-        lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(sources[row] + 1),
-                       doubles(paths[row]))
-        if np.isnan(paths[row, n]):
-            raise storage_failure("dijkstra", f"O(n) at n = {n}")
-
-    run_each(one, len(sources), n_jobs)
+    if rows is not None:
+        _warn_non_edges(rows.values)
+        paths = _sparse_graph.paths(rows, sources, n_jobs)
+    else:
+        _warn_non_edges(dense[0])
+        paths = _dense_paths(*dense, sources, n_jobs)
     distances = paths[:, :n].copy()
     predecessors = paths[:, n:2 * n].astype(np.int32) - 1
     hops = paths[:, 2 * n:].astype(np.int32)
@@ -216,4 +263,5 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     return distances, predecessors, hops
 
 
-shortest_paths.__doc__ = shortest_paths.__doc__.format(sparse=_SPARSE_NOTE)
+shortest_paths.__doc__ = shortest_paths.__doc__.format(
+    sparse=_SPARSE_NOTE.format(export="dijkstraSparse"))

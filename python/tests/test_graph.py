@@ -188,7 +188,7 @@ def test_duplicates_that_cancel_count_as_an_explicit_zero():
     (np.zeros((2, 2)), {"connection": "Weak"}, 'connection must be "weak"'),
     (np.zeros((2, 2)), {"directed": "yes"}, "directed must be True or False"),
     (np.broadcast_to(np.zeros(1), (46341, 46341)), {}, r"n\*n must be below 2\*\*31"),
-    (sparse.csr_array((46341, 46341)), {}, r"n\*n must be below 2\*\*31"),
+    (sparse.coo_array((2**31, 2**31)), {}, r"at most 2\*\*31 - 1 nodes"),
 ])
 def test_components_reject_bad_inputs(adjacency, kwargs, message):
     with pytest.raises(ValueError, match=message):

@@ -1,0 +1,81 @@
+"""scipy.sparse graphs as the compressed rows that the library reads.
+
+The library takes canonical rows (columns strictly increasing within a row,
+so no duplicates) with int32 offsets and columns and float64 values. A CSR
+matrix that is already in that form is handed over without a copy, as
+``neighbour_graph``'s output is; anything else is converted once, with
+duplicates summed, as SciPy's canonical form sums them.
+"""
+
+from dataclasses import dataclass
+
+import numpy as np
+
+from . import _validate as check
+
+_REAL_KINDS = "biuf"
+
+
+@dataclass(frozen=True)
+class Rows:
+    """A square graph of ``n`` nodes in canonical compressed rows."""
+
+    row_start: np.ndarray   # int32, n + 1 offsets
+    columns: np.ndarray     # int32, one per stored entry
+    values: np.ndarray      # float64, one per stored entry
+    n: int
+
+    @property
+    def stored(self):
+        return self.values.size
+
+
+def _index_array(array):
+    """int32 C-contiguous; the callers' bounds make every value fit."""
+    return np.ascontiguousarray(array, dtype=np.int32)
+
+
+def _check_shape(name, value):
+    if value.ndim != 2:
+        raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {value.ndim} dimension(s)")
+    if value.shape[0] != value.shape[1]:
+        raise ValueError(f"{name} must be square, got shape {value.shape}")
+    n = value.shape[0]
+    if n > check.INT32_MAX:
+        raise ValueError(f"{name} must have at most 2**31 - 1 nodes, got n = {n}")
+    if value.nnz > check.INT32_MAX:
+        raise ValueError(f"{name} must store at most 2**31 - 1 entries, got {value.nnz}")
+    if value.dtype.kind not in _REAL_KINDS:
+        raise ValueError(
+            f"{name} must hold real numbers (bool, integer or float), got dtype {value.dtype}")
+    return n
+
+
+def refuse_explicit_zeros(name, values):
+    """A stored 0.0 is an edge for scipy.sparse.csgraph and none for this library."""
+    zeros = int(np.count_nonzero(values == 0))
+    if zeros:
+        raise ValueError(
+            f"{name} holds {zeros} explicit zero(s): scipy.sparse.csgraph counts them as "
+            f"edges, but this library reads a stored 0.0 as no edge; remove them with "
+            f"eliminate_zeros() or store a positive weight"
+        )
+
+
+def canonical_rows(name, value):
+    """Rows of a square scipy.sparse matrix or array of any format.
+
+    The sizes are checked before anything is copied. Explicit zeros, also
+    those that summed duplicates leave, are refused.
+    """
+    n = _check_shape(name, value)
+    rows = value.tocsr()
+    if not rows.has_canonical_format:
+        # tocsr() may return the caller's own matrix, or arrays it shares,
+        # and sum_duplicates() works in place.
+        rows = rows.copy()
+        rows.sum_duplicates()
+    stored = int(rows.indptr[-1])
+    values = np.ascontiguousarray(rows.data[:stored], dtype=np.float64)
+    refuse_explicit_zeros(name, values)
+    return Rows(_index_array(rows.indptr), _index_array(rows.indices[:stored]), values, n)
