@@ -3,16 +3,24 @@
 One function per host entry point; each checks and converts its arguments
 and raises ValueError naming the argument before the library is called:
 
-=========================  ================  ==========================
+=========================  ================  ===================================
 function                   alias             export
-=========================  ================  ==========================
-components                 get_connex        getConnex (sweep method)
-propagation_labels                           getConnex (propagation)
-shortest_paths             dijkstra          dijkstra
+=========================  ================  ===================================
+components                 get_connex        getConnex (sweep), weakComponentsSparse
+propagation_labels                           getConnex, getConnexSparse (propagation)
+shortest_paths                               dijkstra, dijkstraSparse
 optimal_matching           get_opt_assign    getOptAssign
 adaptive_neighbours        estim_k_rml       estimK_RML
 cluster_size_histogram     rand_hclust       rand_hclust_seeded
-=========================  ================  ==========================
+=========================  ================  ===================================
+
+The graph functions take dense arrays (the dense exports) and scipy.sparse
+matrices (the compressed-row exports, without densifying).
+
+Drop-ins with SciPy's signatures, built on the same exports:
+``quorvex.csgraph.connected_components``, ``quorvex.csgraph.dijkstra`` and
+``quorvex.optimize.linear_sum_assignment`` (hungarian_init/solve/free).
+Each lists its differences from SciPy's function in its docstring.
 
 Every node, point and label number taken and handed back is 0-based:
 "no predecessor" is -9999 as in scipy.sparse.csgraph, neighbour rows are
@@ -37,9 +45,9 @@ from .cluster import cluster_size_histogram
 from .graph import NO_PREDECESSOR, components, propagation_labels, shortest_paths
 from ._version import __version__, library_version as _library_version
 from .neighbours import adaptive_neighbours, neighbour_graph
+from . import csgraph, optimize
 
 get_connex = components
-dijkstra = shortest_paths
 get_opt_assign = optimal_matching
 estim_k_rml = adaptive_neighbours
 rand_hclust = cluster_size_histogram
@@ -51,7 +59,7 @@ __all__ = [
     "__version__", "library_version", "NO_PREDECESSOR",
     "components", "propagation_labels", "shortest_paths", "optimal_matching", "matched_agreement",
     "adaptive_neighbours", "neighbour_graph", "cluster_size_histogram",
-    "get_connex", "dijkstra", "get_opt_assign", "estim_k_rml", "rand_hclust",
+    "get_connex", "get_opt_assign", "estim_k_rml", "rand_hclust", "csgraph", "optimize",
 ]
 
 

@@ -53,6 +53,7 @@ def _check_shape(name, value):
 
 def refuse_explicit_zeros(name, values):
     """A stored 0.0 is an edge for scipy.sparse.csgraph and none for this library."""
+    # NaN counts as non-zero, -0.0 as zero, as the library reads them.
     zeros = int(np.count_nonzero(values == 0))
     if zeros:
         raise ValueError(
@@ -62,11 +63,11 @@ def refuse_explicit_zeros(name, values):
         )
 
 
-def canonical_rows(name, value):
+def canonical_rows(name, value, *, keep_zeros=False):
     """Rows of a square scipy.sparse matrix or array of any format.
 
     The sizes are checked before anything is copied. Explicit zeros, also
-    those that summed duplicates leave, are refused.
+    those that summed duplicates leave, are refused unless ``keep_zeros``.
     """
     n = _check_shape(name, value)
     rows = value.tocsr()
@@ -77,5 +78,30 @@ def canonical_rows(name, value):
         rows.sum_duplicates()
     stored = int(rows.indptr[-1])
     values = np.ascontiguousarray(rows.data[:stored], dtype=np.float64)
-    refuse_explicit_zeros(name, values)
+    if not keep_zeros:
+        refuse_explicit_zeros(name, values)
     return Rows(_index_array(rows.indptr), _index_array(rows.indices[:stored]), values, n)
+
+
+def sizes(name, value):
+    """n of a square scipy.sparse matrix, its sizes and kind checked."""
+    return _check_shape(name, value)
+
+
+def from_entries(rows, columns, values, n):
+    """Canonical rows of entries in any order; a cell given more than once
+    keeps the smallest of its values that is not NaN (NaN when all are)."""
+    rows = np.asarray(rows, dtype=np.int64)
+    key = rows * n + np.asarray(columns, dtype=np.int64)
+    order = np.argsort(key, kind="stable")
+    key, values = key[order], np.asarray(values, dtype=np.float64)[order]
+    if key.size:
+        first = np.flatnonzero(np.concatenate(([True], key[1:] != key[:-1])))
+        values = np.fmin.reduceat(values, first)
+        key = key[first]
+    if key.size > check.INT32_MAX:
+        raise ValueError(f"the graph must have at most 2**31 - 1 entries, got {key.size}")
+    counts = np.bincount(key // n, minlength=n) if n else np.zeros(0, dtype=np.int64)
+    row_start = np.zeros(n + 1, dtype=np.int32)
+    np.cumsum(counts, out=row_start[1:])
+    return Rows(row_start, _index_array(key % n if n else key), np.ascontiguousarray(values), n)

@@ -5,7 +5,9 @@ from pathlib import Path
 
 # 2.0.0: every number taken and handed back is 0-based (see the README).
 # 2.1.0: the graph functions read scipy.sparse input without densifying it.
-__version__ = "2.1.0"
+# 3.0.0: quorvex.csgraph and quorvex.optimize; the alias quorvex.dijkstra is
+# gone (quorvex.csgraph.dijkstra has csgraph's signature).
+__version__ = "3.0.0"
 
 _HEADER = Path(__file__).resolve().parents[2] / "include" / "quorvex.h"
 

@@ -68,17 +68,18 @@ def _dense_weak_labels(matrix, n):
 def components(adjacency, *, directed=True, connection="weak"):
     """Weakly connected components of an n x n adjacency matrix.
 
-    As in csgraph, an entry of a dense matrix is an edge when it is finite
-    and not equal to 0.0 (NaN, infinities and -0.0 are no edges), and every
-    entry stored in a sparse matrix is one (NaN and infinities included;
-    explicit zeros are refused, see below); the direction of an edge plays
-    no part, so ``directed`` changes nothing and is taken for code written
-    against ``scipy.sparse.csgraph.connected_components``. Only weak
+    An entry of a dense matrix is an edge when it is finite and not equal
+    to 0.0 (NaN, infinities and -0.0 are no edges, as in csgraph, which
+    also drops entries within 1e-8 of 0 that this function keeps; use
+    ``quorvex.csgraph.connected_components`` for csgraph's reading), and
+    every entry stored in a sparse matrix is one (NaN and infinities
+    included; explicit zeros are refused, see below); the direction of an
+    edge plays no part, so ``directed`` changes nothing. Only weak
     components are offered: ``connection="strong"`` raises ValueError.
 
-    Returns ``(n_components, labels)`` exactly as csgraph does for weak
-    components: int32 labels 0 .. n_components - 1, numbered in the order of
-    each component's smallest node.
+    Returns ``(n_components, labels)``: int32 labels 0 .. n_components - 1,
+    numbered in the order of each component's smallest node, which is
+    csgraph's numbering of weak components on the same edges.
 
     Dense input goes to getConnex's sweep method: passes of O(n**2) over
     the matrix, an n x n bool pattern, and, when the pattern is not
@@ -103,14 +104,23 @@ def components(adjacency, *, directed=True, connection="weak"):
         raise ValueError(f'connection must be "weak", got {connection!r}')
     rows, dense = _graph("adjacency", adjacency)
     if rows is not None:
-        n, named_by = rows.n, _sparse_graph.weak_components(rows)
+        named_by = _sparse_graph.weak_components(rows)
     else:
-        n, named_by = dense[1], _dense_weak_labels(*dense)
-    # Each component is named 1 + its smallest node, so numbering the naming
-    # nodes in order numbers the components by their smallest node.
+        named_by = _dense_weak_labels(*dense)
+    return numbered_components(named_by)
+
+
+def numbered_components(named_by):
+    """(count, labels 0 .. count - 1) from labels 1 + the smallest node of
+    each component; ``named_by`` is used up."""
+    n = named_by.size
+    # Numbering the naming nodes in order numbers the components by their
+    # smallest node.
     names = named_by == np.arange(1, n + 1, dtype=np.int32)
-    number = np.cumsum(names, dtype=np.int32) - 1
-    return int(number[-1]) + 1 if n else 0, number[named_by - 1]
+    number = np.cumsum(names, dtype=np.int32)
+    number -= 1
+    named_by -= 1
+    return int(number[-1]) + 1 if n else 0, number[named_by]
 
 
 components.__doc__ = components.__doc__.format(
@@ -157,27 +167,26 @@ propagation_labels.__doc__ = propagation_labels.__doc__.format(
 
 
 def _sources(indices, n):
-    """(tuple of 0-based sources, True when a single one was given)."""
+    """(list of 0-based sources, the shape of ``indices``: () for one node)."""
     if np.ndim(indices) == 0:
-        single = True
-        values = [check.integer("indices", indices)]
+        values, shape = [check.integer("indices", indices)], ()
     else:
-        single = False
         array = np.asarray(indices)
-        if array.ndim != 1:
-            raise ValueError(f"indices must be one node or a 1-D sequence of nodes, "
-                             f"got {array.ndim} dimensions")
         if array.size and array.dtype.kind not in "iu":
             raise ValueError(f"indices must hold integer node positions, got dtype {array.dtype}")
-        values = [int(v) for v in array]
+        values, shape = [int(v) for v in array.reshape(-1)], array.shape
     for source in values:
         if not 0 <= source < n:
             raise ValueError(f"indices must hold node positions in 0..{n - 1}, got {source}")
-    return values, single
+    return values, shape
 
 
 def _warn_non_edges(values):
-    # One pass: NaN and negative entries fail ">= 0", zeros of either sign pass.
+    # The minimum is NaN when any entry is; only then, or with a negative
+    # entry, are they counted: NaN and negative entries fail ">= 0", zeros
+    # of either sign pass.
+    if values.size == 0 or values.min() >= 0.0:
+        return
     ignored = values.size - int(np.count_nonzero(values >= 0.0))
     if ignored:
         warnings.warn(
@@ -208,8 +217,8 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     "no edge" and pass silently; negative and NaN entries are no edges either
     and give one RuntimeWarning per call with their number.
 
-    ``indices`` is one 0-based source node, or a sequence of them, as
-    ``scipy.sparse.csgraph.dijkstra`` takes it. Several sources run in
+    ``indices`` is one 0-based source node, or an array of them of any
+    shape, as ``scipy.sparse.csgraph.dijkstra`` takes it. Several sources run in
     parallel, one library call per source on up to ``n_jobs`` threads
     (None: one per CPU; negative: all CPUs but -n_jobs - 1, as in joblib),
     all reading the one copy of ``weights`` that the library reads.
@@ -218,8 +227,9 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     predecessors (0-based; -9999 for the source and for unreached nodes, as in
     csgraph) and int32 edge counts along each path (0 for the source and for
     unreached nodes). Unreached nodes get the distance ``unreached``; None
-    keeps the library's own marker, n * (largest entry) + 1. With one source
-    the arrays have n entries, with a sequence one row of n per source.
+    keeps the library's own marker, n * (largest entry) + 1. Each array has
+    the shape ``indices.shape + (n,)``: n entries for one source, one row of
+    n per source for a sequence.
     Among equal-length paths the one found first is kept.
 
     Dense input goes to dijkstra: O(n**2) per source, and n*n must be below
@@ -241,7 +251,7 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     """
     rows, dense = _graph("weights", weights)
     n = rows.n if rows is not None else dense[1]
-    sources, single = _sources(indices, n)
+    sources, shape = _sources(indices, n)
     fill = None if unreached is None else check.real("unreached", unreached)
     if rows is not None:
         _warn_non_edges(rows.values)
@@ -258,9 +268,8 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
         lost[np.arange(len(sources)), sources] = False
         distances[lost] = fill
     predecessors[none] = NO_PREDECESSOR
-    if single:
-        return distances[0], predecessors[0], hops[0]
-    return distances, predecessors, hops
+    shape += (n,)
+    return distances.reshape(shape), predecessors.reshape(shape), hops.reshape(shape)
 
 
 shortest_paths.__doc__ = shortest_paths.__doc__.format(

@@ -5,7 +5,7 @@ import doctest
 import pytest
 
 from conftest import lacking
-from quorvex import _loader, assign, cluster, graph, neighbours
+from quorvex import _loader, assign, cluster, csgraph, graph, neighbours, optimize
 
 
 @pytest.mark.parametrize("module, exports", [
@@ -14,6 +14,8 @@ from quorvex import _loader, assign, cluster, graph, neighbours
     (assign, ["getOptAssign"]),
     (neighbours, ["estimK_RML"]),
     (cluster, ["rand_hclust"]),
+    (csgraph, ["weakComponentsSparse", "dijkstraSparse"]),
+    (optimize, ["hungarian_init", "hungarian_solve", "hungarian_free"]),
 ], ids=lambda v: getattr(v, "__name__", ""))
 def test_docstring_examples(module, exports):
     reason = lacking(*exports)

@@ -351,6 +351,19 @@ def test_sources_as_arrays_and_an_empty_sequence():
 
 
 @needs_dijkstra
+@pytest.mark.parametrize("indices", [[[1, 0]], [[0], [1]], np.zeros((2, 0, 3), dtype=int),
+                                     np.array([[1, 1], [0, 1]]), np.int32(1)])
+def test_indices_of_any_shape_give_their_shape_plus_n(indices):
+    w = np.array([[0, 3], [0, 0]], dtype=float)
+    expected_shape = np.shape(indices) + (2,)
+    d, pred, hops = quiet_paths(w, indices)
+    assert d.shape == pred.shape == hops.shape == expected_shape
+    flat = np.reshape(indices, -1)
+    for got, source in zip(d.reshape(-1, 2), flat):
+        assert got.tolist() == quiet_paths(w, int(source))[0].tolist()
+
+
+@needs_dijkstra
 def test_shortest_paths_accept_integer_and_fortran_input():
     w = np.array([[0, 3, 0], [0, 0, 4], [1, 0, 0]])
     expected = [a.tolist() for a in quiet_paths(w.astype(float), 1)]
@@ -366,7 +379,6 @@ def test_shortest_paths_accept_integer_and_fortran_input():
     (np.zeros((3, 3)), 1.0, {}, "indices must be an integer"),
     (np.zeros((3, 3)), True, {}, "indices must be an integer"),
     (np.zeros((3, 3)), [0.0, 1.0], {}, "indices must hold integer node positions"),
-    (np.zeros((3, 3)), [[0]], {}, "indices must be one node or a 1-D sequence"),
     (np.zeros((0, 0)), 0, {}, r"indices must hold node positions in 0\.\.-1"),
     (np.zeros((3, 3)), 0, {"n_jobs": 0}, "n_jobs must be a positive count"),
     (np.zeros((3, 3)), 0, {"n_jobs": 1.5}, "n_jobs must be an integer"),

@@ -15,10 +15,16 @@ BUNDLED = Path(quorvex.__file__).resolve().parent / "libquorvex.so"
 
 
 def test_versions():
-    assert quorvex.__version__ == "2.1.0"
+    assert quorvex.__version__ == "3.0.0"
     header = (TREE / "include" / "quorvex.h").read_text()
     assert quorvex.library_version == _version.header_version(header)
     assert all(part.isdigit() for part in quorvex.library_version.split("."))
+
+
+def test_the_dijkstra_alias_made_way_for_the_drop_in():
+    assert not hasattr(quorvex, "dijkstra")
+    assert quorvex.csgraph.dijkstra.__module__ == "quorvex.csgraph"
+    assert quorvex.optimize.linear_sum_assignment.__module__ == "quorvex.optimize"
 
 
 def test_header_version_needs_all_three_macros():

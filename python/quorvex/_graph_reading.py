@@ -1,0 +1,67 @@
+"""A graph read as scipy.sparse.csgraph reads it, as canonical rows.
+
+Dense arrays: an entry is an edge unless it lies within 1e-8 of 0, is NaN
+or is infinite. Masked arrays: every unmasked entry is one. scipy.sparse:
+every stored entry is one, explicit zeros included.
+"""
+
+import numpy as np
+
+from . import _csr
+from . import _validate as check
+
+# csgraph's null tolerance for dense input.
+NULL_TOLERANCE = 1e-8
+
+
+def _dense_array(name, graph):
+    try:
+        array = np.asarray(graph)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"{name} must be a numeric array ({error})") from None
+    if array.dtype.kind not in "biuf":
+        raise ValueError(f"{name} must hold real numbers, got dtype {array.dtype}")
+    if array.ndim != 2 or array.shape[0] != array.shape[1]:
+        raise ValueError(f"{name} should be a square array, got shape {array.shape}")
+    return array
+
+
+def _rows_of_cells(mask, values):
+    """Rows of the cells where ``mask`` holds, in row-major order already."""
+    n = mask.shape[0]
+    rows, columns = np.nonzero(mask)
+    if rows.size > check.INT32_MAX:
+        raise ValueError(f"the graph must have at most 2**31 - 1 edges, got {rows.size}")
+    row_start = np.zeros(n + 1, dtype=np.int32)
+    np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
+    return _csr.Rows(row_start, columns.astype(np.int32),
+                     np.ascontiguousarray(values[rows, columns], dtype=np.float64), n)
+
+
+def _smallest_of_duplicates(name, graph):
+    n = _csr.sizes(name, graph)
+    entries = graph.tocoo()
+    return _csr.from_entries(entries.row, entries.col, entries.data, n)
+
+
+def edges(name, graph, smallest_duplicate=False):
+    """(canonical rows of the edges, True when the input was dense).
+
+    Duplicates of a sparse input are summed, as converting it to CSR does;
+    with ``smallest_duplicate`` a non-canonical CSR or CSC input keeps the
+    smallest of them instead, which is what csgraph's traversals see.
+    """
+    if check.is_sparse(graph):
+        if (smallest_duplicate and graph.format in ("csr", "csc")
+                and not graph.has_canonical_format):
+            return _smallest_of_duplicates(name, graph), False
+        return _csr.canonical_rows(name, graph, keep_zeros=True), False
+    if np.ma.isMaskedArray(graph):
+        array = _dense_array(name, graph.data)
+        return _rows_of_cells(~np.ma.getmaskarray(graph), array), False
+    array = _dense_array(name, graph)
+    if array.dtype.kind == "f":
+        edge = np.isfinite(array) & (np.abs(array) > NULL_TOLERANCE)
+    else:
+        edge = array != 0
+    return _rows_of_cells(edge, array), True

@@ -1,0 +1,219 @@
+"""scipy.sparse.csgraph's connected_components and dijkstra on the library.
+
+Same signatures, argument handling, output shapes and dtypes. The input is
+read as csgraph reads it and converted to what the library's exports take;
+where no conversion gives csgraph's answer, ValueError says why instead of
+answering differently. Each function's docstring lists its differences.
+SciPy is needed only for scipy.sparse input.
+"""
+
+import numpy as np
+
+from . import _csr, _graph_reading as reading, _sparse_graph
+from . import _validate as check
+from .graph import NO_PREDECESSOR, _dense_paths, numbered_components
+
+# Below this share of stored cells a dense input goes to the compressed-row
+# export; above it the dense export, which reads each row in one sweep.
+_DENSE_SHARE = 0.125
+
+
+def _connection(connection):
+    if not isinstance(connection, str) or connection.lower() not in ("weak", "strong"):
+        raise ValueError(f"connection must be 'weak' or 'strong', got {connection!r}")
+    return connection.lower()
+
+
+def connected_components(csgraph, directed=True, connection="weak", return_labels=True):
+    """The connected components of a graph, as scipy.sparse.csgraph's function.
+
+    ``csgraph`` is a dense array (an entry is an edge unless it is within
+    1e-8 of 0, NaN or infinite, as csgraph reads it), a masked array (every
+    unmasked entry is an edge) or a scipy.sparse matrix of any format (every
+    stored entry is an edge, explicit zeros, NaN and infinities included).
+    Returns ``n_components`` (int) and, with ``return_labels``, the int32
+    labels 0 .. n_components - 1 in the order of each component's smallest
+    node, which is csgraph's numbering.
+
+    Weak components (``connection="weak"``, or ``directed=False`` with
+    either connection) come from the library's weakComponentsSparse on the
+    edges as compressed rows: O(n + m) time for m edges, plus the O(n**2)
+    scan of a dense input.
+
+    Differences from ``scipy.sparse.csgraph.connected_components``:
+
+    - ``connection="strong"`` with ``directed=True`` raises ValueError: the
+      library has no strong components;
+    - nested lists and other array-likes are accepted as dense input (SciPy
+      needs an array);
+    - explicit zeros of a sparse input are edges, as in SciPy, but are
+      handed to the library as 1.0;
+    - at most 2**31 - 1 nodes and 2**31 - 1 edges.
+
+    >>> import numpy as np
+    >>> from quorvex.csgraph import connected_components
+    >>> connected_components(np.array([[0, 1, 0], [0, 0, 0], [0, 0, 0]]))
+    (2, array([0, 0, 1], dtype=int32))
+    """
+    connection = _connection(connection)
+    if connection == "strong" and directed:
+        raise ValueError("connection='strong' with directed=True is not offered: the library "
+                         "labels weak components only (directed=False, or connection='weak', "
+                         "gives those)")
+    edges, _ = reading.edges("csgraph", csgraph)
+    if edges.values.size and not np.all(edges.values != 0):
+        # A stored zero is an edge here; the library reads 0.0 as none.
+        edges = _csr.Rows(edges.row_start, edges.columns,
+                          np.where(edges.values == 0, 1.0, edges.values), edges.n)
+    count, labels = numbered_components(_sparse_graph.weak_components(edges))
+    return (count, labels) if return_labels else count
+
+
+def _path_edges(csgraph, directed, unweighted):
+    """The edges dijkstra follows, as canonical rows the library reads alike."""
+    edges, dense = reading.edges("csgraph", csgraph, smallest_duplicate=True)
+    values = edges.values
+    if unweighted:
+        values = np.ones(values.size)
+    else:
+        _refuse_unfollowable(values)
+    if not directed:
+        # Both directions of every edge; a pair stored both ways keeps the
+        # smaller length, as csgraph does (NaN only when both are).
+        rows = np.repeat(np.arange(edges.n, dtype=np.int64), np.diff(edges.row_start))
+        return _csr.from_entries(np.concatenate([rows, edges.columns]),
+                                 np.concatenate([edges.columns, rows]),
+                                 np.concatenate([values, values]), edges.n), dense
+    return _csr.Rows(edges.row_start, edges.columns, values, edges.n), dense
+
+
+def _refuse_unfollowable(values):
+    if values.size == 0:
+        return
+    low = np.nanmin(values) if not np.all(np.isnan(values)) else 0.0
+    if low < 0:
+        raise ValueError("the graph has negative edge lengths: csgraph's dijkstra follows them "
+                         "(and warns), the library's never does, so the distances would "
+                         "differ; use csgraph's johnson or bellman_ford, or unweighted=True")
+    if low == 0:
+        raise ValueError("the graph stores edges of length 0: csgraph's dijkstra follows them, "
+                         "the library reads a 0.0 as no edge; remove them with "
+                         "eliminate_zeros(), store a positive length, or use unweighted=True")
+    if np.isposinf(values).any():
+        raise ValueError("the graph stores edges of infinite length: csgraph's dijkstra gives "
+                         "predecessors through them to nodes it reports unreached, which the "
+                         "library cannot; remove them first")
+
+
+def _sources(indices, n):
+    """(flat 0-based sources, shape of the indices or None for all nodes)."""
+    if indices is None:
+        return np.arange(n, dtype=np.int64), None
+    array = np.asarray(indices)
+    if array.dtype.kind == "f":
+        if not np.all(np.isfinite(array)) or not np.all(array == np.trunc(array)):
+            raise ValueError("indices must hold whole node numbers, found a fractional or "
+                             "non-finite value")
+    elif array.dtype.kind not in "iu":
+        raise ValueError(f"indices must hold integer node numbers, got dtype {array.dtype}")
+    flat = array.reshape(-1).astype(np.int64)
+    if flat.size and (flat.min() < -n or flat.max() >= n):
+        raise ValueError(f"indices out of range 0...{n - 1} (negative ones count from the "
+                         f"end, as in csgraph)")
+    return flat % max(n, 1), array.shape
+
+
+def _paths(edges, dense_input, sources, n_jobs):
+    n = edges.n
+    if dense_input and n * n < 2**31 and edges.values.size > _DENSE_SHARE * n * n:
+        matrix = np.zeros((n, n))
+        rows = np.repeat(np.arange(n), np.diff(edges.row_start))
+        matrix[rows, edges.columns] = edges.values
+        return _dense_paths(matrix, n, sources, n_jobs)
+    return _sparse_graph.paths(edges, sources, n_jobs)
+
+
+def _closest_source(distances, predecessors, sources):
+    """min_only: each node's nearest source; the first of equally near ones."""
+    n = distances.shape[1]
+    if sources.size == 0:
+        unreached = np.full(n, NO_PREDECESSOR, dtype=np.int32)
+        return np.full(n, np.inf), unreached, unreached.copy()
+    nearest = np.argmin(distances, axis=0)
+    nodes = np.arange(n)
+    best = distances[nearest, nodes]
+    origin = sources[nearest].astype(np.int32)
+    origin[np.isinf(best)] = NO_PREDECESSOR
+    return best, predecessors[nearest, nodes], origin
+
+
+def dijkstra(csgraph, directed=True, indices=None, return_predecessors=False,
+             unweighted=False, limit=np.inf, min_only=False, *, n_jobs=None):
+    """Shortest paths by Dijkstra's method, as scipy.sparse.csgraph's function.
+
+    ``csgraph`` is read as csgraph reads it: a dense array's entries within
+    1e-8 of 0, NaN and infinities are no edges; a masked array's unmasked
+    entries and a sparse matrix's stored entries are edges (duplicates of a
+    COO input summed, those of a non-canonical CSR or CSC input the smallest
+    taken, as csgraph does). ``directed=False`` follows every edge both ways,
+    the smaller of the two stored lengths where both are; ``unweighted``
+    gives every edge length 1. ``indices``: None (every node), one node, or
+    an array of any shape (negative numbers count from the end). Returns
+    ``dist_matrix`` of shape ``indices.shape + (n,)`` ((n, n) for None),
+    float64, with ``inf`` for nodes not reached or farther than ``limit``;
+    with ``return_predecessors`` also the int32 predecessors, -9999 for none.
+    ``min_only``: the distance from the nearest of the sources, shape (n,),
+    with predecessors and the int32 source of each node (-9999: none).
+
+    Every source is one run of the library's dijkstraSparse on the edges in
+    compressed rows, O((n + m) log n) for m edges (the dense dijkstra on an
+    input that stores more than an eighth of its cells), on up to
+    ``n_jobs`` threads (None: one per CPU; negative: all CPUs but
+    -n_jobs - 1). ``min_only`` keeps every source's row before the minimum.
+
+    Differences from ``scipy.sparse.csgraph.dijkstra``:
+
+    - negative lengths raise ValueError (csgraph follows them and warns);
+      so do stored zeros (csgraph follows zero-length edges, the library
+      reads 0.0 as no edge) and stored infinite lengths (csgraph gives
+      predecessors to nodes it reports unreached), unless ``unweighted``;
+    - among equal-length paths the library keeps the first found, csgraph
+      may keep another: predecessors, and with ``min_only`` the sources, can
+      differ on ties, and nothing in the input can tell; distances do not;
+    - ``min_only`` is a run per source and an elementwise minimum (ties go
+      to the first source in ``indices``), not one run from all sources;
+      ``min_only`` with ``indices=None`` gives zeros (SciPy 1.10 fails);
+    - fractional ``indices`` raise ValueError (csgraph truncates them);
+    - ``n_jobs`` is an extra keyword; lists are taken as dense input;
+    - at most 2**31 - 1 nodes and 2**31 - 1 edges.
+
+    >>> import numpy as np
+    >>> from quorvex.csgraph import dijkstra
+    >>> g = np.array([[0, 1, 4], [0, 0, 2], [0, 0, 0]])
+    >>> dijkstra(g, indices=0, return_predecessors=True)
+    (array([0., 1., 3.]), array([-9999,     0,     1], dtype=int32))
+    >>> dijkstra(g, directed=False, indices=[[2]])
+    array([[[3., 2., 0.]]])
+    """
+    limit = check.real("limit", limit, allow_nan=False)
+    if limit < 0:
+        raise ValueError("limit must be >= 0")
+    edges, dense_input = _path_edges(csgraph, bool(directed), bool(unweighted))
+    n = edges.n
+    sources, shape = _sources(indices, n)
+    paths = _paths(edges, dense_input, sources, n_jobs)
+    distances = paths[:, :n].copy()
+    predecessors = paths[:, n:2 * n].astype(np.int32)
+    predecessors -= 1
+    none = predecessors < 0
+    none[np.arange(sources.size), sources] = False
+    distances[none | (distances > limit)] = np.inf
+    predecessors[np.isinf(distances) | (predecessors < 0)] = NO_PREDECESSOR
+    if min_only:
+        distances, predecessors, origin = _closest_source(distances, predecessors, sources)
+        return (distances, predecessors, origin) if return_predecessors else distances
+    out_shape = (n, n) if shape is None else shape + (n,)
+    distances = distances.reshape(out_shape)
+    if return_predecessors:
+        return distances, predecessors.reshape(out_shape)
+    return distances

@@ -1,0 +1,273 @@
+"""quorvex.csgraph against scipy.sparse.csgraph where their rules coincide,
+and its ValueErrors where they do not."""
+
+import warnings
+
+import numpy as np
+import pytest
+from scipy import sparse
+from scipy.sparse import csgraph as scipy_csgraph
+
+from conftest import requires
+from quorvex import csgraph
+
+pytestmark = requires("weakComponentsSparse", "dijkstraSparse", "dijkstra")
+
+
+def scipy_quietly(function, *args, **kwargs):
+    # csgraph warns about negative weights even when unweighted=True
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", UserWarning)
+        return function(*args, **kwargs)
+
+
+# ---- inputs ---------------------------------------------------------------------
+
+def directed_weights(rng, n, density, low=1, high=20):
+    """Whole-number lengths: every sum is exact, whatever the order."""
+    return rng.integers(low, high, size=(n, n)) * (rng.random((n, n)) < density).astype(float)
+
+
+def tie_free_weights(rng, n, edges, directed):
+    """Distinct powers of two: two different sets of edges never have the same
+    total, so every shortest path is the only one of its length."""
+    a = np.zeros((n, n))
+    cells = rng.choice(n * n, size=min(edges, n * n), replace=False)
+    powers = 2.0 ** rng.permutation(cells.size)
+    for cell, power in zip(cells, powers):
+        r, c = divmod(int(cell), n)
+        if r != c and a[c, r] == 0:
+            a[r, c] = power
+    return a if directed else a + a.T
+
+
+def as_form(a, form):
+    if form == "dense":
+        return a
+    if form == "masked":
+        return np.ma.masked_equal(a, 0.0)
+    return getattr(sparse, f"{form}_array")(a)
+
+
+FORMS = ["dense", "masked", "csr", "csc", "coo", "lil"]
+
+
+# ---- connected_components ------------------------------------------------------------
+
+def odd_entries(rng, n, density):
+    """Entries csgraph reads in its own ways: tiny, NaN, infinite, negative."""
+    a = rng.random((n, n)) * (rng.random((n, n)) < density)
+    for value, share in [(1e-9, 0.02), (-5e-9, 0.02), (2e-8, 0.02), (np.nan, 0.01),
+                         (np.inf, 0.01), (-3.0, 0.02)]:
+        a[rng.random((n, n)) < share] = value
+    return a
+
+
+@pytest.mark.parametrize("form", FORMS)
+@pytest.mark.parametrize("directed, connection", [(True, "weak"), (False, "weak"),
+                                                  (False, "strong"), (True, "WEAK")])
+def test_connected_components_match_scipy(rng, form, directed, connection):
+    for _ in range(6):
+        n = int(rng.integers(1, 40))
+        given = as_form(odd_entries(rng, n, float(rng.uniform(0.0, 0.08))), form)
+        expected = scipy_csgraph.connected_components(given, directed, connection)
+        got = csgraph.connected_components(given, directed, connection)
+        assert isinstance(got[0], int) and got[1].dtype == np.int32
+        assert (got[0], got[1].tolist()) == (expected[0], expected[1].tolist()), f"n = {n}"
+
+
+def test_connected_components_count_alone_and_stored_zeros():
+    m = sparse.csr_array(np.array([[0, 1.0, 0], [0, 0, 0], [0, 0, 0]]))
+    m.data[0] = 0.0                       # a stored zero is an edge for csgraph
+    assert csgraph.connected_components(m, return_labels=False) == 2
+    assert scipy_csgraph.connected_components(m, return_labels=False) == 2
+    cancelling = sparse.coo_array(([1.0, -1.0], ([0, 0], [2, 2])), shape=(3, 3))
+    assert (csgraph.connected_components(cancelling)[1].tolist()
+            == scipy_csgraph.connected_components(cancelling)[1].tolist())
+
+
+@pytest.mark.parametrize("n", [0, 1])
+def test_connected_components_of_tiny_graphs(n):
+    for given in (np.zeros((n, n)), sparse.csr_array((n, n))):
+        count, labels = csgraph.connected_components(given)
+        assert count == n and labels.dtype == np.int32 and labels.tolist() == [0] * n
+
+
+# ---- dijkstra ---------------------------------------------------------------------
+
+def assert_same_paths(got, expected, predecessors=True):
+    if not isinstance(expected, tuple):
+        got, expected = (got,), (expected,)
+    assert len(got) == len(expected)
+    for mine, theirs in zip(got, expected):
+        assert mine.dtype == theirs.dtype and mine.shape == theirs.shape
+    assert np.array_equal(got[0], expected[0])
+    if predecessors:
+        for mine, theirs in zip(got[1:], expected[1:]):
+            assert np.array_equal(mine, theirs)
+
+
+@pytest.mark.parametrize("form", FORMS)
+@pytest.mark.parametrize("directed", [True, False])
+def test_distances_match_scipy_on_whole_lengths(rng, form, directed):
+    for _ in range(5):
+        n = int(rng.integers(1, 40))
+        given = as_form(directed_weights(rng, n, float(rng.uniform(0.02, 0.2))), form)
+        for kwargs in ({}, {"indices": int(rng.integers(0, n))},
+                       {"indices": [0, n - 1], "limit": 15.0},
+                       {"unweighted": True}, {"indices": 0, "min_only": True}):
+            expected = scipy_csgraph.dijkstra(given, directed, **kwargs)
+            assert_same_paths(csgraph.dijkstra(given, directed, **kwargs), expected)
+
+
+@pytest.mark.parametrize("form", FORMS)
+@pytest.mark.parametrize("directed", [True, False])
+def test_predecessors_match_scipy_without_ties(rng, form, directed):
+    for _ in range(6):
+        n = int(rng.integers(2, 12))
+        given = as_form(tie_free_weights(rng, n, int(rng.integers(1, 40)), directed), form)
+        sources = rng.integers(-n, n, size=(2, 2))
+        for kwargs in ({"indices": None}, {"indices": sources}, {"indices": int(sources[0, 0])},
+                       {"indices": sources, "limit": 2.0**20},
+                       {"indices": [0, n - 1], "min_only": True}):
+            expected = scipy_csgraph.dijkstra(given, directed, return_predecessors=True,
+                                              **kwargs)
+            got = csgraph.dijkstra(given, directed, return_predecessors=True, **kwargs)
+            assert_same_paths(got, expected)
+
+
+def test_unweighted_counts_every_stored_entry_negative_ones_included():
+    a = np.array([[0, -5.0, 0, 0], [0, 0, 3.0, 0], [0, 0, 0, -1.0], [0, 0, 0, 0]])
+    coo = sparse.coo_array(a)
+    # with a stored zero, an edge too
+    m = sparse.csr_array((np.append(coo.data, 0.0), (np.append(coo.row, 3), np.append(coo.col, 0))),
+                         shape=a.shape)
+    assert m.nnz == 4
+    for given in (a, m):
+        expected = scipy_quietly(scipy_csgraph.dijkstra, given, unweighted=True,
+                                 return_predecessors=True)
+        assert_same_paths(csgraph.dijkstra(given, unweighted=True, return_predecessors=True),
+                          expected)
+
+
+@pytest.mark.parametrize("given, expected", [
+    # COO duplicates summed, as converting to CSR does
+    (sparse.coo_array(([5.0, 2.0], ([0, 0], [1, 1])), shape=(2, 2)), [0.0, 7.0]),
+    # a non-canonical CSR or CSC: the smaller of the duplicates
+    (sparse.csr_array((np.array([5.0, 2.0]), np.array([1, 1]), np.array([0, 2, 2])),
+                      shape=(2, 2)), [0.0, 2.0]),
+    (sparse.csc_array((np.array([5.0, 2.0]), np.array([0, 0]), np.array([0, 0, 2])),
+                      shape=(2, 2)), [0.0, 2.0]),
+    # dense: within 1e-8 of 0, NaN and infinity are no edges
+    (np.array([[0, 1e-8], [0, 0]]), [0.0, np.inf]),
+    (np.array([[0, -1e-8], [0, 0]]), [0.0, np.inf]),
+    (np.array([[0, np.nextafter(1e-8, 1)], [0, 0]]), [0.0, np.nextafter(1e-8, 1)]),
+    (np.array([[0, np.nan], [0, 0]]), [0.0, np.inf]),
+    (np.array([[0, np.inf], [0, 0]]), [0.0, np.inf]),
+    # a stored NaN is never followed, by either
+    (sparse.csr_array(np.array([[0, np.nan, 0], [0, 0, 1.0], [0, 0, 0]])), [0, np.inf, np.inf]),
+    (np.ma.masked_equal(np.array([[0, 3.0], [0, 0]]), 0.0), [0.0, 3.0]),
+])
+def test_input_read_as_scipy_reads_it(given, expected):
+    assert csgraph.dijkstra(given, indices=0).tolist() == expected
+    assert scipy_quietly(scipy_csgraph.dijkstra, given, indices=0).tolist() == expected
+
+
+def test_undirected_takes_the_smaller_stored_direction():
+    a = np.array([[0, 5.0, 0], [2.0, 0, 0], [0, 3.0, 0]])
+    for given in (a, sparse.csr_array(a)):
+        assert_same_paths(csgraph.dijkstra(given, directed=False),
+                          scipy_csgraph.dijkstra(given, directed=False))
+    nan_one_way = sparse.csr_array(np.array([[0, np.nan], [3.0, 0]]))
+    assert csgraph.dijkstra(nan_one_way, directed=False).tolist() == [[0, 3], [3, 0]]
+
+
+@pytest.mark.parametrize("indices, shape", [
+    (None, (4, 4)), (2, (4,)), (np.int64(-1), (4,)), ([1], (1, 4)), ([[0, 1], [2, 3]], (2, 2, 4)),
+    (np.zeros((0,), dtype=int), (0, 4)), (np.array([1.0, 2.0]), (2, 4)),
+])
+def test_output_shapes_and_dtypes(indices, shape):
+    g = directed_weights(np.random.default_rng(1), 4, 0.5)
+    dist, pred = csgraph.dijkstra(g, indices=indices, return_predecessors=True)
+    theirs = scipy_csgraph.dijkstra(g, indices=indices, return_predecessors=True)
+    assert dist.shape == pred.shape == theirs[0].shape == shape
+    assert dist.dtype == np.float64 and pred.dtype == np.int32
+    assert np.array_equal(dist, theirs[0])
+
+
+def test_min_only_returns_the_nearest_source():
+    g = np.array([[0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 0], [0, 0, 0, 0]], dtype=float)
+    dist, pred, sources = csgraph.dijkstra(g, indices=[0, 1], min_only=True,
+                                           return_predecessors=True)
+    assert dist.tolist() == [0, 0, 1, np.inf]
+    assert pred.tolist() == [-9999, -9999, 1, -9999] and sources.tolist() == [0, 1, 1, -9999]
+    assert pred.dtype == sources.dtype == np.int32
+    assert csgraph.dijkstra(g, min_only=True).tolist() == [0, 0, 0, 0]
+    assert csgraph.dijkstra(g, indices=[], min_only=True).tolist() == [np.inf] * 4
+
+
+@pytest.mark.parametrize("n", [0, 1])
+def test_dijkstra_on_tiny_graphs(n):
+    for given in (np.zeros((n, n)), sparse.csr_array((n, n))):
+        assert csgraph.dijkstra(given).shape == (n, n)
+        if n:
+            assert csgraph.dijkstra(given, indices=0).tolist() == [0.0]
+
+
+def test_several_sources_on_threads_equal_one_at_a_time(rng):
+    g = sparse.csr_array(directed_weights(rng, 60, 0.08))
+    together = csgraph.dijkstra(g, return_predecessors=True, n_jobs=4)
+    alone = csgraph.dijkstra(g, return_predecessors=True, n_jobs=1)
+    assert all(np.array_equal(a, b) for a, b in zip(together, alone))
+
+
+# ---- where the rules differ: ValueError, as a table ---------------------------------
+
+def _stored(values, rows, cols, n=3):
+    return sparse.csr_array((values, (rows, cols)), shape=(n, n))
+
+
+def _explicit_zero():
+    m = sparse.csr_array(np.array([[0, 1.0], [0, 0]]))
+    m.data[0] = 0.0
+    return m
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: csgraph.dijkstra(np.array([[0, -1.0], [0, 0]])), "negative edge lengths"),
+    (lambda: csgraph.dijkstra(_stored([-2.0], [0], [1])), "negative edge lengths"),
+    (lambda: csgraph.dijkstra(_stored([2.0, -1.0], [0, 1], [1, 0]), directed=False),
+     "negative edge lengths"),
+    (lambda: csgraph.dijkstra(_explicit_zero()), "edges of length 0"),
+    (lambda: csgraph.dijkstra(np.ma.masked_equal(np.array([[0, 0.0], [0, 5.0]]), 5.0)),
+     "edges of length 0"),
+    (lambda: csgraph.dijkstra(sparse.coo_array(([1.0, -1.0], ([0, 0], [1, 1])), shape=(2, 2))),
+     "edges of length 0"),
+    (lambda: csgraph.dijkstra(_stored([np.inf, 1.0], [0, 1], [1, 2])), "infinite length"),
+    (lambda: csgraph.connected_components(np.eye(2), directed=True, connection="strong"),
+     "connection='strong' with directed=True"),
+    (lambda: csgraph.connected_components(np.eye(2), connection="both"),
+     "connection must be 'weak' or 'strong'"),
+    (lambda: csgraph.dijkstra(np.eye(2), limit=-1), "limit must be >= 0"),
+    (lambda: csgraph.dijkstra(np.eye(2), limit=np.nan), "limit must be a real number, not NaN"),
+    (lambda: csgraph.dijkstra(np.eye(3), indices=3), r"indices out of range 0\.\.\.2"),
+    (lambda: csgraph.dijkstra(np.eye(3), indices=[-4]), r"indices out of range"),
+    (lambda: csgraph.dijkstra(np.eye(3), indices=1.5), "whole node numbers"),
+    (lambda: csgraph.dijkstra(np.eye(3), indices=["a"]), "integer node numbers"),
+    (lambda: csgraph.dijkstra(np.zeros((2, 3))), "should be a square array"),
+    (lambda: csgraph.connected_components(np.zeros(3)), "should be a square array"),
+    (lambda: csgraph.connected_components(np.eye(2, dtype=complex)), "real numbers"),
+])
+def test_where_the_rules_differ_a_value_error_says_why(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
+
+
+@pytest.mark.parametrize("given", [
+    np.array([[0, -1.0], [0, 0]]), _explicit_zero(), _stored([np.inf, 1.0], [0, 1], [1, 2]),
+])
+def test_the_refused_inputs_pass_with_unweighted(given):
+    expected = scipy_quietly(scipy_csgraph.dijkstra, given, unweighted=True,
+                             return_predecessors=True)
+    assert_same_paths(csgraph.dijkstra(given, unweighted=True, return_predecessors=True),
+                      expected)
