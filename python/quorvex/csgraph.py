@@ -7,6 +7,8 @@ answering differently. Each function's docstring lists its differences.
 SciPy is needed only for scipy.sparse input.
 """
 
+import sys
+
 import numpy as np
 
 from . import _csr, _graph_reading as reading, _sparse_graph
@@ -77,14 +79,45 @@ def _path_edges(csgraph, directed, unweighted):
         values = np.ones(values.size)
     else:
         _refuse_unfollowable(values)
-    if not directed:
-        # Both directions of every edge; a pair stored both ways keeps the
-        # smaller length, as csgraph does (NaN only when both are).
-        rows = np.repeat(np.arange(edges.n, dtype=np.int64), np.diff(edges.row_start))
-        return _csr.from_entries(np.concatenate([rows, edges.columns]),
-                                 np.concatenate([edges.columns, rows]),
-                                 np.concatenate([values, values]), edges.n), dense
-    return _csr.Rows(edges.row_start, edges.columns, values, edges.n), dense
+    edges = _csr.Rows(edges.row_start, edges.columns, values, edges.n)
+    return (edges if directed else _both_ways(edges)), dense
+
+
+def _both_ways(edges):
+    """Every edge in both directions; a pair stored both ways keeps the
+    smaller length, as csgraph does.
+
+    NaN entries go first: the library never follows one and leaves them out
+    of its largest length, and csgraph takes the other direction of a pair
+    with one NaN. The rest are positive.
+    """
+    n = edges.n
+    row_start, columns, values = edges.row_start, edges.columns, edges.values
+    rows = np.repeat(np.arange(n, dtype=np.int64), np.diff(row_start))
+    kept = ~np.isnan(values)
+    if not kept.all():
+        rows, columns, values = rows[kept], columns[kept], values[kept]
+        row_start = np.zeros(n + 1, dtype=np.int32)
+        np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
+    sparse = sys.modules.get("scipy.sparse")
+    if sparse is None:
+        # Dense and masked input, without SciPy: a sort.
+        return _csr.from_entries(np.concatenate([rows, columns]),
+                                 np.concatenate([columns, rows]),
+                                 np.concatenate([values, values]), n)
+    forward = sparse.csr_array((values, columns, row_start), shape=(n, n))
+    backward = forward.T.tocsr()
+
+    def pattern(m):
+        return sparse.csr_array((np.ones(m.nnz), m.indices, m.indptr), shape=(n, n))
+
+    # Three parts on disjoint cells, so that adding them is exact: the cells
+    # stored one way only, each way, and the smaller length of those stored
+    # both ways (every length is positive, so no part holds a zero).
+    only_forward = forward - forward.multiply(pattern(backward))
+    only_backward = backward - backward.multiply(pattern(forward))
+    both = forward.minimum(backward)
+    return _csr.canonical_rows("csgraph", only_forward + only_backward + both)
 
 
 def _refuse_unfollowable(values):

@@ -13,7 +13,8 @@ _INT32_MIN = -(2**31)
 
 
 def _whole_costs(cost_matrix):
-    """The costs as an int64 2-D array, or ValueError saying why not."""
+    """(the costs as a 2-D array, their min and max), or ValueError saying why
+    not; every entry is a whole number within int32."""
     try:
         array = np.asarray(cost_matrix)
     except (TypeError, ValueError) as error:
@@ -23,8 +24,8 @@ def _whole_costs(cost_matrix):
     if array.dtype.kind not in "biuf":
         raise ValueError(f"cost_matrix must hold whole numbers (bool, integer or float), "
                          f"got dtype {array.dtype}")
-    if array.size == 0 or array.dtype.kind == "b":
-        return array.astype(np.int64)
+    if array.size == 0:
+        return array, 0, 0
     if array.dtype.kind == "f":
         if not np.all(np.isfinite(array)):
             raise ValueError("cost_matrix contains NaN or infinite entries: the solver takes "
@@ -34,38 +35,43 @@ def _whole_costs(cost_matrix):
             raise ValueError("cost_matrix contains fractional entries: the solver takes "
                              "whole-number costs within int32 only; scale and round them "
                              "first if that is what you mean")
-    low, high = array.min(), array.max()
+    low, high = int(array.min()), int(array.max())
     if low < _INT32_MIN or high > check.INT32_MAX:
         raise ValueError(f"cost_matrix entries must lie within int32 "
                          f"(-2**31 .. 2**31 - 1), found {low} .. {high}")
-    return array.astype(np.int64)
+    return array, low, high
 
 
-def _strided(costs, maximize):
+def _strided(costs, low, high, maximize):
     """int32 rows with stride max(rows, cols), as hungarian_init reads them."""
     rows, cols = costs.shape
     if maximize:
         # The solver maximises by minimising max(0, max) - cost, which must
         # fit int32 for every entry.
-        spread = max(0, int(costs.max())) - int(costs.min())
+        spread = max(0, high) - low
         if spread > check.INT32_MAX:
             raise ValueError(f"with maximize=True, max(0, max) - min of cost_matrix must be "
                              f"at most 2**31 - 1, got {spread}: the solver maximises through "
                              f"max(0, max) - cost in int32")
     size = max(rows, cols)
+    if size == cols and costs.dtype == np.int32 and costs.flags.c_contiguous:
+        return costs, size
     strided = np.zeros((rows, size), dtype=np.int32)
+    # every entry is a whole number within int32, so the cast is exact
     strided[:, :cols] = costs
     return strided, size
 
 
 def _chosen_columns(problem, rows):
     """The column chosen in each of the first ``rows`` rows, -1 for none."""
-    chosen = np.full(rows, -1, dtype=np.int64)
-    for i in range(rows):
-        row = np.ctypeslib.as_array(problem.assignment[i], shape=(problem.cols,))
-        hit = np.flatnonzero(row)
-        if hit.size:
-            chosen[i] = hit[0]
+    size = problem.cols
+    pointers = ctypes.cast(problem.assignment, ctypes.POINTER(ctypes.c_void_p * rows)).contents
+    marks = np.empty((rows, size), dtype=np.int32)
+    line, at = size * marks.itemsize, marks.ctypes.data
+    for i, pointer in enumerate(pointers):
+        ctypes.memmove(at + i * line, pointer, line)
+    chosen = np.argmax(marks, axis=1)
+    chosen[marks[np.arange(rows), chosen] != 1] = -1
     return chosen
 
 
@@ -104,13 +110,12 @@ def linear_sum_assignment(cost_matrix, maximize=False):
     >>> col_ind, cost[row_ind, col_ind].sum()
     (array([1, 0, 2]), 5)
     """
-    if not isinstance(maximize, (bool, np.bool_)):
-        raise ValueError(f"maximize must be True or False, got {maximize!r}")
-    costs = _whole_costs(cost_matrix)
+    maximize = bool(maximize)
+    costs, low, high = _whole_costs(cost_matrix)
     rows, cols = costs.shape
     if rows == 0 or cols == 0:
         return np.empty(0, dtype=np.intp), np.empty(0, dtype=np.intp)
-    strided, size = _strided(costs, maximize)
+    strided, size = _strided(costs, low, high, maximize)
     raw = lib()
     problem = HungarianProblem()
     raw.hungarian_init(ctypes.byref(problem), int32s(strided), rows, cols,

@@ -1,6 +1,7 @@
 """quorvex.csgraph against scipy.sparse.csgraph where their rules coincide,
 and its ValueErrors where they do not."""
 
+import sys
 import warnings
 
 import numpy as np
@@ -180,6 +181,17 @@ def test_undirected_takes_the_smaller_stored_direction():
                           scipy_csgraph.dijkstra(given, directed=False))
     nan_one_way = sparse.csr_array(np.array([[0, np.nan], [3.0, 0]]))
     assert csgraph.dijkstra(nan_one_way, directed=False).tolist() == [[0, 3], [3, 0]]
+
+
+def test_undirected_without_scipy_loaded_gives_the_same(rng, monkeypatch):
+    # Without scipy.sparse in the process the directions are merged by a sort.
+    graphs = [tie_free_weights(rng, 9, 30, directed=True) for _ in range(5)]
+    graphs[0][0, 1] = graphs[0][1, 0] = np.nan
+    with_scipy = [csgraph.dijkstra(g, directed=False, return_predecessors=True) for g in graphs]
+    monkeypatch.delitem(sys.modules, "scipy.sparse")
+    for g, expected in zip(graphs, with_scipy):
+        assert_same_paths(csgraph.dijkstra(g, directed=False, return_predecessors=True),
+                          expected)
 
 
 @pytest.mark.parametrize("indices, shape", [
