@@ -218,7 +218,9 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     and give one RuntimeWarning per call with their number.
 
     ``indices`` is one 0-based source node, or an array of them of any
-    shape, as ``scipy.sparse.csgraph.dijkstra`` takes it. Several sources run in
+    shape, as ``scipy.sparse.csgraph.dijkstra`` takes it, except that a
+    negative position is refused (``quorvex.csgraph.dijkstra`` has
+    csgraph's own rules). Several sources run in
     parallel, one library call per source on up to ``n_jobs`` threads
     (None: one per CPU; negative: all CPUs but -n_jobs - 1, as in joblib),
     all reading the one copy of ``weights`` that the library reads.
