@@ -39,8 +39,9 @@ def connected_components(csgraph, directed=True, connection="weak", return_label
 
     Weak components (``connection="weak"``, or ``directed=False`` with
     either connection) come from the library's weakComponentsSparse on the
-    edges as compressed rows: O(n + m) time for m edges, plus the O(n**2)
-    scan of a dense input.
+    edges as compressed rows (a stored zero handed over as 1.0, since the
+    library reads 0.0 as no edge): O(n + m) time for m edges, plus the
+    O(n**2) scan of a dense input.
 
     Differences from ``scipy.sparse.csgraph.connected_components``:
 
@@ -48,8 +49,6 @@ def connected_components(csgraph, directed=True, connection="weak", return_label
       library has no strong components;
     - nested lists and other array-likes are accepted as dense input (SciPy
       needs an array);
-    - explicit zeros of a sparse input are edges, as in SciPy, but are
-      handed to the library as 1.0;
     - at most 2**31 - 1 nodes and 2**31 - 1 edges.
 
     >>> import numpy as np
@@ -121,9 +120,10 @@ def _both_ways(edges):
 
 
 def _refuse_unfollowable(values):
-    if values.size == 0:
+    # NaN lengths pass: neither side ever follows one.
+    if values.size == 0 or np.all(np.isnan(values)):
         return
-    low = np.nanmin(values) if not np.all(np.isnan(values)) else 0.0
+    low = np.nanmin(values)
     if low < 0:
         raise ValueError("the graph has negative edge lengths: csgraph's dijkstra follows them "
                          "(and warns), the library's never does, so the distances would "

@@ -167,6 +167,7 @@ def test_unweighted_counts_every_stored_entry_negative_ones_included():
     (np.array([[0, np.inf], [0, 0]]), [0.0, np.inf]),
     # a stored NaN is never followed, by either
     (sparse.csr_array(np.array([[0, np.nan, 0], [0, 0, 1.0], [0, 0, 0]])), [0, np.inf, np.inf]),
+    (sparse.csr_array(np.array([[0, np.nan], [np.nan, 0]])), [0.0, np.inf]),
     (np.ma.masked_equal(np.array([[0, 3.0], [0, 0]]), 0.0), [0.0, 3.0]),
 ])
 def test_input_read_as_scipy_reads_it(given, expected):
