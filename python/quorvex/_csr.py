@@ -53,7 +53,10 @@ def _check_shape(name, value):
 
 def refuse_explicit_zeros(name, values):
     """A stored 0.0 is an edge for scipy.sparse.csgraph and none for this library."""
-    # NaN counts as non-zero, -0.0 as zero, as the library reads them.
+    # One read when every entry is positive (a NaN makes the minimum NaN);
+    # otherwise NaN counts as non-zero, -0.0 as zero, as the library reads them.
+    if values.size == 0 or values.min() > 0:
+        return
     zeros = int(np.count_nonzero(values == 0))
     if zeros:
         raise ValueError(
