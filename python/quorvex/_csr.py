@@ -95,16 +95,18 @@ def from_entries(rows, columns, values, n):
     """Canonical rows of entries in any order; a cell given more than once
     keeps the smallest of its values that is not NaN (NaN when all are)."""
     rows = np.asarray(rows, dtype=np.int64)
-    key = rows * n + np.asarray(columns, dtype=np.int64)
-    order = np.argsort(key, kind="stable")
-    key, values = key[order], np.asarray(values, dtype=np.float64)[order]
-    if key.size:
-        first = np.flatnonzero(np.concatenate(([True], key[1:] != key[:-1])))
+    columns = np.asarray(columns, dtype=np.int64)
+    # Stable, so that runs already in order (as the two halves of a
+    # symmetrised graph are) merge in linear time.
+    order = np.argsort(rows * n + columns, kind="stable")
+    rows, columns, values = rows[order], columns[order], np.asarray(values, np.float64)[order]
+    if rows.size:
+        first = np.flatnonzero(np.concatenate(
+            ([True], (rows[1:] != rows[:-1]) | (columns[1:] != columns[:-1]))))
         values = np.fmin.reduceat(values, first)
-        key = key[first]
-    if key.size > check.INT32_MAX:
-        raise ValueError(f"the graph must have at most 2**31 - 1 entries, got {key.size}")
-    counts = np.bincount(key // n, minlength=n) if n else np.zeros(0, dtype=np.int64)
+        rows, columns = rows[first], columns[first]
+    if rows.size > check.INT32_MAX:
+        raise ValueError(f"the graph must have at most 2**31 - 1 entries, got {rows.size}")
     row_start = np.zeros(n + 1, dtype=np.int32)
-    np.cumsum(counts, out=row_start[1:])
-    return Rows(row_start, _index_array(key % n if n else key), np.ascontiguousarray(values), n)
+    np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
+    return Rows(row_start, _index_array(columns), np.ascontiguousarray(values), n)

@@ -91,20 +91,25 @@ def _both_ways(edges):
     with one NaN. The rest are positive.
     """
     n = edges.n
-    row_start, columns, values = edges.row_start, edges.columns, edges.values
-    rows = np.repeat(np.arange(n, dtype=np.int64), np.diff(row_start))
+    rows = np.repeat(np.arange(n, dtype=np.int64), np.diff(edges.row_start))
+    columns, values = edges.columns.astype(np.int64), edges.values
     kept = ~np.isnan(values)
     if not kept.all():
         rows, columns, values = rows[kept], columns[kept], values[kept]
-        row_start = np.zeros(n + 1, dtype=np.int32)
-        np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
     sparse = sys.modules.get("scipy.sparse")
-    if sparse is None:
-        # Dense and masked input, without SciPy: a sort.
-        return _csr.from_entries(np.concatenate([rows, columns]),
-                                 np.concatenate([columns, rows]),
-                                 np.concatenate([values, values]), n)
-    forward = sparse.csr_array((values, columns, row_start), shape=(n, n))
+    if sparse is not None:
+        return _merged_with_scipy(sparse, rows, columns, values, n)
+    # Dense and masked input, without SciPy: the entries, then the same in
+    # column order (the transpose's rows), two sorted runs that a stable
+    # sort merges.
+    by_column = np.argsort(columns, kind="stable")
+    return _csr.from_entries(np.concatenate([rows, columns[by_column]]),
+                             np.concatenate([columns, rows[by_column]]),
+                             np.concatenate([values, values[by_column]]), n)
+
+
+def _merged_with_scipy(sparse, rows, columns, values, n):
+    forward = sparse.csr_array((values, (rows, columns)), shape=(n, n))
     backward = forward.T.tocsr()
 
     def pattern(m):
