@@ -12,9 +12,10 @@ is faster). Each row also splits quorvex's time into its phases: the checks
 and the int32 copy in Python, hungarian_init, hungarian_solve, and reading
 the assignment back (with hungarian_free).
 
-The worst case of the table (highest ratio) is then profiled: it runs again
-in a child process under `perf record`, and the functions that hold most of
-the samples are printed (needs perf and a library built with symbols, as
+The worst case of the table (highest ratio), and the slowest call when that
+is another, are then profiled: each runs again in a child process under
+`perf record`, and the share of the samples in each object (the library,
+the kernel, NumPy, ...) and in each function above 1 % are printed (needs perf and a library built with symbols, as
 the RelWithDebInfo build in build/ is).
 """
 
@@ -84,8 +85,8 @@ def table(sizes, rounds, maximize):
             print(f"{k:>5} {top:>8} {theirs:>9.3f} {mine:>10.3f} {mine / theirs:>8.2f}   "
                   f"{split[0]:>10.3f} {split[1]:>7.3f} {split[2]:>7.3f} {split[3]:>7.3f}",
                   flush=True)
-            results.append((mine / theirs, k, top))
-    return max(results)
+            results.append((mine / theirs, mine, k, top))
+    return results
 
 
 def profile(k, top, maximize):
@@ -102,14 +103,17 @@ def profile(k, top, maximize):
         if recorded.returncode != 0:
             print(f"\nperf record failed: {recorded.stderr.strip()}")
             return
-        report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children",
-                                 "--sort", "dso,symbol", "--percent-limit", "1"],
-                                capture_output=True, text=True, check=True).stdout
-    print(f"\nprofile of the worst case, k = {k}, costs < {top} (quorvex calls for 4 s; "
-          f"functions above 1 % of the samples):")
-    for line in report.splitlines():
-        if line.strip() and not line.startswith("#"):
-            print("  " + line.strip())
+        reports = [subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children",
+                                   "--sort", sort, "--percent-limit", "1"],
+                                  capture_output=True, text=True, check=True).stdout
+                   for sort in ("dso", "dso,symbol")]
+    print(f"\nprofile, k = {k}, costs < {top} (quorvex calls for 4 s): the share of the "
+          f"samples in each object, then in each function above 1 %")
+    for report, fields in zip(reports, (2, 4)):
+        for line in report.splitlines():
+            if line.strip() and not line.startswith("#"):
+                print("  " + " ".join(line.split()[:fields]))
+        print()
 
 
 def main():
@@ -118,6 +122,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--maximize", action="store_true")
     parser.add_argument("--no-profile", action="store_true")
+    parser.add_argument("--profile", type=int, nargs=2, metavar=("K", "TOP"),
+                        help="only the profile of this case, no table")
     parser.add_argument("--one", type=int, nargs=2, metavar=("K", "TOP"),
                         help="one quorvex call only (what the profile records)")
     options = parser.parse_args()
@@ -131,10 +137,16 @@ def main():
         while time.perf_counter() - start < 4.0:
             optimize.linear_sum_assignment(costs, maximize=options.maximize)
         return
-    worst = table(options.sizes, options.rounds, options.maximize)
-    print(f"\nworst ratio {worst[0]:.2f} at k = {worst[1]}, costs < {worst[2]}")
+    if options.profile:
+        profile(*options.profile, options.maximize)
+        return
+    results = table(options.sizes, options.rounds, options.maximize)
+    worst, slowest = max(results), max(results, key=lambda r: r[1])
+    print(f"\nworst ratio {worst[0]:.2f} at k = {worst[2]}, costs < {worst[3]}; "
+          f"slowest call {slowest[1]:.2f} s at k = {slowest[2]}, costs < {slowest[3]}")
     if not options.no_profile:
-        profile(worst[1], worst[2], options.maximize)
+        for case in {worst[2:], slowest[2:]}:
+            profile(*case, options.maximize)
 
 
 if __name__ == "__main__":
