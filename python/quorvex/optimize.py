@@ -54,11 +54,12 @@ def _strided(costs, low, high, maximize):
                              f"at most 2**31 - 1, got {spread}: the solver maximises through "
                              f"max(0, max) - cost in int32")
     size = max(rows, cols)
-    if size == cols and costs.dtype == np.int32 and costs.flags.c_contiguous:
-        return costs, size
-    strided = np.zeros((rows, size), dtype=np.int32)
-    # every entry is a whole number within int32, so the cast is exact
-    strided[:, :cols] = costs
+    # Every entry is a whole number within int32, so the casts are exact.
+    if size == cols:
+        return np.ascontiguousarray(costs, dtype=np.int32), size
+    strided = np.empty((rows, size), dtype=np.int32)
+    np.copyto(strided[:, :cols], costs, casting="unsafe")
+    strided[:, cols:] = 0
     return strided, size
 
 
@@ -66,12 +67,18 @@ def _chosen_columns(problem, rows):
     """The column chosen in each of the first ``rows`` rows, -1 for none."""
     size = problem.cols
     pointers = ctypes.cast(problem.assignment, ctypes.POINTER(ctypes.c_void_p * rows)).contents
-    marks = np.empty((rows, size), dtype=np.int32)
+    # A few rows at a time through one small buffer, which stays in cache.
+    chunk = max(1, 2**18 // size)
+    marks = np.empty((chunk, size), dtype=np.int32)
     line, at = size * marks.itemsize, marks.ctypes.data
-    for i, pointer in enumerate(pointers):
-        ctypes.memmove(at + i * line, pointer, line)
-    chosen = np.argmax(marks, axis=1)
-    chosen[marks[np.arange(rows), chosen] != 1] = -1
+    chosen = np.empty(rows, dtype=np.int64)
+    for first in range(0, rows, chunk):
+        count = min(chunk, rows - first)
+        for i in range(count):
+            ctypes.memmove(at + i * line, pointers[first + i], line)
+        best = np.argmax(marks[:count], axis=1)
+        best[marks[np.arange(count), best] != 1] = -1
+        chosen[first:first + count] = best
     return chosen
 
 
