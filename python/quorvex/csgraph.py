@@ -91,14 +91,17 @@ def _both_ways(edges):
     with one NaN. The rest are positive.
     """
     n = edges.n
-    rows = np.repeat(np.arange(n, dtype=np.int64), np.diff(edges.row_start))
-    columns, values = edges.columns.astype(np.int64), edges.values
-    kept = ~np.isnan(values)
+    kept = ~np.isnan(edges.values)
     if not kept.all():
-        rows, columns, values = rows[kept], columns[kept], values[kept]
+        rows = np.repeat(np.arange(n, dtype=np.int64), np.diff(edges.row_start))[kept]
+        row_start = np.zeros(n + 1, dtype=np.int32)
+        np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
+        edges = _csr.Rows(row_start, edges.columns[kept], edges.values[kept], n)
     sparse = sys.modules.get("scipy.sparse")
     if sparse is not None:
-        return _merged_with_scipy(sparse, rows, columns, values, n)
+        return _merged_with_scipy(sparse, edges)
+    rows = np.repeat(np.arange(n, dtype=np.int64), np.diff(edges.row_start))
+    columns, values = edges.columns.astype(np.int64), edges.values
     # Dense and masked input, without SciPy: the entries, then the same in
     # column order (the transpose's rows), two sorted runs that a stable
     # sort merges.
@@ -108,9 +111,14 @@ def _both_ways(edges):
                              np.concatenate([values, values[by_column]]), n)
 
 
-def _merged_with_scipy(sparse, rows, columns, values, n):
-    forward = sparse.csr_array((values, (rows, columns)), shape=(n, n))
+def _merged_with_scipy(sparse, edges):
+    n = edges.n
+    forward = sparse.csr_array((edges.values, edges.columns, edges.row_start), shape=(n, n))
     backward = forward.T.tocsr()
+    if (np.array_equal(forward.indptr, backward.indptr)
+            and np.array_equal(forward.indices, backward.indices)
+            and np.array_equal(forward.data, backward.data)):
+        return edges            # symmetric already, as a neighbour graph is
 
     def pattern(m):
         return sparse.csr_array((np.ones(m.nnz), m.indices, m.indptr), shape=(n, n))
