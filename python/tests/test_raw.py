@@ -1,4 +1,7 @@
-"""The direct routines through the typed raw handle, on small fixed cases."""
+"""The direct routines and the sparse-graph entry points through the typed raw
+handle, on small fixed cases."""
+
+import ctypes
 
 import numpy as np
 import pytest
@@ -85,3 +88,52 @@ def test_partition_returns_the_split(raw):
     c, pc = int32s([0, 1, 2])
     assert raw.partitionner(pk, pc, 0, 2) == 1
     np.testing.assert_array_equal(k, [1, np.nan, 2])
+
+
+def compressed_rows(row_start, columns, values):
+    return int32s(row_start), int32s(columns), doubles(values)
+
+
+@requires("weakComponentsSparse", "getConnexSparse", "dijkstraSparse")
+def test_sparse_exports_write_results_and_status(raw):
+    # 0 -> 1 and 3 -> 2: two weak components, named 1 and 3
+    (_, p_rows), (_, p_cols), (_, p_vals) = compressed_rows([0, 1, 1, 1, 2], [1, 2], [2.0, 5.0])
+    labels, p_labels = int32s([0] * 4)
+    status = ctypes.c_int32(-1)
+    raw.weakComponentsSparse(p_rows, p_cols, p_vals, ctypes.byref(ctypes.c_int32(4)), p_labels,
+                             ctypes.byref(status))
+    assert status.value == 0 and labels.tolist() == [1, 1, 3, 3]
+    raw.getConnexSparse(p_rows, p_cols, p_vals, ctypes.byref(ctypes.c_int32(4)),
+                        ctypes.byref(ctypes.c_int32(0)), p_labels, ctypes.byref(status))
+    # propagation: no row lists node 3, so it keeps its own label
+    assert status.value == 0 and labels.tolist() == [1, 1, 3, 4]
+    paths, p_paths = doubles([0.0] * 12)
+    raw.dijkstraSparse(p_rows, p_cols, p_vals, ctypes.byref(ctypes.c_int32(4)),
+                       ctypes.byref(ctypes.c_int32(1)), p_paths, ctypes.byref(status))
+    # unreached nodes keep n * maxW + 1 = 21; predecessors 1-based
+    assert status.value == 0 and paths.tolist() == [0, 2, 21, 21, 0, 1, 0, 0, 0, 1, 0, 0]
+
+
+@requires("weakComponentsSparse", "dijkstraSparse")
+@pytest.mark.parametrize("row_start, columns, n, source, code", [
+    ([0, 1, 1], [1], -1, 1, 1),          # n < 0
+    ([1, 1, 1], [1], 2, 1, 2),           # first offset not 0
+    ([0, 1, 0], [1], 2, 1, 3),           # decreasing offsets
+    ([0, 1, 1], [2], 2, 1, 4),           # a column outside 0 .. n-1
+    ([0, 2, 2], [1, 1], 2, 1, 5),        # columns not strictly increasing
+    ([0, 1, 1], [1], 2, 3, 6),           # source outside 1 .. n (dijkstraSparse only)
+])
+def test_sparse_exports_refuse_broken_rows_with_their_code(raw, row_start, columns, n, source,
+                                                          code):
+    (_, p_rows), (_, p_cols), (_, p_vals) = compressed_rows(row_start, columns,
+                                                            [1.0] * len(columns))
+    status = ctypes.c_int32(-1)
+    paths, p_paths = doubles([7.0] * 6)
+    raw.dijkstraSparse(p_rows, p_cols, p_vals, ctypes.byref(ctypes.c_int32(n)),
+                       ctypes.byref(ctypes.c_int32(source)), p_paths, ctypes.byref(status))
+    assert status.value == code and paths.tolist() == [7.0] * 6
+    if code != 6:
+        labels, p_labels = int32s([9, 9])
+        raw.weakComponentsSparse(p_rows, p_cols, p_vals, ctypes.byref(ctypes.c_int32(n)),
+                                 p_labels, ctypes.byref(status))
+        assert status.value == code and labels.tolist() == [9, 9]
