@@ -229,8 +229,9 @@ def dijkstra(csgraph, directed=True, indices=None, return_predecessors=False,
     - ``min_only`` is a run per source and an elementwise minimum (ties go
       to the first source in ``indices``), not one run from all sources;
       ``min_only`` with ``indices=None`` gives zeros (SciPy 1.10 fails);
-    - fractional ``indices`` raise ValueError (csgraph truncates them);
-    - ``n_jobs`` is an extra keyword; lists are taken as dense input;
+    - fractional and boolean ``indices`` raise ValueError (csgraph
+      truncates fractions and reads True as node 1);
+    - ``n_jobs`` is an extra keyword;
     - at most 2**31 - 1 nodes and 2**31 - 1 edges.
 
     >>> import numpy as np

@@ -267,6 +267,7 @@ def _explicit_zero():
     (lambda: csgraph.dijkstra(np.eye(3), indices=[-4]), r"indices out of range"),
     (lambda: csgraph.dijkstra(np.eye(3), indices=1.5), "whole node numbers"),
     (lambda: csgraph.dijkstra(np.eye(3), indices=["a"]), "integer node numbers"),
+    (lambda: csgraph.dijkstra(np.eye(3), indices=[True]), "integer node numbers"),
     (lambda: csgraph.dijkstra(np.zeros((2, 3))), "should be a square array"),
     (lambda: csgraph.connected_components(np.zeros(3)), "should be a square array"),
     (lambda: csgraph.connected_components(np.eye(2, dtype=complex)), "real numbers"),
