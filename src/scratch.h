@@ -18,6 +18,13 @@ Scratch<T> try_scratch(std::size_t count) noexcept {
     return Scratch<T>(new (std::nothrow) T[count]());
 }
 
+// An array of `count` elements left uninitialised, or null: for arrays
+// whose every element is written before it is read.
+template <class T>
+Scratch<T> try_scratch_for_overwrite(std::size_t count) noexcept {
+    return Scratch<T>(new (std::nothrow) T[count]);
+}
+
 // Runs a core routine at the C boundary: no exception may cross it. Cores
 // obtain their storage before writing outputs, so a std::bad_alloc (or any
 // other exception from the standard library) ends the call with the outputs

@@ -19,27 +19,38 @@ namespace {
 // every still unlabelled i with (t, i) an edge for some t in the set: the
 // sweeps stop only when a whole sweep labels nothing, so every row of the
 // set has been used. Nodes before a are all labelled when a is the seed, so
-// "unlabelled" alone also keeps the method's "later columns only". A search
-// from the seed reaches the same set and uses each row once.
+// "unlabelled" alone also keeps the method's "later columns only". A
+// breadth-first search from the seed reaches the same set and uses each row
+// once; the queue keeps the rows to come in view, so their storage is asked
+// for ahead of use.
 std::int32_t sweep(const SparseGraph &g, std::int32_t *labels) {
     const std::size_t n = g.n;
-    auto stack = try_scratch<std::int32_t>(n);
-    if (!stack) return QUORVEX_STATUS_OUT_OF_MEMORY;
+    auto queue = try_scratch_for_overwrite<std::int32_t>(n);
+    if (!queue) return QUORVEX_STATUS_OUT_OF_MEMORY;
     std::fill(labels, labels + n, 0);
+    constexpr std::size_t kAhead = 4;
     for (std::size_t seed = 0; seed < n;) {
         const std::int32_t mark = static_cast<std::int32_t>(seed + 1);
         labels[seed] = mark;
-        std::size_t depth = 0;
-        stack[depth++] = static_cast<std::int32_t>(seed);
-        while (depth > 0) {
-            const std::size_t t = static_cast<std::size_t>(stack[--depth]);
-            for (std::size_t e = g.begin(t), end = g.end(t); e < end; ++e) {
+        std::size_t head = 0, tail = 0;
+        queue[tail++] = static_cast<std::int32_t>(seed);
+        while (head < tail) {
+            if (head + kAhead < tail) {
+                const std::size_t ahead = static_cast<std::size_t>(queue[head + kAhead]);
+                __builtin_prefetch(g.columns + g.begin(ahead));
+                __builtin_prefetch(g.values + g.begin(ahead));
+            }
+            const std::size_t t = static_cast<std::size_t>(queue[head++]);
+            const std::size_t begin = g.begin(t), end = g.end(t);
+            for (std::size_t e = begin; e < end; ++e) __builtin_prefetch(labels + g.columns[e]);
+            for (std::size_t e = begin; e < end; ++e) {
                 const std::int32_t i = g.columns[e];
                 if (labels[i] != 0 || !is_edge(g.values[e])) continue;
                 labels[i] = mark;
-                // A node is pushed once, when it is labelled.
-                QUORVEX_BOUND(depth < n);
-                stack[depth++] = i;
+                // A node is queued once, when it is labelled.
+                QUORVEX_BOUND(tail < n);
+                __builtin_prefetch(g.rowStart + i);
+                queue[tail++] = i;
             }
         }
         do ++seed;

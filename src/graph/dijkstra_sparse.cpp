@@ -6,7 +6,9 @@
 // enters the heap once it is below U, so U itself is formed first, from
 // every stored entry, as the dense method forms it. A settled node is never
 // improved again: a candidate w + d with w > 0 rounds to no less than d,
-// which is no less than any distance settled before.
+// which is no less than any distance settled before. So a node's last
+// improvement is its final one: its predecessor is the node that made it,
+// and its edge count that node's count + 1, both written when it is settled.
 #include "graph/node_heap.h"
 #include "graph/shortest_paths.h"
 #include "graph/sparse_graph.h"
@@ -40,20 +42,33 @@ std::int32_t dijkstra_sparse(const SparseGraph &g, std::int32_t source, double *
         pred[i] = 0.0;
         hops[i] = 0.0;
     }
-    dist[source - 1] = 0.0;
-    heap.lower(source - 1, 0.0);
+    const std::int32_t first = source - 1;
+    dist[first] = 0.0;
+    heap.lower(first, 0.0, first);
     while (!heap.empty()) {
-        const std::size_t c = static_cast<std::size_t>(heap.pop());
-        const double dc = dist[c], pc = static_cast<double>(c + 1), hc = hops[c] + 1.0;
-        for (std::size_t e = g.begin(c), end = g.end(c); e < end; ++e) {
+        const NodeHeap::Slot settled = heap.pop();
+        if (!heap.empty()) __builtin_prefetch(g.rowStart + heap.first());
+        const std::size_t c = static_cast<std::size_t>(settled.node);
+        if (settled.node != first) {
+            const std::size_t via = static_cast<std::size_t>(settled.via);
+            pred[c] = static_cast<double>(via + 1);
+            hops[c] = hops[via] + 1.0;
+        }
+        const double dc = dist[c];
+        const std::size_t begin = g.begin(c), end = g.end(c);
+        // The row's targets are scattered over the node arrays: asking for
+        // all of their lines at once lets the misses overlap.
+        for (std::size_t e = begin; e < end; ++e) {
+            __builtin_prefetch(dist + g.columns[e]);
+            heap.prefetch(g.columns[e]);
+        }
+        for (std::size_t e = begin; e < end; ++e) {
             const double w = g.values[e];
             const double candidate = w + dc;
             const std::int32_t i = g.columns[e];
             if (!is_path_edge(w) || !(dist[i] > candidate)) continue;
             dist[i] = candidate;
-            pred[i] = pc;
-            hops[i] = hc;
-            heap.lower(i, candidate);
+            heap.lower(i, candidate, settled.node);
         }
     }
     return QUORVEX_STATUS_OK;

@@ -2,7 +2,10 @@
 // that a node's key can be lowered in place: n slots and n positions, fixed
 // at the start, so no storage is requested once the search has begun.
 // Nodes are ordered by (key, position): among equal distances the lowest
-// position comes first, the dense selection's tie rule.
+// position comes first, the dense selection's tie rule. Each slot also
+// carries the node that last lowered its key, in what would otherwise be
+// padding, so that the search writes a node's predecessor once, when it
+// leaves the heap, rather than at every improvement.
 #pragma once
 
 #include "bounds.h"
@@ -17,8 +20,14 @@ class NodeHeap {
 public:
     static constexpr std::int32_t kOutside = -1;  // position of a node not in the heap
 
+    struct Slot {
+        double key;
+        std::int32_t node;
+        std::int32_t via;
+    };
+
     bool obtain(std::size_t n) {
-        slots_ = try_scratch<Slot>(n);
+        slots_ = try_scratch_for_overwrite<Slot>(n);
         where_ = try_scratch<std::int32_t>(n);
         if (!slots_ || !where_) return false;
         for (std::size_t i = 0; i < n; ++i) where_[i] = kOutside;
@@ -27,26 +36,27 @@ public:
 
     bool empty() const { return count_ == 0; }
 
-    // Adds `node` with `key`, or lowers its key when it is in the heap.
-    void lower(std::int32_t node, double key) {
+    // Adds `node` with `key`, reached via `via`, or lowers its key when it
+    // is in the heap.
+    void lower(std::int32_t node, double key, std::int32_t via) {
         std::size_t at = where_[node] == kOutside ? count_++ : static_cast<std::size_t>(where_[node]);
-        sift_up(at, Slot{key, node});
+        sift_up(at, Slot{key, node, via});
     }
 
-    // Removes and returns the first node.
-    std::int32_t pop() {
-        const std::int32_t top = slots_[0].node;
-        where_[top] = kOutside;
+    void prefetch(std::int32_t node) const { __builtin_prefetch(where_.get() + node); }
+    // The first node, which is most often the next one popped.
+    std::int32_t first() const { return slots_[0].node; }
+
+    // Removes and returns the first slot.
+    Slot pop() {
+        const Slot top = slots_[0];
+        where_[top.node] = kOutside;
         const Slot last = slots_[--count_];
         if (count_ > 0) sift_down(0, last);
         return top;
     }
 
 private:
-    struct Slot {
-        double key;
-        std::int32_t node;
-    };
     static bool before(const Slot &a, const Slot &b) {
         return a.key < b.key || (a.key == b.key && a.node < b.node);
     }
