@@ -148,7 +148,7 @@ def propagation_labels(adjacency):
     over the matrix, O(n) memory; n*n must be below 2**31.
 
     {sparse} The library reaches the same labels in O(n + m) time for m
-    stored entries, with 40 bytes per node of its own.
+    stored entries, with 36 bytes per node of its own.
 
     >>> import quorvex
     >>> quorvex.propagation_labels([[0, 0], [1, 0]])
