@@ -25,7 +25,7 @@
 // PCT percent of the off-diagonal couples (both cells) hold the marker.
 #include "quorvex.h"
 
-#include "cluster/hclust.h"
+#include "cluster/hclust/hclust.h"
 #include "hclust_legacy.h"
 
 #include <benchmark/benchmark.h>

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "cluster/candidate_search.h"
-#include "cluster/neighbours.h"
+#include "cluster/neighbours/candidate_search.h"
+#include "cluster/neighbours/neighbours.h"
 #include "quorvex.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "cluster/neighbours.h"
+#include "cluster/neighbours/neighbours.h"
 #include "cluster/neighbours_oracle.h"
 
 using namespace quorvex::fuzz;

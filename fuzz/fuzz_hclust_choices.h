@@ -7,8 +7,8 @@
 
 #include "fuzz_support.h"
 
-#include "cluster/draw_generator.h"
-#include "cluster/hclust.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/hclust.h"
 #include "cluster/hclust_oracle.h"
 
 #include <cstdint>

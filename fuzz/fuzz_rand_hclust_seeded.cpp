@@ -11,7 +11,7 @@
 
 #include <utility>
 
-#include "cluster/hclust.h"
+#include "cluster/hclust/hclust.h"
 #include "fuzz_hclust_choices.h"
 
 using namespace quorvex::fuzz;

@@ -3,7 +3,7 @@
 // take different paths.
 #pragma once
 
-#include "cluster/hclust.h"
+#include "cluster/hclust/hclust.h"
 #include "cluster/hclust_oracle.h"
 #include "support/seeded.h"
 

@@ -5,8 +5,8 @@
 // from neighbouring seeds agree no more often than independent runs.
 #include "quorvex.h"
 
-#include "cluster/draw_generator.h"
-#include "cluster/hclust.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/hclust.h"
 #include "cluster/hclust_exact.h"
 #include "support/seeded.h"
 

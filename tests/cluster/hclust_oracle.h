@@ -4,8 +4,8 @@
 // directly instead, so runs are compared through a chooser that both follow.
 #pragma once
 
-#include "cluster/draw_generator.h"
-#include "cluster/hclust.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/hclust.h"
 
 #include <cstddef>
 #include <cstdint>

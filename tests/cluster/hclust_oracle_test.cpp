@@ -1,7 +1,7 @@
 // The clustering core against the plain transcription on many random inputs:
 // through the probe, both take the same choice of pair in every pass, and
 // the candidates and their weights are compared pass by pass.
-#include "cluster/hclust.h"
+#include "cluster/hclust/hclust.h"
 #include "cluster/hclust_cases.h"
 #include "cluster/hclust_oracle.h"
 #include "support/seeded.h"

@@ -3,7 +3,7 @@
 // and the outcomes that do not depend on the draws hold for every seed.
 #include "quorvex.h"
 
-#include "cluster/hclust.h"
+#include "cluster/hclust/hclust.h"
 #include "support/host_vectors.h"
 #include "support/seeded.h"
 

@@ -1,9 +1,9 @@
 // The clustering cases whose outcome does not depend on the draws, the draws
 // themselves, and small runs against the plain transcription.
-#include "cluster/draw_generator.h"
-#include "cluster/hclust.h"
-#include "cluster/hclust_buckets.h"
-#include "cluster/huge_pages.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/hclust.h"
+#include "cluster/hclust/score_groups.h"
+#include "cluster/hclust/huge_pages.h"
 #include "cluster/hclust_cases.h"
 #include "cluster/hclust_oracle.h"
 #include "support/seeded.h"

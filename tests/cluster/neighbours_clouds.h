@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cluster/candidate_search.h"
-#include "cluster/neighbours.h"
+#include "cluster/neighbours/candidate_search.h"
+#include "cluster/neighbours/neighbours.h"
 #include "quorvex.h"
 #include "support/host_vectors.h"
 #include "support/seeded.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cluster/candidate_search.h"
-#include "cluster/nearest_candidates.h"
+#include "cluster/neighbours/candidate_search.h"
+#include "cluster/neighbours/nearest_candidates.h"
 #include "cluster/neighbours_clouds.h"
 #include "cluster/neighbours_oracle.h"
 #include "support/seeded.h"

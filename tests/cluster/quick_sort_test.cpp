@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "cluster/quick_sort.h"
+#include "cluster/neighbours/quick_sort.h"
 #include "cluster/quick_sort_oracle.h"
 #include "quorvex.h"
 #include "support/host_vectors.h"

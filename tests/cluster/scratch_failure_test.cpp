@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "cluster/candidate_search.h"
-#include "cluster/neighbours.h"
+#include "cluster/neighbours/candidate_search.h"
+#include "cluster/neighbours/neighbours.h"
 #include "quorvex.h"
 #include "scratch.h"
 #include "support/failing_requests.h"

@@ -3,9 +3,9 @@
 // where each lives.
 #pragma once
 
-#include "cluster/hclust_clusters.h"
-#include "cluster/hclust_pairs.h"
-#include "cluster/huge_pages.h"
+#include "cluster/hclust/clusters.h"
+#include "cluster/hclust/pair_slots.h"
+#include "cluster/hclust/huge_pages.h"
 #include "scratch.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "cluster/candidate_search.h"
+#include "cluster/neighbours/candidate_search.h"
 
 #include <cmath>
 

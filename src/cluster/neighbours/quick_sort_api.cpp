@@ -1,7 +1,7 @@
 // C edges of the index-carrying sort.
 #include "quorvex.h"
 
-#include "cluster/quick_sort.h"
+#include "cluster/neighbours/quick_sort.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
-#include "cluster/hclust_storage.h"
+#include "cluster/hclust/storage.h"
 
-#include "cluster/huge_pages.h"
+#include "cluster/hclust/huge_pages.h"
 
 #include <algorithm>
 #include <bit>

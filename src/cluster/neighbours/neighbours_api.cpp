@@ -1,7 +1,7 @@
 // C edge of the adaptive neighbour selection.
 #include "quorvex.h"
 
-#include "cluster/neighbours.h"
+#include "cluster/neighbours/neighbours.h"
 #include "scratch.h"
 
 extern "C" {

@@ -1,4 +1,4 @@
-#include "cluster/hclust_rescore.h"
+#include "cluster/hclust/rescore.h"
 
 #include <algorithm>
 #include <cstddef>

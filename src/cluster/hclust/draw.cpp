@@ -1,4 +1,4 @@
-#include "cluster/hclust_draw.h"
+#include "cluster/hclust/draw.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The draw of the pair to merge in a pass of the randomised clustering.
 #pragma once
 
-#include "cluster/draw_generator.h"
-#include "cluster/hclust_buckets.h"
-#include "cluster/hclust_index.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/score_groups.h"
+#include "cluster/hclust/pair_index.h"
 
 #include <cstdint>
 #include <vector>

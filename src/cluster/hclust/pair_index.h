@@ -2,11 +2,11 @@
 // each slot's score group, the groups counted per row, and the row bounds.
 #pragma once
 
-#include "cluster/hclust_buckets.h"
-#include "cluster/hclust_pairs.h"
-#include "cluster/hclust_rows.h"
-#include "cluster/hclust_storage.h"
-#include "cluster/huge_pages.h"
+#include "cluster/hclust/score_groups.h"
+#include "cluster/hclust/pair_slots.h"
+#include "cluster/hclust/row_bounds.h"
+#include "cluster/hclust/storage.h"
+#include "cluster/hclust/huge_pages.h"
 #include "scratch.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "cluster/quick_sort.h"
+#include "cluster/neighbours/quick_sort.h"
 
 #include <utility>
 

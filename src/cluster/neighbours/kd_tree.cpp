@@ -1,4 +1,4 @@
-#include "cluster/kd_tree.h"
+#include "cluster/neighbours/kd_tree.h"
 
 #include <algorithm>
 #include <cmath>

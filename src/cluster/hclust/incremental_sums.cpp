@@ -1,7 +1,7 @@
-#include "cluster/hclust_sums.h"
+#include "cluster/hclust/incremental_sums.h"
 
-#include "cluster/draw_generator.h"
-#include "cluster/hclust_buckets.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/score_groups.h"
 
 #include <bit>
 #include <limits>

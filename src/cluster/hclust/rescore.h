@@ -2,8 +2,8 @@
 // clustering, each sum taken in the defined member order.
 #pragma once
 
-#include "cluster/hclust_clusters.h"
-#include "cluster/hclust_storage.h"
+#include "cluster/hclust/clusters.h"
+#include "cluster/hclust/storage.h"
 #include "scratch.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "cluster/candidate_search.h"
+#include "cluster/neighbours/candidate_search.h"
 
 namespace quorvex::cluster {
 

@@ -1,4 +1,4 @@
-#include "cluster/huge_pages.h"
+#include "cluster/hclust/huge_pages.h"
 
 #include <cstdint>
 

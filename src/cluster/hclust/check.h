@@ -2,10 +2,10 @@
 // through the probe.
 #pragma once
 
-#include "cluster/hclust_clusters.h"
-#include "cluster/hclust_index.h"
-#include "cluster/hclust_storage.h"
-#include "cluster/hclust_sums.h"
+#include "cluster/hclust/clusters.h"
+#include "cluster/hclust/pair_index.h"
+#include "cluster/hclust/storage.h"
+#include "cluster/hclust/incremental_sums.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
-#include "cluster/nearest_candidates.h"
+#include "cluster/neighbours/nearest_candidates.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "cluster/quick_sort.h"
+#include "cluster/neighbours/quick_sort.h"
 
 namespace quorvex::cluster {
 

@@ -1,8 +1,8 @@
 // C edge of the randomised clustering.
 #include "quorvex.h"
 
-#include "cluster/draw_generator.h"
-#include "cluster/hclust.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/hclust.h"
 #include "scratch.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "cluster/kd_tree.h"
-#include "cluster/nearest_candidates.h"
+#include "cluster/neighbours/kd_tree.h"
+#include "cluster/neighbours/nearest_candidates.h"
 
 namespace quorvex::cluster {
 

@@ -4,9 +4,9 @@
 // one, made exact where a decision needs it.
 #pragma once
 
-#include "cluster/hclust_clusters.h"
-#include "cluster/hclust_pairs.h"
-#include "cluster/hclust_storage.h"
+#include "cluster/hclust/clusters.h"
+#include "cluster/hclust/pair_slots.h"
+#include "cluster/hclust/storage.h"
 #include "scratch.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "cluster/hclust_check.h"
+#include "cluster/hclust/check.h"
 
 #include <algorithm>
 #include <cmath>

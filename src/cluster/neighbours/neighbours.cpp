@@ -1,10 +1,10 @@
-#include "cluster/neighbours.h"
+#include "cluster/neighbours/neighbours.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "cluster/candidate_search.h"
-#include "cluster/nearest_candidates.h"
+#include "cluster/neighbours/candidate_search.h"
+#include "cluster/neighbours/nearest_candidates.h"
 #include "scratch.h"
 
 namespace quorvex::cluster {
