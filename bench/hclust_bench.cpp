@@ -1,17 +1,19 @@
 // rand_hclust against SciPy's average linkage on the same matrices.
 //
-//   bench_hclust                     Google Benchmark runs; each case also times
-//                                    SciPy's average linkage on its matrix (via
-//                                    /usr/bin/python3) and reports the ratio of
-//                                    the best runs.
+//   bench_hclust                     Google Benchmark runs, every kind; each
+//                                    case also times SciPy's average linkage
+//                                    on its matrix (via /usr/bin/python3) and
+//                                    reports the ratio of the best runs. The
+//                                    seeds are fixed, so that two builds time
+//                                    the same runs: bench/against_commit.sh
+//                                    COMMIT bench_hclust times this core
+//                                    against the core of any commit.
 //   bench_hclust --table REPEATS N...
 //                                    one table over every kind, with and
 //                                    without 10 % missing: over REPEATS
-//                                    rounds, the best call of the core, of
+//                                    rounds, the best call of the core and of
 //                                    SciPy's average linkage on the same
-//                                    matrix (best of three per round) and,
-//                                    for the tied kinds, of the core as it was
-//                                    before score groups and incremental sums.
+//                                    matrix (best of three per round).
 //   bench_hclust --once KIND N PCT [SEED]
 //                                    one call, printing its time and the
 //                                    process's resident memory before and at
@@ -26,7 +28,6 @@
 #include "quorvex.h"
 
 #include "cluster/hclust/hclust.h"
-#include "hclust_legacy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,8 +122,9 @@ void BM_rand_hclust(benchmark::State &state, std::string kind) {
     const std::vector<double> d = make_matrix(kind, n, missing_pct);
     const double peer = scipy_seconds(d, n);
     double fastest = INFINITY;
+    long seed = 1;
     for (auto _ : state) {
-        const double s = run_once(d, n);
+        const double s = run_once(d, n, seed++);
         state.SetIterationTime(s);
         fastest = std::min(fastest, s);
     }
@@ -165,8 +167,8 @@ double best_of(int repeats, const std::function<void()> &call) {
 }
 
 int table(int repeats, const std::vector<std::int32_t> &sizes) {
-    std::printf("| kind | n | missing | core ms | SciPy average ms | core / SciPy | before ms | core / before |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| kind | n | missing | core ms | SciPy average ms | core / SciPy |\n");
+    std::printf("|---|---|---|---|---|---|\n");
     for (const std::int32_t n : sizes)
         for (const char *kind : {"uniform", "points", "equal", "integers"})
             for (const int pct : {0, 10}) {
@@ -177,24 +179,15 @@ int table(int repeats, const std::vector<std::int32_t> &sizes) {
                 std::uint32_t seed = 1;
                 // Round by round, so that a shared machine's changing load
                 // falls on every contender alike.
-                double core = INFINITY, peer = INFINITY, before = INFINITY;
+                double core = INFINITY, peer = INFINITY;
                 for (int round = 0; round < repeats; ++round) {
                     core = std::min(core, best_of(1, [&] {
                                         quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), seed++);
                                     }));
                     peer = std::min(peer, scipy_seconds(d, n));
-                    if (tied)
-                        before = std::min(before, best_of(1, [&] {
-                                              quorvex::cluster::legacy::rand_hclust(d.data(), n, kMissing,
-                                                                                    counts.data(), seed++);
-                                          }));
                 }
-                std::printf("| %s | %d | %d %% | %.1f | %.1f | %.2f |", kind, n, pct, core * 1e3, peer * 1e3, core / peer);
-                if (tied) {
-                    std::printf(" %.1f | %.2f |\n", before * 1e3, core / before);
-                } else {
-                    std::printf(" | |\n");
-                }
+                std::printf("| %s | %d | %d %% | %.1f | %.1f | %.2f |\n", kind, n, pct, core * 1e3, peer * 1e3,
+                            core / peer);
                 std::fflush(stdout);
             }
     return 0;
@@ -211,13 +204,15 @@ int main(int argc, char **argv) {
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--once") == 0)
         return once(argv[2], static_cast<std::int32_t>(std::atoi(argv[3])), std::atoi(argv[4]),
                     argc == 6 ? std::atol(argv[5]) : -1);
-    for (const char *kind : {"points", "uniform"})
+    for (const char *kind : {"points", "uniform", "equal", "integers"}) {
+        const bool tied = std::strcmp(kind, "equal") == 0 || std::strcmp(kind, "integers") == 0;
         benchmark::RegisterBenchmark((std::string("rand_hclust/") + kind).c_str(), BM_rand_hclust, std::string(kind))
-            ->ArgsProduct({{256, 1000, 2000}, {0, 10}})
+            ->ArgsProduct({{256, 1000, 2000}, tied ? std::vector<std::int64_t>{0} : std::vector<std::int64_t>{0, 10}})
             ->ArgNames({"n", "missing_pct"})
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
