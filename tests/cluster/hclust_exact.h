@@ -19,11 +19,11 @@ namespace quorvex::exact {
 inline double pick_probability(std::int64_t, std::int64_t c) { return 1.0 / static_cast<double>(c); }
 
 // The number of y in 0..32767 with score >= (y * best) / 32767.0, the
-// acceptance test as the procedure writes it (product first; with best = +inf,
+// acceptance test that quorvex.h states (product first; with best = +inf,
 // y = 0 gives NaN and is rejected). The threshold does not decrease with y
 // (rounding is monotone) and only y = 0 can give NaN, so the accepted y
 // from 1 on form a prefix, found by bisection.
-inline std::int64_t acceptances(double score, double best) {
+inline std::int64_t acceptance_weight(double score, double best) {
     const auto accepts = [&](std::int64_t y) { return score >= (static_cast<double>(y) * best) / 32767.0; };
     std::int64_t lo = 1, hi = 32768;  // accepts(y) for 1 <= y < lo, not for y >= hi
     if (!accepts(1)) hi = 1;
@@ -41,7 +41,7 @@ struct Pair {
     bool operator==(const Pair &) const = default;
 };
 
-// How the candidates of a pass are weighted; `library` is the procedure's.
+// How the candidates of a pass are weighted; `library` is the draw that quorvex.h states.
 enum class Weighting { library, uniform, squared_score };
 
 struct Distribution {
@@ -76,7 +76,7 @@ private:
         double score;
     };
 
-    // Scores of the active pairs in the procedure's order; returns best.
+    // Scores of the active pairs in double-loop order; returns best.
     double candidates(const State &s, std::vector<Candidate> &out) const {
         const auto N = static_cast<std::size_t>(n_);
         double best = 0.0;
@@ -85,19 +85,19 @@ private:
             for (std::int32_t f = e + 1; f < n_; ++f) {
                 if (s.members[f].empty()) continue;
                 double sum = 0.0;
-                bool abandoned = false;
+                bool marked = false;
                 for (const std::int32_t a : s.members[e]) {
                     for (const std::int32_t b : s.members[f]) {
                         const double t = s.w[static_cast<std::size_t>(a) * N + static_cast<std::size_t>(b)];
-                        if (t == missing_) abandoned = true;
-                        if (abandoned) break;
+                        if (t == missing_) marked = true;
+                        if (marked) break;
                         sum += t;
                     }
-                    if (abandoned) break;
+                    if (marked) break;
                 }
                 const std::int32_t product =
                     static_cast<std::int32_t>(s.members[e].size()) * static_cast<std::int32_t>(s.members[f].size());
-                const double score = abandoned ? 0.0 : 1.0 / (sum / product);
+                const double score = marked ? 0.0 : 1.0 / (sum / product);
                 if (score > best) best = score;
                 if (score > 0) out.push_back({{e, f}, score});
             }
@@ -111,7 +111,7 @@ private:
         case Weighting::squared_score: return score * score;
         case Weighting::library: break;
         }
-        return pick_probability(j, c) * static_cast<double>(acceptances(score, best));
+        return pick_probability(j, c) * static_cast<double>(acceptance_weight(score, best));
     }
 
     static void merge(State &s, std::int32_t n, double missing, Pair p) {

@@ -28,7 +28,7 @@ inline std::int64_t candidate_number(cluster::DrawGenerator &gen, std::int64_t c
 }
 
 // The number of y in 0..32767 with s >= (y * best) / 32767.0.
-inline std::int32_t weight(double s, double best) {
+inline std::int32_t acceptance_weight(double s, double best) {
     std::int32_t w = 0;
     for (int y = 0; y <= 32767; ++y)
         if (s >= (y * best) / 32767.0) ++w;
@@ -60,21 +60,21 @@ inline void rand_hclust(const double *distances, std::int32_t n, double missing,
                 const std::size_t e = list[i], f = list[j];
                 double &s = S[e * N + f];
                 s = 0;
-                bool abandoned = false;
-                for (int p = 0; p < size[e] && !abandoned; ++p) {
+                bool marked = false;
+                for (int p = 0; p < size[e] && !marked; ++p) {
                     for (int q = 0; q < size[f]; ++q) {
                         const std::size_t a = static_cast<std::size_t>(members[e * N + p]);
                         const std::size_t b = static_cast<std::size_t>(members[f * N + q]);
                         const double t = W[a * N + b];
                         if (t == missing) {
                             s = 0;
-                            abandoned = true;
+                            marked = true;
                             break;
                         }
                         s += t;
                     }
                 }
-                if (!abandoned) s = 1.0 / (s / (size[e] * size[f]));
+                if (!marked) s = 1.0 / (s / (size[e] * size[f]));
                 if (s > best) best = s;
             }
         }
@@ -97,7 +97,7 @@ inline void rand_hclust(const double *distances, std::int32_t n, double missing,
             for (std::int64_t k = 0; k < c; ++k) {
                 const int e = pairs[2 * k], h = pairs[2 * k + 1];
                 const double score = S[static_cast<std::size_t>(e) * N + static_cast<std::size_t>(h)];
-                offered.push_back({e, h, with_weights ? weight(score, best) : -1});
+                offered.push_back({e, h, with_weights ? acceptance_weight(score, best) : -1});
             }
             const std::size_t k = choose(offered);
             g = static_cast<std::size_t>(pairs[2 * k]);

@@ -138,16 +138,16 @@ TEST(RandHclustDraw, WeightCountsTheThresholdsAScoreReaches) {
     for (const Case c : {Case{kInf, kInf, 32767}, Case{1.0, kInf, 0}, Case{1.0, 1.0, 32768}, Case{0.5, 1.0, 16384},
                          Case{1.0 / 32767.0, 1.0, 2}, Case{std::nextafter(1.0 / 32767.0, 0.0), 1.0, 1},
                          Case{4.9e-324, 1.0, 1}, Case{big, big, 2}, Case{big / 2, big, 2},
-                         Case{3.0, 7.0, oracle::weight(3.0, 7.0)}}) {
+                         Case{3.0, 7.0, oracle::acceptance_weight(3.0, 7.0)}}) {
         SCOPED_TRACE(c.score);
         EXPECT_EQ(acceptance_weight(c.score, c.best), c.weight);
-        EXPECT_EQ(oracle::weight(c.score, c.best), c.weight);
+        EXPECT_EQ(oracle::acceptance_weight(c.score, c.best), c.weight);
     }
     test::for_seeds(31000, 300, [](Rng &rng, std::uint64_t) {
         const double best = std::ldexp(test::uniform_real(rng, 1.0, 2.0), test::uniform_int(rng, -1070, 1020));
         const double score = test::uniform_int(rng, 0, 3) == 0 ? best : best * test::uniform_real(rng, 0.0, 1.0);
         if (!(score > 0.0)) return;
-        ASSERT_EQ(acceptance_weight(score, best), oracle::weight(score, best)) << score << " " << best;
+        ASSERT_EQ(acceptance_weight(score, best), oracle::acceptance_weight(score, best)) << score << " " << best;
     });
 }
 
@@ -268,15 +268,15 @@ TEST(LargeScratch, LargeArraysStartOnAHugePageAndOversizedOnesAreRefused) {
 TEST(ScoreGroups, GroupOfAValueIsItsBinaryExponent) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    const std::pair<double, ScoreBuckets::Code> cases[] = {
-        {0.0, ScoreBuckets::kNone},   {-0.0, ScoreBuckets::kNone},      {-1.0, ScoreBuckets::kNone},
-        {kNaN, ScoreBuckets::kNone},  {-kInf, ScoreBuckets::kNone},     {kInf, ScoreBuckets::kInfinite},
+    const std::pair<double, ScoreGroups::Group> cases[] = {
+        {0.0, ScoreGroups::kNone},   {-0.0, ScoreGroups::kNone},      {-1.0, ScoreGroups::kNone},
+        {kNaN, ScoreGroups::kNone},  {-kInf, ScoreGroups::kNone},     {kInf, ScoreGroups::kInfinite},
         {1.0, 1075},                  {1.9999999999999998, 1075},       {0.75, 1074},
         {2.0, 1076},                  {std::numeric_limits<double>::max(), 2098},
         {std::numeric_limits<double>::min(), 53},                      {std::numeric_limits<double>::denorm_min(), 1},
         {0x1p-1023, 52},
     };
-    for (const auto &[v, code] : cases) EXPECT_EQ(ScoreBuckets::code_of(v), code) << v;
+    for (const auto &[v, code] : cases) EXPECT_EQ(ScoreGroups::group_of(v), code) << v;
 }
 
 // The singletons' groups are read off the distances' bits: every binary
@@ -290,11 +290,11 @@ TEST(ScoreGroups, GroupOfAnInverseFollowsTheBitsOfWhatIsInverted) {
         for (const std::uint64_t mantissa : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, kLast / 2,
                                              kLast / 2 + 1, kLast - 1, kLast, rng() & kLast}) {
             const double t = std::bit_cast<double>(field << 52 | mantissa);
-            ASSERT_EQ(ScoreBuckets::code_of_inverse(t), ScoreBuckets::code_of(1.0 / t)) << t;
+            ASSERT_EQ(ScoreGroups::group_of_inverse(t), ScoreGroups::group_of(1.0 / t)) << t;
         }
     for (const double t : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(),
                            std::numeric_limits<double>::max()})
-        EXPECT_EQ(ScoreBuckets::code_of_inverse(t), ScoreBuckets::code_of(1.0 / t)) << t;
+        EXPECT_EQ(ScoreGroups::group_of_inverse(t), ScoreGroups::group_of(1.0 / t)) << t;
 }
 
 TEST(RandHclustDraw, GeneratorCoversExactly0To32767) {
@@ -319,15 +319,15 @@ TEST(RandHclustDraw, CandidateNumberIsUniformOverManyCandidates) {
                                std::int64_t{1073741823}}) {
         SCOPED_TRACE(count);
         DrawGenerator gen(9);
-        const int draws = 200000, buckets = 10;
-        std::vector<double> seen(buckets, 0.0);
+        const int draws = 200000, bins = 10;
+        std::vector<double> seen(bins, 0.0);
         for (int i = 0; i < draws; ++i) {
             const std::int64_t k = oracle::candidate_number(gen, count);
             ASSERT_GE(k, 0);
             ASSERT_LT(k, count);
-            seen[static_cast<std::size_t>(k * buckets / count)] += 1;
+            seen[static_cast<std::size_t>(k * bins / count)] += 1;
         }
-        EXPECT_LT(chi_square(seen, std::vector<double>(buckets, 1.0)), 27.9);  // 99.9% point, 9 degrees of freedom
+        EXPECT_LT(chi_square(seen, std::vector<double>(bins, 1.0)), 27.9);  // 99.9% point, 9 degrees of freedom
     }
 }
 
@@ -338,14 +338,14 @@ TEST(RandHclustDraw, DrawBelowAWideBoundIsUniform) {
                                       (std::uint64_t{1} << 45) * 3 + 1, std::uint64_t{1} << 60}) {
         SCOPED_TRACE(bound);
         DrawGenerator gen(13);
-        const int draws = 100000, buckets = 10;
-        std::vector<double> seen(buckets, 0.0);
+        const int draws = 100000, bins = 10;
+        std::vector<double> seen(bins, 0.0);
         for (int i = 0; i < draws; ++i) {
             const std::uint64_t u = draw_below(gen, bound);
             ASSERT_LT(u, bound);
-            seen[static_cast<std::size_t>(static_cast<double>(u) / static_cast<double>(bound) * buckets)] += 1;
+            seen[static_cast<std::size_t>(static_cast<double>(u) / static_cast<double>(bound) * bins)] += 1;
         }
-        EXPECT_LT(chi_square(seen, std::vector<double>(buckets, 1.0)), 27.9);  // 99.9% point, 9 degrees of freedom
+        EXPECT_LT(chi_square(seen, std::vector<double>(bins, 1.0)), 27.9);  // 99.9% point, 9 degrees of freedom
     }
 }
 

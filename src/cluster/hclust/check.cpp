@@ -8,35 +8,35 @@ namespace quorvex::cluster {
 namespace {
 
 // The score the definition gives the active pair e < f, its sum taken in
-// member order from W; met tells whether it met a marker.
+// member order from W; marked tells whether it marked a marker.
 double member_order_score(const PairStorage &storage, const Clusters &clusters, std::int64_t e, std::int64_t f,
-                          bool &met) {
-    met = false;
+                          bool &marked) {
+    marked = false;
     double sum = 0.0;
     for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters.next(a))
         for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters.next(b)) {
             // In the target layout a member after the first has its full row.
             const double t = a == e || storage.symmetric() ? storage.w(a, b) : storage.row(a)[b];
-            met = met || t == storage.missing();
+            marked = marked || t == storage.missing();
             sum += t;
         }
-    return met ? 0.0 : mean_score(sum, clusters.size(e) * clusters.size(f));
+    return marked ? 0.0 : mean_score(sum, clusters.size(e) * clusters.size(f));
 }
 
 // Faults of the active pair e < f, whose score is s.
 std::int64_t pair_faults(const PairIndex &index, const IncrementalSums &sums, std::int64_t e, std::int64_t f,
-                         double s, bool met) {
+                         double s, bool marked) {
     std::int64_t faults = 0;
     const RowBounds &rows = index.rows();
-    faults += index.code(index.slots().slot(e, f)) != ScoreBuckets::code_of(s > 0.0 ? s : 0.0);
+    faults += index.group(index.slots().slot(e, f)) != ScoreGroups::group_of(s > 0.0 ? s : 0.0);
     const double held = sums.exact_score(e, f);
     faults += held != s && !(std::isnan(s) && std::isnan(held));
     if (sums.on()) {
-        faults += sums.missed(e, f) != met;
+        faults += sums.marked(e, f) != marked;
         double lo = 0.0, hi = 0.0;
-        if (!met) sums.score_range(e, f, lo, hi);
-        if (!met && s > 0.0) faults += !(lo <= s && s <= hi);
-        if (!met && s > 0.0 && !rows.loose(e)) faults += !(rows.bound(e) >= hi);
+        if (!marked) sums.score_range(e, f, lo, hi);
+        if (!marked && s > 0.0) faults += !(lo <= s && s <= hi);
+        if (!marked && s > 0.0 && !rows.loose(e)) faults += !(rows.bound(e) >= hi);
         // The best score is read off such a bound, untouched.
         if (!rows.loose(e) && rows.arg(e) == f && sums.settled(e, f)) faults += rows.bound(e) != (s > 0.0 ? s : 0.0);
     } else if (s > 0.0 && !rows.loose(e)) {
@@ -50,33 +50,33 @@ std::int64_t pair_faults(const PairIndex &index, const IncrementalSums &sums, st
 std::int64_t count_faults(const PairStorage &storage, const Clusters &clusters, const PairIndex &index,
                           const IncrementalSums &sums) {
     const std::int64_t n = storage.n();
-    const ScoreBuckets &buckets = index.buckets();
+    const ScoreGroups &groups = index.groups();
     std::int64_t faults = 0;
-    std::vector<std::int64_t> counts(ScoreBuckets::kCodes, 0), row_counts(ScoreBuckets::kCodes, 0);
+    std::vector<std::int64_t> counts(ScoreGroups::kGroups, 0), row_counts(ScoreGroups::kGroups, 0);
     for (std::int64_t e = 0; e < n; ++e) {
         std::fill(row_counts.begin(), row_counts.end(), 0);
         for (std::int64_t f = e + 1; f < n; ++f) {
-            const ScoreBuckets::Code held = index.code(index.slots().slot(e, f));
+            const ScoreGroups::Group held = index.group(index.slots().slot(e, f));
             // The slots of a row merged away are never read again.
             if (!clusters.active(e)) continue;
             if (!clusters.active(f)) {
-                faults += held != ScoreBuckets::kNone;
+                faults += held != ScoreGroups::kNone;
                 continue;
             }
             ++row_counts[held];
             ++counts[held];
-            bool met = false;
-            const double s = member_order_score(storage, clusters, e, f, met);
-            faults += pair_faults(index, sums, e, f, s, met);
+            bool marked = false;
+            const double s = member_order_score(storage, clusters, e, f, marked);
+            faults += pair_faults(index, sums, e, f, s, marked);
         }
         std::int64_t total = 0;
-        for (const ScoreBuckets::Code code : buckets.live()) {
-            faults += buckets.row_count(code, e) != row_counts[code];
-            total += row_counts[code];
+        for (const ScoreGroups::Group group : groups.opened()) {
+            faults += groups.row_count(group, e) != row_counts[group];
+            total += row_counts[group];
         }
-        faults += buckets.row_total(e) != total;
+        faults += groups.row_total(e) != total;
     }
-    for (const ScoreBuckets::Code code : buckets.live()) faults += buckets.total(code) != counts[code];
+    for (const ScoreGroups::Group group : groups.opened()) faults += groups.total(group) != counts[group];
     return faults;
 }
 

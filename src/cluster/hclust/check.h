@@ -13,7 +13,7 @@ namespace quorvex::cluster {
 
 // Disagreements of the structures with the scores recomputed from W in
 // member order: a pair's candidacy and group, its range around its
-// member-order sum, whether it met a marker, row bounds below a value, and
+// member-order sum, whether it is marked, row bounds below a value, and
 // the group counts.
 std::int64_t count_faults(const PairStorage &storage, const Clusters &clusters, const PairIndex &index,
                           const IncrementalSums &sums);

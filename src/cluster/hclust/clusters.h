@@ -21,16 +21,16 @@ public:
         tail_ = try_scratch<std::int32_t>(points);
         size_ = try_scratch<std::int32_t>(points);
         active_ = try_scratch<unsigned char>(points);
-        live_ = try_scratch<std::int32_t>(points);
-        if (!next_ || !tail_ || !size_ || !active_ || !live_) return false;
+        active_list_ = try_scratch<std::int32_t>(points);
+        if (!next_ || !tail_ || !size_ || !active_ || !active_list_) return false;
         for (std::int32_t e = 0; e < n; ++e) {
             next_[e] = -1;
             tail_[e] = e;
             size_[e] = 1;
             active_[e] = 1;
-            live_[e] = e;
+            active_list_[e] = e;
         }
-        live_count_ = static_cast<std::int32_t>(n);
+        active_count_ = static_cast<std::int32_t>(n);
         return true;
     }
 
@@ -42,8 +42,8 @@ public:
     std::int32_t size(std::int64_t e) const { return size_[e]; }
     bool active(std::int64_t e) const { return active_[e] != 0; }
     // The active clusters, ascending.
-    const std::int32_t *live() const { return live_.get(); }
-    std::int32_t live_count() const { return live_count_; }
+    const std::int32_t *active_list() const { return active_list_.get(); }
+    std::int32_t active_count() const { return active_count_; }
 
     // f joins g. Members keep their order: g's, then f's.
     void join(std::int64_t g, std::int64_t f) {
@@ -52,11 +52,11 @@ public:
         size_[g] += size_[f];
         size_[f] = 0;
         active_[f] = 0;
-        std::int32_t *live = live_.get();
-        std::int32_t *end = live + live_count_;
-        std::int32_t *gone = std::lower_bound(live, end, static_cast<std::int32_t>(f));
+        std::int32_t *list = active_list_.get();
+        std::int32_t *end = list + active_count_;
+        std::int32_t *gone = std::lower_bound(list, end, static_cast<std::int32_t>(f));
         std::memmove(gone, gone + 1, static_cast<std::size_t>(end - gone - 1) * sizeof(std::int32_t));
-        --live_count_;
+        --active_count_;
     }
 
 private:
@@ -64,8 +64,8 @@ private:
     Scratch<std::int32_t> tail_;
     Scratch<std::int32_t> size_;
     Scratch<unsigned char> active_;
-    Scratch<std::int32_t> live_;
-    std::int32_t live_count_ = 0;
+    Scratch<std::int32_t> active_list_;
+    std::int32_t active_count_ = 0;
 };
 
 }  // namespace quorvex::cluster

@@ -4,33 +4,39 @@
 
 namespace quorvex::cluster {
 
-std::uint64_t PairDraw::collect_groups(double best, const ScoreBuckets &buckets) {
-    groups_.clear();
+std::uint64_t PairDraw::collect_groups(double best, const ScoreGroups &groups) {
+    drawable_.clear();
     std::uint64_t total = 0;
-    for (const ScoreBuckets::Code code : buckets.live()) {
-        const std::int64_t count = buckets.total(code);
+    for (const ScoreGroups::Group group : groups.opened()) {
+        const std::int64_t count = groups.total(group);
         if (count == 0) continue;
-        const double top = code == ScoreBuckets::kInfinite ? best : std::min(ScoreBuckets::upper(code), best);
-        const std::int32_t bound = acceptance_weight(top, best);
-        if (bound == 0) continue;
-        groups_.push_back({code, bound, static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(bound)});
-        total += groups_.back().span;
+        const double top = group == ScoreGroups::kInfinite ? best : std::min(ScoreGroups::upper(group), best);
+        const std::int32_t weight_bound = acceptance_weight(top, best);
+        if (weight_bound == 0) continue;
+        drawable_.push_back(
+            {group, weight_bound, static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(weight_bound)});
+        total += drawable_.back().span;
     }
     return total;
 }
 
-void PairDraw::find_member(const PairIndex &index, ScoreBuckets::Code code, std::int64_t m, std::int64_t &g,
+void PairDraw::find_member(const PairIndex &index, ScoreGroups::Group group, std::int64_t m, std::int64_t &g,
                            std::int64_t &f) {
+    // m is below the group's total, the sum of its row counts, and row e
+    // holds more than m of its slots.
+    [[maybe_unused]] const std::int64_t n = index.slots().n();
     std::int64_t e = 0;
     for (;; ++e) {
-        const std::int32_t here = index.buckets().row_count(code, e);
+        QUORVEX_BOUND(e < n);
+        const std::int32_t here = index.groups().row_count(group, e);
         if (m < here) break;
         m -= here;
     }
-    const ScoreBuckets::Code *codes = index.row_codes(e);
+    const ScoreGroups::Group *groups = index.row_groups(e);
     std::int64_t t = 0;
     for (;; ++t) {
-        if (codes[t] != code) continue;
+        QUORVEX_BOUND(e + 1 + t < n);
+        if (groups[t] != group) continue;
         if (m == 0) break;
         --m;
     }

@@ -4,6 +4,7 @@
 #include "cluster/hclust/draw_generator.h"
 #include "cluster/hclust/score_groups.h"
 #include "cluster/hclust/pair_index.h"
+#include "bounds.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,39 +34,45 @@ namespace quorvex::cluster {
 class PairDraw {
 public:
     // accepts(g, f, r) tells whether candidate (g, f) takes r, that is
-    // whether r is below its weight (0 <= r < its group's bound).
+    // whether r is below its weight (0 <= r < its group's weight bound).
     template <class Accepts>
     void draw(DrawGenerator &gen, double best, const PairIndex &index, Accepts accepts, std::int64_t &g,
               std::int64_t &f) {
-        const std::uint64_t total = collect_groups(best, index.buckets());
+        const std::uint64_t total = collect_groups(best, index.groups());
+        // The best pair's weight is positive (see acceptance_weight).
+        QUORVEX_BOUND(total > 0);
         for (;;) {
             std::uint64_t u = draw_below(gen, total);
             std::size_t k = 0;
-            while (u >= groups_[k].span) u -= groups_[k++].span;
-            const Group &group = groups_[k];
-            find_member(index, group.code, static_cast<std::int64_t>(u / static_cast<std::uint64_t>(group.bound)), g,
-                        f);
-            const auto r = static_cast<std::int32_t>(u % static_cast<std::uint64_t>(group.bound));
+            while (u >= drawable_[k].span) {
+                u -= drawable_[k++].span;
+                QUORVEX_BOUND(k < drawable_.size());  // u < total, the sum of the spans
+            }
+            const Drawable &drawable = drawable_[k];
+            const auto weight_bound = static_cast<std::uint64_t>(drawable.weight_bound);
+            find_member(index, drawable.group, static_cast<std::int64_t>(u / weight_bound), g, f);
+            const auto r = static_cast<std::int32_t>(u % weight_bound);
             if (accepts(g, f, r)) return;
         }
     }
 
 private:
-    struct Group {
-        ScoreBuckets::Code code;
-        std::int32_t bound;  // weight above every member's
-        std::uint64_t span;  // members times bound
+    // A group with candidates that a try may accept.
+    struct Drawable {
+        ScoreGroups::Group group;
+        std::int32_t weight_bound;  // B_k: no member's weight is higher
+        std::uint64_t span;         // N_k B_k
     };
 
-    // The groups with candidates of positive bound, in the order they first
-    // got a member; returns T.
-    std::uint64_t collect_groups(double best, const ScoreBuckets &buckets);
+    // The groups with candidates of positive weight bound, in the order
+    // they opened; returns T.
+    std::uint64_t collect_groups(double best, const ScoreGroups &groups);
 
     // Member m of a group, the members counted row by row, slots ascending.
-    static void find_member(const PairIndex &index, ScoreBuckets::Code code, std::int64_t m, std::int64_t &g,
+    static void find_member(const PairIndex &index, ScoreGroups::Group group, std::int64_t m, std::int64_t &g,
                             std::int64_t &f);
 
-    std::vector<Group> groups_;  // kept for their storage
+    std::vector<Drawable> drawable_;  // kept for their storage
 };
 
 }  // namespace quorvex::cluster

@@ -93,7 +93,7 @@ private:
         for (std::int64_t e = 0; e < n_; ++e)
             for (std::int64_t h = e + 1; h < n_; ++h) {
                 if (!clusters_.active(e) || !clusters_.active(h)) continue;
-                if (index_.code(slots_.slot(e, h)) == ScoreBuckets::kNone) continue;
+                if (index_.group(slots_.slot(e, h)) == ScoreGroups::kNone) continue;
                 const double v = sums_.exact_score(e, h);
                 list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
                                 v > 0.0 ? acceptance_weight(v, best) : -1});
@@ -115,9 +115,9 @@ private:
         RowBounds &rows = index_.rows();
         for (;;) {
             std::int64_t top = -1;
-            for (std::int32_t i = 0; i < clusters_.live_count(); ++i) {
-                const std::int64_t e = clusters_.live()[i];
-                if (index_.buckets().row_total(e) != 0 && (top < 0 || rows.bound(e) > rows.bound(top))) top = e;
+            for (std::int32_t i = 0; i < clusters_.active_count(); ++i) {
+                const std::int64_t e = clusters_.active_list()[i];
+                if (index_.groups().row_total(e) != 0 && (top < 0 || rows.bound(e) > rows.bound(top))) top = e;
             }
             if (top < 0) return 0.0;
             if (rows.loose(top)) {
@@ -140,9 +140,9 @@ private:
     void recompute_row(std::int64_t e) {
         double m = 0.0;
         std::int64_t arg = e;
-        const ScoreBuckets::Code *codes = index_.row_codes(e);
+        const ScoreGroups::Group *groups = index_.row_groups(e);
         for (std::int64_t h = e + 1; h < n_; ++h) {
-            if (codes[h - e - 1] == ScoreBuckets::kNone) continue;
+            if (groups[h - e - 1] == ScoreGroups::kNone) continue;
             const double v = settled_value(e, h);
             if (v > m) {
                 m = v;
@@ -192,7 +192,7 @@ private:
         storage_.merge(g, f, clusters_);
         clusters_.join(g, f);
         sums_.start_merge(clusters_.size(g));
-        if (sums_.on()) sums_.update(g, f, clusters_.live(), clusters_.live_count(), partner_value_.get());
+        if (sums_.on()) sums_.update(g, f, clusters_.active_list(), clusters_.active_count(), partner_value_.get());
         else rescore_.run(g, partner_value_.get());
         refresh_pairs(g, f);
     }
@@ -207,7 +207,7 @@ private:
     // slot order, (e, g) for e < g and then row g, as the list runs in
     // ascending order.
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        if (index_.buckets().live().size() <= 4 * static_cast<std::size_t>(clusters_.live_count()))
+        if (index_.groups().opened().size() <= 4 * static_cast<std::size_t>(clusters_.active_count()))
             refresh_pairs<true>(g, f);
         else
             refresh_pairs<false>(g, f);
@@ -219,15 +219,15 @@ private:
     // e < g, and (e, f) for g < e < f, change one by one either way.
     template <bool WholeRows>
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        const std::int32_t *live = clusters_.live();
-        const std::int32_t count = clusters_.live_count();
+        const std::int32_t *active = clusters_.active_list();
+        const std::int32_t count = clusters_.active_count();
         const double *value = partner_value_.get();
         const PairSlots::Rows rows = slots_.rows(g, f);
         double m = 0.0;
         std::int64_t arg = g;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (i + kAhead < count && live[i + kAhead] != g) prefetch_refresh<WholeRows>(rows, live[i + kAhead]);
-            const std::int64_t e = live[i];
+            if (i + kAhead < count && active[i + kAhead] != g) prefetch_refresh<WholeRows>(rows, active[i + kAhead]);
+            const std::int64_t e = active[i];
             if (e == g) {
                 set_in_row_g<WholeRows>(g, f, slots_.slot(g, f), 0.0);
                 continue;
@@ -261,12 +261,12 @@ private:
         else index_.set(g, e, slot, v);
     }
 
-    // The codes that refresh_pairs<WholeRows> will change for partner a.
+    // The groups that refresh_pairs<WholeRows> will change for partner a.
     template <bool WholeRows>
     void prefetch_refresh(const PairSlots::Rows &rows, std::int64_t a) {
         const PairSlots::Two at = slots_.slots_with(rows, a);
-        prefetch(index_.code_address(at.with_g));
-        if (!WholeRows || a < rows.f) prefetch(index_.code_address(at.with_f));
+        prefetch(index_.group_address(at.with_g));
+        if (!WholeRows || a < rows.f) prefetch(index_.group_address(at.with_f));
     }
 
     const double *input_;

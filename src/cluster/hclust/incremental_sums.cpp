@@ -10,10 +10,10 @@ namespace quorvex::cluster {
 
 bool IncrementalSums::init(const double *distances, double missing) {
     const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
-    missed_ = try_scratch<std::uint64_t>(words);
+    marked_ = try_scratch<std::uint64_t>(words);
     exact_ = try_scratch<std::uint64_t>(words);
     open_ = try_scratch<std::int32_t>(static_cast<std::size_t>(storage_.n()));
-    if (!missed_ || !exact_ || !open_) return false;
+    if (!marked_ || !exact_ || !open_) return false;
     choose_path(distances, missing);
     start_merge(0);
     return true;
@@ -84,7 +84,7 @@ void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing
             largest = size > largest ? size : largest;
             if (integers) integers = small_integer(marker ? 0.0 : t);
         }
-        missed_[static_cast<std::size_t>(slot / 64)] |= word;
+        marked_[static_cast<std::size_t>(slot / 64)] |= word;
         markers |= word;
         slot += static_cast<std::uint64_t>(end - b);
         b = end;
@@ -110,14 +110,14 @@ void IncrementalSums::make_exact(std::int64_t e, std::int64_t f) {
 }
 
 double IncrementalSums::classify(std::int64_t e, std::int64_t f) {
-    if (bit(missed_, slots_.slot(e, f))) return 0.0;
+    if (bit(marked_, slots_.slot(e, f))) return 0.0;
     if (clusters_.size(e) == 1 && clusters_.size(f) == 1) {
         const double s = score_of(0.0 + storage_.pair(e, f), e, f);
         return s > 0.0 ? s : 0.0;
     }
     double lo = 0.0, hi = 0.0;
     score_range(e, f, lo, hi);
-    if (lo > hi || (hi > 0.0 && ScoreBuckets::code_of(lo) != ScoreBuckets::code_of(hi))) {
+    if (lo > hi || (hi > 0.0 && ScoreGroups::group_of(lo) != ScoreGroups::group_of(hi))) {
         make_exact(e, f);
         score_range(e, f, lo, hi);
     }
@@ -138,21 +138,21 @@ bool IncrementalSums::accepts(std::int64_t g, std::int64_t f, std::int32_t r, do
 
 double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     if (!on_) return storage_.score(e, f);
-    if (bit(missed_, slots_.slot(e, f))) return 0.0;
+    if (bit(marked_, slots_.slot(e, f))) return 0.0;
     return score_of(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
 }
 
-// Whether the pair of g and h has met a marker, from where the pairs of h
+// Whether the pair of g and h is marked, from where the pairs of h
 // with g and with f kept it (in the symmetric layout no merge moves them),
 // without a branch on it: while the pairs meet markers that is a coin
 // toss.
-[[gnu::always_inline]] inline bool IncrementalSums::update_missed(const PairSlots::Rows &rows, std::int64_t h) {
+[[gnu::always_inline]] inline bool IncrementalSums::update_marked(const PairSlots::Rows &rows, std::int64_t h) {
     const PairSlots::Two at = slots_.slots_with(rows, h);
-    const bool with_g = bit(missed_, at.with_g), with_f = bit(missed_, at.with_f);
-    const bool met = with_g | with_f;
-    missed_[static_cast<std::size_t>(at.with_g) / 64] |= static_cast<std::uint64_t>(met)
+    const bool with_g = bit(marked_, at.with_g), with_f = bit(marked_, at.with_f);
+    const bool marked = with_g | with_f;
+    marked_[static_cast<std::size_t>(at.with_g) / 64] |= static_cast<std::uint64_t>(marked)
                                                          << (static_cast<std::size_t>(at.with_g) % 64);
-    return met;
+    return marked;
 }
 
 // The pair's new sum, from the sums of h's pairs with g and with f, which
@@ -168,7 +168,7 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     return sum;
 }
 
-// As classify(e, k), knowing that the pair met no marker, that its sum is
+// As classify(e, k), knowing that the pair is not marked, that its sum is
 // not exact unless all sums are, and that g is no singleton; g's bounds
 // are tabulated.
 [[gnu::always_inline]] inline double IncrementalSums::updated_value(std::int64_t g, std::int64_t h, double t) {
@@ -184,15 +184,15 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 // the new ones, so that neither waits on the other's latency (the
 // divisions of one pair, the loads of the next). The sums lie in cells that
 // the merge of W has just walked. With markers about, a walk before them
-// finds the pairs that met one and lists the others, so that no walk
+// finds the marked pairs and lists the others, so that no walk
 // branches on a marker.
-void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t *live, std::int32_t count,
+void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t *active, std::int32_t count,
                              double *value) {
     const PairSlots::Rows rows = slots_.rows(g, f);
     std::int32_t *open = open_.get();
     std::int32_t opened = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::int64_t h = live[i];
+        const std::int64_t h = active[i];
         if (h == g) continue;
         open[opened++] = static_cast<std::int32_t>(h);
     }
@@ -202,7 +202,7 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
             const std::int32_t h = open[i];
             value[h] = 0.0;
             open[kept] = h;
-            kept += static_cast<std::int32_t>(!update_missed(rows, h));
+            kept += static_cast<std::int32_t>(!update_marked(rows, h));
         }
         opened = kept;
     }

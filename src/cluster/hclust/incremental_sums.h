@@ -16,7 +16,7 @@
 
 namespace quorvex::cluster {
 
-// Per slot, one bit for a marker met and one for a stored sum that is the
+// Per slot, one bit for a marked pair and one for a stored sum that is the
 // member-order one. The storage is in its symmetric layout while they are
 // on. Without incremental sums (never chosen, or left) every
 // stored value is the exact score, and the reads below take it as it is.
@@ -25,8 +25,8 @@ public:
     IncrementalSums(PairStorage &storage, const Clusters &clusters, std::int64_t n)
         : storage_(storage), clusters_(clusters), slots_(n) {}
 
-    // Chooses the path for the n x n distances and marks the pairs that met
-    // a marker; false when storage cannot be obtained.
+    // Chooses the path for the n x n distances and marks the pairs that
+    // are marked; false when storage cannot be obtained.
     bool init(const double *distances, double missing);
 
     bool on() const { return on_; }
@@ -45,7 +45,7 @@ public:
     void charge(std::int64_t work) { work_ += work; }
     bool over_budget() const { return work_ > budget_; }
 
-    bool missed(std::int64_t e, std::int64_t f) const { return bit(missed_, slots_.slot(e, f)); }
+    bool marked(std::int64_t e, std::int64_t f) const { return bit(marked_, slots_.slot(e, f)); }
 
     // The range of the pair's score from its stored sum: [lo, hi] holds
     // the member-order sum, and the score falls as the sum grows, each
@@ -98,15 +98,15 @@ public:
     double exact_score(std::int64_t e, std::int64_t f) const;
 
     // The sums of g's pairs after f joined g (W merged, members joined),
-    // for each of the `count` active clusters h in `live` other than g:
+    // for each of the `count` active clusters h in `active` other than g:
     // the two old sums plus the change of row g over h's members.
     // value[h] becomes what the indexes are to hold for the pair.
-    void update(std::int64_t g, std::int64_t f, const std::int32_t *live, std::int32_t count, double *value);
+    void update(std::int64_t g, std::int64_t f, const std::int32_t *active, std::int32_t count, double *value);
 
 private:
-    // The steps of update() for the pair of g and h: whether it met a
-    // marker, now marked; its new sum, stored, when it did not.
-    bool update_missed(const PairSlots::Rows &rows, std::int64_t h);
+    // The steps of update() for the pair of g and h: whether it is marked,
+    // now recorded; its new sum, stored, when it is not.
+    bool update_marked(const PairSlots::Rows &rows, std::int64_t h);
     double update_sum(const PairSlots::Rows &rows, std::int64_t h);
 
     // What the indexes hold for the pair of g and h whose new sum is t.
@@ -135,7 +135,7 @@ private:
         word = on ? word | mask : word & ~mask;
     }
 
-    // Chooses the path; marks the pairs that met a marker when it is this one.
+    // Chooses the path; marks the marked pairs when it is this one.
     void choose_path(const double *distances, double missing);
     struct RowFacts {
         bool finite = true;    // every distance but the markers
@@ -207,19 +207,19 @@ private:
         return mean_score(sum, clusters_.size(e) * clusters_.size(f));
     }
 
-    // classify(e, f) for a pair that met no marker and whose stored sum t
+    // classify(e, f) for a pair that is not marked and whose stored sum t
     // is not exact; `part` is widened_part for their sizes.
     double inexact_value(std::int64_t e, std::int64_t f, double t, double part);
 
-    // The pair's sum in member order, from W (the pair never met a marker).
+    // The pair's sum in member order, from W (the pair is not marked).
     double exact_sum(std::int64_t e, std::int64_t f) const;
 
     PairStorage &storage_;
     const Clusters &clusters_;
     PairSlots slots_;
-    Scratch<std::uint64_t> missed_;  // by slot: the pair met a marker
+    Scratch<std::uint64_t> marked_;  // by slot: the pair is marked
     Scratch<std::uint64_t> exact_;   // by slot: its stored sum is the member-order one
-    Scratch<std::int32_t> open_;     // update()'s partners whose pairs met no marker
+    Scratch<std::int32_t> open_;     // update()'s partners whose pairs are not marked
     bool on_ = false;
     bool integer_ = false;
     bool markers_ = true;

@@ -26,12 +26,12 @@ public:
     explicit PairIndex(std::int64_t n) : slots_(n) {}
 
     // False when storage cannot be obtained. build() writes every slot's
-    // code; the one past them is never a group's.
+    // group; the one past them (read ahead by the walks) holds none.
     bool init(std::int64_t n) {
         const auto slots = static_cast<std::size_t>(slots_.count());
-        codes_ = try_large_scratch<ScoreBuckets::Code>(slots + 1);
-        if (codes_) codes_[slots] = ScoreBuckets::kNone;
-        return codes_ && buckets_.init(n) && rows_.init(n);
+        slot_groups_ = try_large_scratch<ScoreGroups::Group>(slots + 1);
+        if (slot_groups_) slot_groups_[slots] = ScoreGroups::kNone;
+        return slot_groups_ && groups_.init(n) && rows_.init(n);
     }
 
     // All clusters are singletons: a pair's value is its distance's score,
@@ -44,49 +44,49 @@ public:
     }
 
     const PairSlots &slots() const { return slots_; }
-    ScoreBuckets::Code code(std::int64_t slot) const { return codes_[static_cast<std::size_t>(slot)]; }
-    const ScoreBuckets::Code *code_address(std::int64_t slot) const { return &codes_[static_cast<std::size_t>(slot)]; }
-    // The codes of row e's slots, partners e + 1 on.
-    const ScoreBuckets::Code *row_codes(std::int64_t e) const { return codes_.get() + slots_.row_start(e); }
-    const ScoreBuckets &buckets() const { return buckets_; }
+    ScoreGroups::Group group(std::int64_t slot) const { return slot_groups_[static_cast<std::size_t>(slot)]; }
+    const ScoreGroups::Group *group_address(std::int64_t slot) const { return &slot_groups_[static_cast<std::size_t>(slot)]; }
+    // The groups of row e's slots, partners e + 1 on.
+    const ScoreGroups::Group *row_groups(std::int64_t e) const { return slot_groups_.get() + slots_.row_start(e); }
+    const ScoreGroups &groups() const { return groups_; }
     // False once a group's row counts could not be obtained.
-    bool ok() const { return buckets_.ok(); }
+    bool ok() const { return groups_.ok(); }
     RowBounds &rows() { return rows_; }
     const RowBounds &rows() const { return rows_; }
 
     // Slot `slot`, the pair (e, h), now holds v.
     // Inlined: the walks call it twice per partner.
     [[gnu::always_inline]] void set(std::int64_t e, std::int64_t h, std::int64_t slot, double v) {
-        const ScoreBuckets::Code code = ScoreBuckets::code_of(v);
-        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
-        held = buckets_.move(e, held, code);
+        const ScoreGroups::Group group = ScoreGroups::group_of(v);
+        ScoreGroups::Group &held = slot_groups_[static_cast<std::size_t>(slot)];
+        held = groups_.move(e, held, group);
         rows_.note(e, h, v);
     }
 
     // Slot `slot`, the pair (e, h), now holds 0 as h merged away.
     [[gnu::always_inline]] void clear(std::int64_t e, std::int64_t h, std::int64_t slot) {
-        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
-        buckets_.leave(e, held);
-        held = ScoreBuckets::kNone;
+        ScoreGroups::Group &held = slot_groups_[static_cast<std::size_t>(slot)];
+        groups_.leave(e, held);
+        held = ScoreGroups::kNone;
         rows_.note(e, h, 0.0);
     }
 
-    // The same for a slot of row e changed as one row (ScoreBuckets::shift),
+    // The same for a slot of row e changed as one row (ScoreGroups::shift),
     // which add_row_changes(e) then counts; the caller sets the row's bound.
     [[gnu::always_inline]] void set_in_row(std::int64_t slot, double v) {
-        ScoreBuckets::Code &held = codes_[static_cast<std::size_t>(slot)];
-        held = buckets_.shift(held, ScoreBuckets::code_of(v));
+        ScoreGroups::Group &held = slot_groups_[static_cast<std::size_t>(slot)];
+        held = groups_.shift(held, ScoreGroups::group_of(v));
     }
-    void add_row_changes(std::int64_t e) { buckets_.add_shifts(e); }
+    void add_row_changes(std::int64_t e) { groups_.add_shifts(e); }
 
-    // Row e's cluster merged away. Its slots' codes are never read again.
-    void leave_row(std::int64_t e) { buckets_.leave_row(e); }
+    // Row e's cluster merged away. Its slots' groups are never read again.
+    void leave_row(std::int64_t e) { groups_.leave_row(e); }
 
 private:
     static double value(double score) { return score > 0.0 ? score : 0.0; }
 
     // With Markers, a marker is told apart without a branch, as markers may
-    // come at random: its code is masked off (kNone is 0, and the code of
+    // come at random: its group is masked off (kNone is 0, and the group of
     // an inverse is the division's for every value, so only a zero, whose
     // score is +inf either way, needs its own), and it scores 0, which sets
     // no maximum. The row maximum divides only at distances below the one
@@ -97,7 +97,7 @@ private:
     void build(const double *distances, const PairStorage &storage) {
         const std::int64_t n = storage.n();
         const double missing = storage.missing();
-        ScoreBuckets::Code *code = codes_.get();
+        ScoreGroups::Group *group = slot_groups_.get();
         for (std::int64_t e = 0; e < n; ++e) {
             const double *row = distances + static_cast<std::size_t>(e) * static_cast<std::size_t>(n);
             double m = 0.0, at_max = std::numeric_limits<double>::infinity();
@@ -105,18 +105,18 @@ private:
             for (std::int64_t f = e + 1; f < n; ++f) {
                 const double t = row[f];
                 const bool distance = t != missing;
-                ScoreBuckets::Code held;
+                ScoreGroups::Group held;
                 if constexpr (Markers) {
-                    held = static_cast<ScoreBuckets::Code>(ScoreBuckets::code_of_inverse(t) &
+                    held = static_cast<ScoreGroups::Group>(ScoreGroups::group_of_inverse(t) &
                                                            (0u - static_cast<unsigned>(distance)));
                     if (t == 0.0) [[unlikely]]
-                        held = ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                        held = ScoreGroups::group_of(value(storage.singleton_score(t)));
                 } else {
-                    held = distance && t > 0.0 ? ScoreBuckets::code_of_inverse(t)
-                                               : ScoreBuckets::code_of(value(storage.singleton_score(t)));
+                    held = distance && t > 0.0 ? ScoreGroups::group_of_inverse(t)
+                                               : ScoreGroups::group_of(value(storage.singleton_score(t)));
                 }
-                code[f - e - 1] = held;
-                buckets_.tally(held);
+                group[f - e - 1] = held;
+                groups_.tally(held);
                 if ((Markers || distance) && t < at_max) {
                     const double v = value(storage.singleton_score(t));
                     if (v > m) {
@@ -126,15 +126,15 @@ private:
                     }
                 }
             }
-            buckets_.add_tallied(e);
-            code += n - e - 1;
+            groups_.add_tallied(e);
+            group += n - e - 1;
             rows_.set_exact(e, m, arg);
         }
     }
 
     PairSlots slots_;
-    LargeScratch<ScoreBuckets::Code> codes_;  // score group of each slot
-    ScoreBuckets buckets_;
+    LargeScratch<ScoreGroups::Group> slot_groups_;  // score group of each slot
+    ScoreGroups groups_;
     RowBounds rows_;
 };
 

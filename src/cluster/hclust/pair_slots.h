@@ -15,6 +15,7 @@ class PairSlots {
 public:
     explicit PairSlots(std::int64_t n) : n_(n) {}
 
+    std::int64_t n() const { return n_; }
     std::int64_t count() const { return n_ * (n_ - 1) / 2; }
     // The product is even and never negative; unsigned, halving it is a shift.
     std::int64_t row_start(std::int64_t e) const {

@@ -12,8 +12,8 @@ bool Rescore::init(std::int64_t n) {
     flat_ = try_scratch<std::int32_t>(points);
     run_start_ = try_scratch<std::int32_t>(points);
     acc_ = try_scratch<double>(points);
-    lost_ = try_scratch<unsigned char>(points);
-    return list_ && inner_ && flat_ && run_start_ && acc_ && lost_;
+    marked_ = try_scratch<unsigned char>(points);
+    return list_ && inner_ && flat_ && run_start_ && acc_ && marked_;
 }
 
 void Rescore::run(std::int64_t g, double *partner_value) {
@@ -43,7 +43,7 @@ Rescore::Partners Rescore::partition(std::int64_t g) {
     p.count = count;
     for (std::int32_t i = 0; i < count; ++i) {
         acc_[i] = 0.0;
-        lost_[i] = 0;
+        marked_[i] = 0;
     }
     flat_used_ = 0;
     flatten_runs(p.singles_above, p.above);
@@ -68,26 +68,26 @@ template <class Read>
 void Rescore::add_to_runs(std::int32_t from, std::int32_t to, Read read) {
     const double missing = storage_.missing();
     double *acc = acc_.get();
-    unsigned char *bad = lost_.get();
+    unsigned char *marked = marked_.get();
     std::int32_t i = from;
     for (; i + 1 < to; i += 2) {
         const Run r0 = run_of(i), r1 = run_of(i + 1);
         const std::int32_t both = std::min(r0.size, r1.size);
-        Sum s0{acc[i], bad[i]}, s1{acc[i + 1], bad[i + 1]};
+        Sum s0{acc[i], marked[i]}, s1{acc[i + 1], marked[i + 1]};
         for (std::int32_t t = 0; t < both; ++t) {
             s0.add(read(r0.members[t]), missing);
             s1.add(read(r1.members[t]), missing);
         }
         for (std::int32_t t = both; t < r0.size; ++t) s0.add(read(r0.members[t]), missing);
         for (std::int32_t t = both; t < r1.size; ++t) s1.add(read(r1.members[t]), missing);
-        s0.store(acc[i], bad[i]);
-        s1.store(acc[i + 1], bad[i + 1]);
+        s0.store(acc[i], marked[i]);
+        s1.store(acc[i + 1], marked[i + 1]);
     }
     if (i < to) {
         const Run r = run_of(i);
-        Sum s0{acc[i], bad[i]};
+        Sum s0{acc[i], marked[i]};
         for (std::int32_t t = 0; t < r.size; ++t) s0.add(read(r.members[t]), missing);
-        s0.store(acc[i], bad[i]);
+        s0.store(acc[i], marked[i]);
     }
 }
 
@@ -99,13 +99,13 @@ void Rescore::sum_above(std::int64_t g, const Partners &p) {
     const std::int32_t *next = clusters_.links();
     const std::int32_t *list = list_.get();
     double *acc = acc_.get();
-    unsigned char *bad = lost_.get();
+    unsigned char *marked = marked_.get();
     for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next[a]) {
         // A singleton is not a target, so row(a) holds W(a, h).
         const double *row = w.row(a);
         for (std::int32_t i = 0; i < p.singles_above; ++i) {
             const double t = row[list[i]];
-            bad[i] |= static_cast<unsigned char>(t == missing);
+            marked[i] |= static_cast<unsigned char>(t == missing);
             acc[i] += t;
         }
         if (a == g) {
@@ -125,13 +125,13 @@ void Rescore::sum_singles_below(std::int64_t g, const Partners &p) {
     const std::int32_t *next = clusters_.links();
     const std::int32_t *list = list_.get();
     double *acc = acc_.get();
-    unsigned char *bad = lost_.get();
+    unsigned char *marked = marked_.get();
     for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
         // A singleton is not a target.
         const PairStorage::Line line = w.towards_non_targets(b);
         for (std::int32_t i = p.above; i < p.below; ++i) {
             const double t = line.base[static_cast<std::size_t>(list[i]) * line.stride];
-            bad[i] |= static_cast<unsigned char>(t == missing);
+            marked[i] |= static_cast<unsigned char>(t == missing);
             acc[i] += t;
         }
     }
@@ -145,7 +145,7 @@ void Rescore::sum_larger_below(std::int64_t g, const Partners &p) {
     const PairStorage &w = storage_;
     const std::int32_t *next = clusters_.links();
     double *acc = acc_.get();
-    unsigned char *bad = lost_.get();
+    unsigned char *marked = marked_.get();
     std::int32_t *inner = inner_.get();
     std::int32_t inner_size = 0;
     for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
@@ -167,7 +167,7 @@ void Rescore::sum_larger_below(std::int64_t g, const Partners &p) {
         add_first(s0, r0.members[0]);
         add_first(s1, r1.members[0]);
         std::int32_t t = 1;
-        for (; t < both && !(s0.lost && s1.lost); ++t) {
+        for (; t < both && !(s0.marked && s1.marked); ++t) {
             const double *row0 = w.row(r0.members[t]);
             const double *row1 = w.row(r1.members[t]);
             for (std::int32_t j = 0; j < inner_size; ++j) {
@@ -175,24 +175,24 @@ void Rescore::sum_larger_below(std::int64_t g, const Partners &p) {
                 s1.add(row1[inner[j]], missing);
             }
         }
-        for (std::int32_t u = t; u < r0.size && !s0.lost; ++u) add_row(s0, r0.members[u]);
-        for (std::int32_t u = t; u < r1.size && !s1.lost; ++u) add_row(s1, r1.members[u]);
-        s0.store(acc[i], bad[i]);
-        s1.store(acc[i + 1], bad[i + 1]);
+        for (std::int32_t u = t; u < r0.size && !s0.marked; ++u) add_row(s0, r0.members[u]);
+        for (std::int32_t u = t; u < r1.size && !s1.marked; ++u) add_row(s1, r1.members[u]);
+        s0.store(acc[i], marked[i]);
+        s1.store(acc[i + 1], marked[i + 1]);
     }
     if (i < p.count) {
         const Run r = run_of(i);
         Sum s0{0.0, 0};
         add_first(s0, r.members[0]);
-        for (std::int32_t u = 1; u < r.size && !s0.lost; ++u) add_row(s0, r.members[u]);
-        s0.store(acc[i], bad[i]);
+        for (std::int32_t u = 1; u < r.size && !s0.marked; ++u) add_row(s0, r.members[u]);
+        s0.store(acc[i], marked[i]);
     }
 }
 
 void Rescore::store(std::int64_t g, const Partners &p, double *partner_value) {
     for (std::int32_t i = 0; i < p.count; ++i) {
         const std::int64_t h = list_[i];
-        const double s = lost_[i] ? 0.0 : mean_score(acc_[i], clusters_.size(h) * clusters_.size(g));
+        const double s = marked_[i] ? 0.0 : mean_score(acc_[i], clusters_.size(h) * clusters_.size(g));
         storage_.pair(std::min(g, h), std::max(g, h)) = s;
         partner_value[h] = s > 0.0 ? s : 0.0;
     }

@@ -35,17 +35,17 @@ private:
         std::int32_t count;
     };
 
-    // A running sum and whether a marker was met.
+    // A running sum, and whether its pair is marked: a term was the marker.
     struct Sum {
         double sum;
-        unsigned char lost;
+        unsigned char marked;
         void add(double t, double missing) {
-            lost |= static_cast<unsigned char>(t == missing);
+            marked |= static_cast<unsigned char>(t == missing);
             sum += t;
         }
-        void store(double &to, unsigned char &lost_to) const {
+        void store(double &to, unsigned char &marked_to) const {
             to = sum;
-            lost_to = lost;
+            marked_to = marked;
         }
     };
 
@@ -73,7 +73,7 @@ private:
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
     Scratch<double> acc_;              // each partner's running sum
-    Scratch<unsigned char> lost_;      // and whether it met a marker
+    Scratch<unsigned char> marked_;    // and whether its pair is marked
 };
 
 }  // namespace quorvex::cluster

@@ -12,7 +12,7 @@
 namespace quorvex::cluster {
 
 // An upper bound of each row's slot values, with the partner that held it.
-// A row whose bound's partner lost its value keeps the bound (still above
+// A row whose bound's partner no longer holds it keeps the bound (still above
 // every value of the row) and is marked loose until it is recomputed.
 class RowBounds {
 public:

@@ -15,12 +15,13 @@
 
 namespace quorvex::cluster {
 
-class ScoreBuckets {
+class ScoreGroups {
 public:
-    using Code = std::uint16_t;
-    static constexpr Code kNone = 0;          // not a candidate
-    static constexpr Code kInfinite = 2099;   // score +inf
-    static constexpr std::size_t kCodes = 2100;
+    // A group's number, which each slot of the index holds.
+    using Group = std::uint16_t;
+    static constexpr Group kNone = 0;          // not a candidate
+    static constexpr Group kInfinite = 2099;   // score +inf
+    static constexpr std::size_t kGroups = 2100;
 
     // The group of a value that the slots hold: kNone for 0, else 1..2098
     // by the binary exponent (subnormals included), kInfinite for +inf.
@@ -28,32 +29,32 @@ public:
     // Without a branch on whether v is a candidate, which for the slots of
     // a pass is often a coin toss: +inf's field 0x7FF gives kInfinite, and
     // only subnormals (rare) take a branch.
-    static Code code_of(double v) {
+    static Group group_of(double v) {
         const bool candidate = v > 0.0;
         const auto field = static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF);
         if (candidate & (field == 0)) [[unlikely]]
-            return static_cast<Code>(std::ilogb(v) + 1075);
+            return static_cast<Group>(std::ilogb(v) + 1075);
         static_assert(kInfinite == 0x7FF + 52);
-        return static_cast<Code>((field + 52) & (0u - static_cast<unsigned>(candidate)));
+        return static_cast<Group>((field + 52) & (0u - static_cast<unsigned>(candidate)));
     }
 
-    // code_of(1.0 / t), mostly without dividing. For a positive normal t
+    // group_of(1.0 / t), mostly without dividing. For a positive normal t
     // in binade p the inverse is 2^-p when t is 2^p, and otherwise lies
     // strictly inside binade -p - 1, where its rounding stays (for x in
     // (1, 2), 1/x <= 1/(1 + 2^-52) < 1 - 2^-54, the midpoint below 1).
     // Where t or its inverse is not normal, or t is not positive (its sign
     // bit makes the field 2048 or more), the division decides.
-    static Code code_of_inverse(double t) {
+    static Group group_of_inverse(double t) {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(t);
         const auto field = static_cast<unsigned>(bits >> 52);
-        if (field == 0 || field >= 2045) return code_of(1.0 / t);
+        if (field == 0 || field >= 2045) return group_of(1.0 / t);
         const bool power = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
-        return static_cast<Code>((power ? 2046u : 2045u) - field + 52u);
+        return static_cast<Group>((power ? 2046u : 2045u) - field + 52u);
     }
 
     // The largest value of a finite group.
-    static double upper(Code code) {
-        const int exponent = static_cast<int>(code) - 1075;
+    static double upper(Group group) {
+        const int exponent = static_cast<int>(group) - 1075;
         return std::nextafter(std::ldexp(1.0, exponent + 1), 0.0);
     }
 
@@ -61,34 +62,34 @@ public:
         n_ = n;
         row_total_ = try_scratch<std::int32_t>(static_cast<std::size_t>(n));
         if (!row_total_) return false;
-        rows_.resize(kCodes);
+        rows_.resize(kGroups);
         // Counts for kNone too, never read, so that move() needs no branch.
         rows_[kNone] = try_scratch<std::int32_t>(static_cast<std::size_t>(n));
         if (!rows_[kNone]) return false;
-        total_.assign(kCodes, 0);
-        tally_.assign(kCodes, 0);
-        shift_.assign(kCodes, 0);
-        touched_.reserve(kCodes);
+        total_.assign(kGroups, 0);
+        tally_.assign(kGroups, 0);
+        shift_.assign(kGroups, 0);
+        touched_.reserve(kGroups);
         return true;
     }
 
     // False once a group's row counts could not be obtained.
     bool ok() const { return ok_; }
 
-    // The codes of row e's slots join their groups: tallied one by one as
-    // they are found, then added per group in add_tallied(e), as the codes
-    // of a row take few values and adding one at a time would make each
-    // addition wait on the one before to the same count.
-    void tally(Code code) {
-        if (tally_[code]++ == 0) touched_.push_back(code);
+    // The slots of row e join their groups: tallied one by one as they are
+    // found, then added per group in add_tallied(e), as the slots of a row
+    // fall in few groups and adding one at a time would make each addition
+    // wait on the one before to the same count.
+    void tally(Group group) {
+        if (tally_[group]++ == 0) touched_.push_back(group);
     }
     void add_tallied(std::int64_t e) {
-        for (const Code code : touched_) {
-            const std::int32_t times = tally_[code];
-            tally_[code] = 0;
-            if (code == kNone || !open(code)) continue;
-            rows_[code][e] += times;
-            total_[code] += times;
+        for (const Group group : touched_) {
+            const std::int32_t times = tally_[group];
+            tally_[group] = 0;
+            if (group == kNone || !open(group)) continue;
+            rows_[group][e] += times;
+            total_[group] += times;
             row_total_[e] += times;
         }
         touched_.clear();
@@ -99,7 +100,7 @@ public:
     // slots of a merge that is close to a coin toss. When `to` cannot be
     // opened the slot only leaves, for kNone: no group then counts a slot
     // that does not hold it. Returns the group the slot is in.
-    Code move(std::int64_t e, Code from, Code to) {
+    Group move(std::int64_t e, Group from, Group to) {
         --rows_[from][e];
         --total_[from];
         std::int32_t change = -static_cast<std::int32_t>(from != kNone);
@@ -115,7 +116,7 @@ public:
     }
 
     // A slot of row e leaves group `from` (which may be kNone) for none.
-    void leave(std::int64_t e, Code from) {
+    void leave(std::int64_t e, Group from) {
         --rows_[from][e];
         --total_[from];
         row_total_[e] -= static_cast<std::int32_t>(from != kNone);
@@ -125,7 +126,7 @@ public:
     // a merge: each change is tallied by group with shift(), and the row's
     // counts change once, in add_shifts(). One move() at a time would make
     // each wait on the one before to the same few counters.
-    Code shift(Code from, Code to) {
+    Group shift(Group from, Group to) {
         if (!rows_[to] && !open(to)) [[unlikely]]
             to = kNone;
         --shift_[from];
@@ -133,11 +134,11 @@ public:
         return to;
     }
     void add_shifts(std::int64_t e) {
-        for (const Code code : live_) {
-            const std::int32_t change = shift_[code];
-            shift_[code] = 0;
-            rows_[code][e] += change;
-            total_[code] += change;
+        for (const Group group : opened_) {
+            const std::int32_t change = shift_[group];
+            shift_[group] = 0;
+            rows_[group][e] += change;
+            total_[group] += change;
             row_total_[e] += change;
         }
         shift_[kNone] = 0;
@@ -145,30 +146,31 @@ public:
 
     // Row e's cluster merged away: its slots leave their groups at once.
     void leave_row(std::int64_t e) {
-        for (const Code code : live_) {
-            total_[code] -= rows_[code][e];
-            rows_[code][e] = 0;
+        for (const Group group : opened_) {
+            total_[group] -= rows_[group][e];
+            rows_[group][e] = 0;
         }
         row_total_[e] = 0;
     }
 
     // Candidates in row e, over all groups.
     std::int32_t row_total(std::int64_t e) const { return row_total_[e]; }
-    std::int64_t total(Code code) const { return total_[code]; }
-    std::int32_t row_count(Code code, std::int64_t e) const { return rows_[code][e]; }
-    // Groups that ever had a member, in the order they first did.
-    const std::vector<Code> &live() const { return live_; }
+    std::int64_t total(Group group) const { return total_[group]; }
+    std::int32_t row_count(Group group, std::int64_t e) const { return rows_[group][e]; }
+    // The groups opened so far, those that ever had a member, in the order
+    // they got their first.
+    const std::vector<Group> &opened() const { return opened_; }
 
 private:
     // The group's row counts, obtained when it gets its first member.
-    [[gnu::noinline]] bool open(Code code) {
-        if (rows_[code]) return true;
-        rows_[code] = try_scratch<std::int32_t>(static_cast<std::size_t>(n_));
-        if (!rows_[code]) {
+    [[gnu::noinline]] bool open(Group group) {
+        if (rows_[group]) return true;
+        rows_[group] = try_scratch<std::int32_t>(static_cast<std::size_t>(n_));
+        if (!rows_[group]) {
             ok_ = false;
             return false;
         }
-        live_.push_back(code);
+        opened_.push_back(group);
         return true;
     }
 
@@ -177,10 +179,10 @@ private:
     Scratch<std::int32_t> row_total_;
     std::vector<Scratch<std::int32_t>> rows_;
     std::vector<std::int64_t> total_;
-    std::vector<Code> live_;
+    std::vector<Group> opened_;
     std::vector<std::int32_t> tally_;  // tally()'s counts, 0 between rows
     std::vector<std::int32_t> shift_;  // the changes of a row's counts, 0 between rows
-    std::vector<Code> touched_;
+    std::vector<Group> touched_;
 };
 
 }  // namespace quorvex::cluster

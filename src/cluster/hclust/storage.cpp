@@ -29,7 +29,7 @@ void PairStorage::hold_targets(const double *distances) {
 
 // The markers in W become -inf, the smallest value, so that a merge is a
 // plain minimum: no other W is infinite here, and no W is NaN. The sums of
-// pairs that met a marker are never read. Markers are selected by bits, as
+// marked pairs are never read. Markers are selected by bits, as
 // a branch on each would be mispredicted as often as they come.
 void PairStorage::hold_symmetric(const double *distances, bool markers) {
     const auto marker = std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity());

@@ -178,7 +178,7 @@ private:
     void merge_symmetric(std::int64_t g, std::int64_t f);
     // One cell of row g in the symmetric layout, and its change: NaN or
     // -inf where a marker is involved, which no sum reads, as the pairs
-    // whose block holds a marker have met it.
+    // whose block holds a marker are marked.
     void merge_cell(std::int64_t l, double &at_g, double at_f) {
         const double v = at_g;
         const double u = at_f;
