@@ -154,9 +154,10 @@ private:
 // The core and the transcription, each steered by a chooser with the same
 // seed: equal offers pass by pass (pairs and, with weights, their weights)
 // mean equal choices, so equal merges and histograms. The core checks its
-// structures before every pass.
+// structures before every pass; *left_incremental, when given, tells whether
+// it left incremental sums.
 inline void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, bool weights,
-                                          const Chooser::Prefer &prefer = {}) {
+                                          const Chooser::Prefer &prefer = {}, bool *left_incremental = nullptr) {
     Chooser fast_chooser(seed, weights, prefer), plain_chooser(seed, weights, prefer);
     std::vector<std::int32_t> fast_counts(static_cast<std::size_t>(in.n), 0), plain_counts = fast_counts;
     std::vector<Merge> fast_merges;
@@ -165,6 +166,7 @@ inline void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, b
     probe.choose = [&](const std::vector<Candidate> &offer) { return fast_chooser(offer); };
     std::int64_t faults = 0;
     probe.faults = &faults;
+    probe.left_incremental = left_incremental;
     ASSERT_TRUE(rand_hclust(in.d.data(), in.n, in.missing, fast_counts.data(), 1, probe));
     EXPECT_EQ(faults, 0) << "n " << in.n;
     MergeList plain_merges;

@@ -202,6 +202,46 @@ TEST(RandHclustDraw, DrawnRunsKeepTheirStructuresExact) {
     });
 }
 
+// Equal distances that are not integers tie every score while no sum is
+// exact: a pass makes sum after sum exact, until that costs more than
+// rescoring the merged cluster would, and the call leaves incremental sums
+// for exact ones, moving the storage to its other layout in place (markers
+// back to the caller's value). Small enough for the sanitizer and valgrind
+// stages; real draws with the self-check before every pass, and the pairs
+// offered pass by pass against the transcription.
+TEST(RandHclustDraw, TiedSumsLeaveIncrementalSumsAndStayExact) {
+    struct Case {
+        const char *name;
+        std::int32_t n;
+        double value;
+        bool markers;  // about one couple in eleven holds the marker
+    };
+    for (const Case c : {Case{"all 0.1", 19, 0.1, false}, Case{"all 1/3", 20, 1.0 / 3.0, false},
+                         Case{"all 0.1, markers", 24, 0.1, true}}) {
+        SCOPED_TRACE(c.name);
+        Input in{c.n, 9.0, filled(c.n, c.value)};
+        for (std::int32_t a = 0; a < c.n; ++a)
+            for (std::int32_t b = a + 1; b < c.n; ++b)
+                if (c.markers && (a + b) * 7 % 11 == 0) set_both(in.d, c.n, a, b, 9.0);
+        for (std::uint32_t seed : {0u, 1u, 2u}) {
+            SCOPED_TRACE(seed);
+            std::vector<std::int32_t> counts(static_cast<std::size_t>(c.n), 0);
+            std::int64_t faults = 0;
+            bool left = false;
+            Probe probe;
+            probe.faults = &faults;
+            probe.left_incremental = &left;
+            ASSERT_TRUE(rand_hclust(in.d.data(), c.n, in.missing, counts.data(), seed, probe));
+            EXPECT_TRUE(left);
+            EXPECT_EQ(faults, 0);
+            EXPECT_EQ(weighted_sum(counts), c.n);
+            left = false;
+            expect_same_choices_as_oracle(in, seed, false, {}, &left);
+            EXPECT_TRUE(left);
+        }
+    }
+}
+
 // Each call draws from its own generator: concurrent calls give what they
 // give alone.
 TEST(RandHclustFixed, ConcurrentCallsDoNotDisturbEachOther) {

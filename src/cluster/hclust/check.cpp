@@ -1,8 +1,7 @@
 #include "cluster/hclust/check.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
+#include <map>
 
 namespace quorvex::cluster {
 namespace {
@@ -13,13 +12,14 @@ double member_order_score(const PairStorage &storage, const Clusters &clusters, 
                           bool &marked) {
     marked = false;
     double sum = 0.0;
-    for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters.next(a))
-        for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters.next(b)) {
+    clusters.for_members(e, [&](std::int32_t a) {
+        clusters.for_members(f, [&](std::int32_t b) {
             // In the target layout a member after the first has its full row.
             const double t = a == e || storage.symmetric() ? storage.w(a, b) : storage.row(a)[b];
             marked = marked || t == storage.missing();
             sum += t;
-        }
+        });
+    });
     return marked ? 0.0 : mean_score(sum, clusters.size(e) * clusters.size(f));
 }
 
@@ -51,14 +51,20 @@ std::int64_t count_faults(const PairStorage &storage, const Clusters &clusters, 
                           const IncrementalSums &sums) {
     const std::int64_t n = storage.n();
     const ScoreGroups &groups = index.groups();
+    // Counted by the groups that occur, not in tables of every group: the
+    // sanitizer build checks after every merge, mostly of small calls.
+    using Counts = std::map<ScoreGroups::Group, std::int64_t>;
+    const auto count_of = [](const Counts &counts, ScoreGroups::Group group) {
+        const auto at = counts.find(group);
+        return at == counts.end() ? std::int64_t{0} : at->second;
+    };
     std::int64_t faults = 0;
-    std::vector<std::int64_t> counts(ScoreGroups::kGroups, 0), row_counts(ScoreGroups::kGroups, 0);
+    Counts counts, row_counts;
     for (std::int64_t e = 0; e < n; ++e) {
-        std::fill(row_counts.begin(), row_counts.end(), 0);
-        for (std::int64_t f = e + 1; f < n; ++f) {
+        row_counts.clear();
+        // The slots of a row merged away are never read again.
+        for (std::int64_t f = e + 1; f < n && clusters.active(e); ++f) {
             const ScoreGroups::Group held = index.group(index.slots().slot(e, f));
-            // The slots of a row merged away are never read again.
-            if (!clusters.active(e)) continue;
             if (!clusters.active(f)) {
                 faults += held != ScoreGroups::kNone;
                 continue;
@@ -71,12 +77,12 @@ std::int64_t count_faults(const PairStorage &storage, const Clusters &clusters, 
         }
         std::int64_t total = 0;
         for (const ScoreGroups::Group group : groups.opened()) {
-            faults += groups.row_count(group, e) != row_counts[group];
-            total += row_counts[group];
+            faults += groups.row_count(group, e) != count_of(row_counts, group);
+            total += count_of(row_counts, group);
         }
         faults += groups.row_total(e) != total;
     }
-    for (const ScoreGroups::Group group : groups.opened()) faults += groups.total(group) != counts[group];
+    for (const ScoreGroups::Group group : groups.opened()) faults += groups.total(group) != count_of(counts, group);
     return faults;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "cluster/hclust/clusters.h"
+#include "cluster/hclust/incremental_sums.h"
 #include "cluster/hclust/pair_index.h"
 #include "cluster/hclust/storage.h"
-#include "cluster/hclust/incremental_sums.h"
 
 #include <cstdint>
 

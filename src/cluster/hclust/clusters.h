@@ -3,6 +3,7 @@
 // representative, its lowest point, first in its member list.
 #pragma once
 
+#include "bounds.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -34,10 +35,17 @@ public:
         return true;
     }
 
-    // The member after a in its cluster's list, -1 after the last; the
-    // array itself for loops that walk many lists.
-    std::int32_t next(std::int64_t a) const { return next_[a]; }
-    const std::int32_t *links() const { return next_.get(); }
+    // visit(b) for every member b of the active cluster e, in member order.
+    // The walk ends at the -1 after the last member, as the lists hold each
+    // point once: no more than size(e) steps.
+    template <class Visit>
+    [[gnu::always_inline]] void for_members(std::int64_t e, Visit visit) const {
+        [[maybe_unused]] std::int32_t steps = 0;
+        for (std::int32_t b = static_cast<std::int32_t>(e); b != -1; b = next_[b]) {
+            QUORVEX_BOUND(++steps <= size_[e]);
+            visit(b);
+        }
+    }
     // 0 once the cluster merged away.
     std::int32_t size(std::int64_t e) const { return size_[e]; }
     bool active(std::int64_t e) const { return active_[e] != 0; }
@@ -55,6 +63,7 @@ public:
         std::int32_t *list = active_list_.get();
         std::int32_t *end = list + active_count_;
         std::int32_t *gone = std::lower_bound(list, end, static_cast<std::int32_t>(f));
+        QUORVEX_BOUND(gone != end && *gone == f);  // f was active
         std::memmove(gone, gone + 1, static_cast<std::size_t>(end - gone - 1) * sizeof(std::int32_t));
         --active_count_;
     }

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cluster/hclust/draw_generator.h"
-#include "cluster/hclust/score_groups.h"
 #include "cluster/hclust/pair_index.h"
+#include "cluster/hclust/score_groups.h"
 #include "bounds.h"
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The pseudo-random draws of the randomised clustering.
 #pragma once
 
+#include "bounds.h"
+
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -41,6 +43,7 @@ inline std::uint32_t seed_from_clock() {
 // incomplete last round of `bound`. Weights summed over many pairs pass 32
 // bits.
 inline std::uint64_t draw_below(DrawGenerator &gen, std::uint64_t bound) {
+    QUORVEX_BOUND(bound >= 1 && bound <= std::uint64_t{1} << 60);
     int draws = 1;
     while (draws < 4 && (bound - 1) >> (15 * draws) != 0) ++draws;
     const std::uint64_t span = std::uint64_t{1} << (15 * draws);

@@ -1,15 +1,16 @@
 #include "cluster/hclust/hclust.h"
 
-#include "cluster/hclust/draw_generator.h"
-#include "cluster/hclust/score_groups.h"
 #include "cluster/hclust/check.h"
 #include "cluster/hclust/draw.h"
+#include "cluster/hclust/draw_generator.h"
+#include "cluster/hclust/incremental_sums.h"
 #include "cluster/hclust/pair_index.h"
 #include "cluster/hclust/pair_slots.h"
 #include "cluster/hclust/rescore.h"
 #include "cluster/hclust/row_bounds.h"
+#include "cluster/hclust/score_groups.h"
 #include "cluster/hclust/storage.h"
-#include "cluster/hclust/incremental_sums.h"
+#include "bounds.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -55,8 +56,10 @@ public:
             if (probe.merges) probe.merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
             if (!index_.ok()) return false;
+            check_after_merge();
         }
         if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
+        if (probe.left_incremental) *probe.left_incremental = left_incremental_;
         return true;
     }
 
@@ -69,6 +72,16 @@ public:
     }
 
 private:
+    // The sanitizer and fuzz builds check every structure against W after
+    // every merge of a small call, the path a test takes or not; the check
+    // costs a pass over every pair and its members.
+    static constexpr std::int32_t kCheckedPoints = 64;
+    void check_after_merge() const {
+#if defined(QUORVEX_CHECK_BOUNDS)
+        if (n_ <= kCheckedPoints) QUORVEX_BOUND(count_faults(storage_, clusters_, index_, sums_) == 0);
+#endif
+    }
+
     // The pair of the pass, drawn; the sums settle a try's acceptance.
     //
     // A try that makes a pair's sum exact and then rejects it leaves the
@@ -128,6 +141,10 @@ private:
                 const std::int64_t h = rows.arg(top);
                 if (sums_.settled(top, h)) return rows.bound(top);
                 sums_.make_exact(top, h);
+                // Each round settles one more pair or recomputes a loose row,
+                // and no pair becomes unsettled before the next merge: the
+                // loop ends.
+                QUORVEX_BOUND(sums_.settled(top, h));
                 rows.note(top, h, slot_value(top, h));
                 sums_.charge(n_);
                 if (sums_.over_budget()) leave_incremental();
@@ -163,6 +180,7 @@ private:
     // indexes told. Pairs of two singletons score the same either way, and
     // the row bounds stay above every value, so nothing else changes.
     void leave_incremental() {
+        left_incremental_ = true;
         sums_.leave();
         storage_.leave_symmetric(clusters_);
         for (std::int64_t g = 0; g < n_; ++g) {
@@ -280,6 +298,7 @@ private:
     PairIndex index_;
     PairDraw draw_;
     Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
+    bool left_incremental_ = false;
 };
 
 }  // namespace

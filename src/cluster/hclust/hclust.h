@@ -40,6 +40,8 @@ struct Probe {
     std::int64_t merge_limit = -1;
     std::function<std::size_t(const std::vector<Candidate> &)> choose;
     std::int64_t *faults = nullptr;
+    // Set to whether the call left incremental sums for exact ones.
+    bool *left_incremental = nullptr;
 };
 
 // Clusters the n x n `distances` with draws seeded by `seed` and adds the

@@ -97,9 +97,9 @@ void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing
 
 double IncrementalSums::exact_sum(std::int64_t e, std::int64_t f) const {
     double sum = 0.0;
-    for (std::int32_t a = static_cast<std::int32_t>(e); a != -1; a = clusters_.next(a))
-        for (std::int32_t b = static_cast<std::int32_t>(f); b != -1; b = clusters_.next(b))
-            sum += storage_.symmetric_w(a, b);
+    clusters_.for_members(e, [&](std::int32_t a) {
+        clusters_.for_members(f, [&](std::int32_t b) { sum += storage_.symmetric_w(a, b); });
+    });
     return sum;
 }
 
@@ -162,7 +162,7 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     put_bit(exact_, at.with_g, false);
     const double *row_change = storage_.row_change();
     double change = 0.0;
-    for (std::int32_t b = static_cast<std::int32_t>(h); b != -1; b = clusters_.next(b)) change += row_change[b];
+    clusters_.for_members(h, [&](std::int32_t b) { change += row_change[b]; });
     double &sum = storage_.symmetric_pair(at.with_g);
     sum = (sum + storage_.symmetric_pair(at.with_f)) + change;
     return sum;

@@ -2,11 +2,11 @@
 // each slot's score group, the groups counted per row, and the row bounds.
 #pragma once
 
-#include "cluster/hclust/score_groups.h"
+#include "cluster/hclust/huge_pages.h"
 #include "cluster/hclust/pair_slots.h"
 #include "cluster/hclust/row_bounds.h"
+#include "cluster/hclust/score_groups.h"
 #include "cluster/hclust/storage.h"
-#include "cluster/hclust/huge_pages.h"
 #include "scratch.h"
 
 #include <algorithm>

@@ -58,7 +58,22 @@ Rescore::Partners Rescore::partition(std::int64_t g) {
 void Rescore::flatten_runs(std::int32_t from, std::int32_t to) {
     for (std::int32_t i = from; i < to; ++i) {
         run_start_[i] = flat_used_;
-        for (std::int32_t b = list_[i]; b != -1; b = clusters_.next(b)) flat_[flat_used_++] = b;
+        clusters_.for_members(list_[i], [&](std::int32_t b) { flat_[flat_used_++] = b; });
+    }
+}
+
+// Adds W(a, h) = read(h) to the running sum of every singleton partner h
+// among partners [from, to).
+template <class Read>
+[[gnu::always_inline]] inline void Rescore::add_to_singles(std::int32_t from, std::int32_t to, Read read) {
+    const double missing = storage_.missing();
+    const std::int32_t *list = list_.get();
+    double *acc = acc_.get();
+    unsigned char *marked = marked_.get();
+    for (std::int32_t i = from; i < to; ++i) {
+        const double t = read(list[i]);
+        marked[i] |= static_cast<unsigned char>(t == missing);
+        acc[i] += t;
     }
 }
 
@@ -94,47 +109,29 @@ void Rescore::add_to_runs(std::int32_t from, std::int32_t to, Read read) {
 // Clusters above g: g's members outside, so one pass over them, reading
 // row a.
 void Rescore::sum_above(std::int64_t g, const Partners &p) {
-    const double missing = storage_.missing();
     const PairStorage &w = storage_;
-    const std::int32_t *next = clusters_.links();
-    const std::int32_t *list = list_.get();
-    double *acc = acc_.get();
-    unsigned char *marked = marked_.get();
-    for (std::int32_t a = static_cast<std::int32_t>(g); a != -1; a = next[a]) {
+    clusters_.for_members(g, [&](std::int32_t a) {
         // A singleton is not a target, so row(a) holds W(a, h).
         const double *row = w.row(a);
-        for (std::int32_t i = 0; i < p.singles_above; ++i) {
-            const double t = row[list[i]];
-            marked[i] |= static_cast<unsigned char>(t == missing);
-            acc[i] += t;
-        }
+        add_to_singles(0, p.singles_above, [row](std::int32_t h) { return row[h]; });
         if (a == g) {
             const bool a_target = w.target(a);
             add_to_runs(p.singles_above, p.above, [&](std::int32_t b) { return w.w(a, b, a_target); });
         } else {
             add_to_runs(p.singles_above, p.above, [row](std::int32_t b) { return row[b]; });
         }
-    }
+    });
 }
 
 // Singletons below g: theirs outside, a single member, so the sums run
 // over g's members, one pass for all of them.
 void Rescore::sum_singles_below(std::int64_t g, const Partners &p) {
-    const double missing = storage_.missing();
-    const PairStorage &w = storage_;
-    const std::int32_t *next = clusters_.links();
-    const std::int32_t *list = list_.get();
-    double *acc = acc_.get();
-    unsigned char *marked = marked_.get();
-    for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) {
+    clusters_.for_members(g, [&](std::int32_t b) {
         // A singleton is not a target.
-        const PairStorage::Line line = w.towards_non_targets(b);
-        for (std::int32_t i = p.above; i < p.below; ++i) {
-            const double t = line.base[static_cast<std::size_t>(list[i]) * line.stride];
-            marked[i] |= static_cast<unsigned char>(t == missing);
-            acc[i] += t;
-        }
-    }
+        const PairStorage::Line line = storage_.towards_non_targets(b);
+        add_to_singles(p.above, p.below,
+                       [line](std::int32_t h) { return line.base[static_cast<std::size_t>(h) * line.stride]; });
+    });
 }
 
 // Larger clusters below g: theirs outside, pair by pair, each of their
@@ -143,12 +140,11 @@ void Rescore::sum_larger_below(std::int64_t g, const Partners &p) {
     if (p.below == p.count) return;
     const double missing = storage_.missing();
     const PairStorage &w = storage_;
-    const std::int32_t *next = clusters_.links();
     double *acc = acc_.get();
     unsigned char *marked = marked_.get();
     std::int32_t *inner = inner_.get();
     std::int32_t inner_size = 0;
-    for (std::int32_t b = static_cast<std::int32_t>(g); b != -1; b = next[b]) inner[inner_size++] = b;
+    clusters_.for_members(g, [&](std::int32_t b) { inner[inner_size++] = b; });
     // The representative, first in its list, is active: its cells follow
     // the layout. Every later member's row is full.
     const auto add_first = [&](Sum &s, std::int32_t a) {

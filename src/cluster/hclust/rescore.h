@@ -59,6 +59,8 @@ private:
     Partners partition(std::int64_t g);
     void flatten_runs(std::int32_t from, std::int32_t to);
     template <class Read>
+    void add_to_singles(std::int32_t from, std::int32_t to, Read read);
+    template <class Read>
     void add_to_runs(std::int32_t from, std::int32_t to, Read read);
     void sum_above(std::int64_t g, const Partners &p);
     void sum_singles_below(std::int64_t g, const Partners &p);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "cluster/hclust/clusters.h"
-#include "cluster/hclust/pair_slots.h"
 #include "cluster/hclust/huge_pages.h"
+#include "cluster/hclust/pair_slots.h"
 #include "scratch.h"
 
 #include <cstddef>
