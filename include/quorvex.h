@@ -272,6 +272,24 @@ QUORVEX_API void estimK_RML(const double *points, const double *weights, const i
  * final cluster of size s (never clears it). Reads distances[0..n*n-1], *n,
  * *missing and *seed; n <= 0 adds nothing.
  *
+ * The score and the member order. A cluster is named by its lowest point;
+ * its members are in the order they joined (its own, then those of each
+ * cluster merged into it, in theirs). Each pass scores every pair of
+ * clusters e < f: the W(a, b) over e's members a in member order and, for
+ * each a, over f's members b in member order, added one at a time to 0.0;
+ * the score is 1.0 / (sum / (size(e) * size(f))), the size product a 32-bit
+ * integer, or 0 when some W(a, b) equals *missing. W starts as distances;
+ * when f merges into g, every W(g, l) becomes W(f, l) where that is smaller
+ * or *missing (unless W(g, l) is *missing), and then W(l, g) = W(g, l).
+ *
+ * The draw. The candidates of a pass are its pairs of positive score; with
+ * best the highest score, candidate j weighs w_j, the number of y in
+ * 0..32767 with score_j >= (y * best) / 32767.0 (the product first), and the
+ * pass merges candidate j with probability w_j / (the sum of every w): that
+ * of a loop of tries that each pick a candidate uniformly and accept it for
+ * a uniform y, which the library does not run. The call ends when best is
+ * not positive.
+ *
  * The draws come from a generator of the call's own, seeded from *seed (any
  * int32 value, negative included): the same seed on the same input gives the
  * same result, in every process and on every thread, within one version of

@@ -6,8 +6,8 @@
 namespace quorvex::cluster {
 namespace {
 
-// The score the definition gives the active pair e < f, its sum taken in
-// member order from W; marked tells whether it marked a marker.
+// The score that quorvex.h states for the active pair e < f, its sum taken
+// in member order from W; marked tells whether it marked a marker.
 double member_order_score(const PairStorage &storage, const Clusters &clusters, std::int64_t e, std::int64_t f,
                           bool &marked) {
     marked = false;

@@ -11,8 +11,8 @@
 
 namespace quorvex::cluster {
 
-// The pair of the pass, drawn with the distribution of the defined loop of
-// tries, without its tries.
+// The pair of the pass, drawn with the distribution that quorvex.h states:
+// that of a loop of tries, without its tries.
 //
 // The loop: each try picks one of the c candidates uniformly and a y
 // uniformly in 0..32767, and accepts candidate j when S_j >= (y * best)

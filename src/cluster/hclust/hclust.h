@@ -1,5 +1,94 @@
 // Randomised agglomerative clustering of a distance matrix with a
-// missing-distance marker.
+// missing-distance marker: the score, the member order and the draw are those
+// that quorvex.h states for rand_hclust_seeded; this core gives the same
+// merges as a plain transcription of them (tests/cluster/hclust_oracle.h)
+// without rescoring every pair in every pass.
+//
+// The map. Each piece, the state it owns, what holds between passes, and
+// what checks it. count_faults (check.h) recomputes every active pair's
+// score from W in member order and compares the structures with it; the
+// tests ask for it before every pass (Probe::faults), and the sanitizer and
+// fuzz builds run it after every merge of a call of up to 64 points.
+//
+//   Clustering (hclust.cpp)        the passes: best score, draw, merge; owns
+//                                  the pieces below. Between passes every
+//                                  invariant below holds.
+//   PairSlots (pair_slots.h)       no state: the slot of the points e < f, in
+//                                  double-loop order, so that the candidates
+//                                  read in slot order come in the order the
+//                                  transcription lists them. Checked by the
+//                                  oracle tests, which compare the offers.
+//   Clusters (clusters.h)          member lists, sizes, active flags and the
+//                                  active list. Each active cluster's list
+//                                  starts at its representative and holds its
+//                                  size of points in member order; the active
+//                                  list ascends. QUORVEX_BOUND in for_members
+//                                  and join; count_faults reads the lists.
+//   PairStorage (storage.h)        one n x n array: W and each active pair's
+//                                  stored value, in the symmetric or the
+//                                  target layout. w(a, b) is W; the stored
+//                                  value is the pair's sum (symmetric) or its
+//                                  exact score (target; the distance for two
+//                                  singletons). count_faults reads w() and
+//                                  the stored values.
+//   IncrementalSums                whether they are on (chosen at the start,
+//   (incremental_sums.h)           left at most once); per slot whether the
+//                                  pair is marked and whether its stored sum
+//                                  is exact.
+//                                  While on, an unmarked pair's stored sum is
+//                                  within sum_bound of its member-order sum,
+//                                  so the score's range holds the exact
+//                                  score. count_faults: marked bits, ranges.
+//   Rescore (rescore.h)            scratch only: every pair of one cluster
+//                                  scored exactly, in member order (target
+//                                  layout). Checked by the oracle tests.
+//   ScoreGroups (score_groups.h)   per group and row the number of slots in
+//                                  the group, their totals, and each row's
+//                                  candidates. They equal a recount of the
+//                                  slots' groups; count_faults recounts.
+//   RowBounds (row_bounds.h)       per row a bound, its partner, loose. The
+//                                  bound is at least every value of the row;
+//                                  unless the row is loose it is the value of
+//                                  its partner's slot, exact once settled.
+//                                  count_faults compares.
+//   PairIndex (pair_index.h)       each slot's group, with the ScoreGroups and
+//                                  RowBounds it keeps up. A slot's group is
+//                                  group_of(its value), kNone when a cluster
+//                                  of it is gone. count_faults compares.
+//   PairDraw (draw.h)              per pass, the groups a try may accept; the
+//                                  pair is drawn with the distribution that
+//                                  quorvex.h states. Checked by the
+//                                  distribution tests (exact enumeration).
+//   draw_generator.h               the call's generator, uniform draws below a
+//                                  bound, and acceptance_weight, checked
+//                                  against the transcription's count.
+//   huge_pages.h                   LargeScratch, the n x n arrays.
+//   hclust_api.cpp                 the C edge: the seed, no exception out.
+//
+// The words, one for each idea, in the code, the tests and the oracle:
+//   representative  a cluster's lowest point, which names it.
+//   member order    the order of a cluster's members, in which sums run.
+//   active list     the representatives of the clusters still there.
+//   pair            two active clusters e < f; partner: the other cluster
+//                   of a pair, seen from a merged cluster.
+//   slot            the number of a pair of points e < f; row e: the slots
+//                   (e, f > e).
+//   W               the working distances; the marker: the caller's missing
+//                   value (-inf in the symmetric layout).
+//   marked          a pair whose block of W (every W(a, b), a a member of
+//                   e, b of f) holds the marker; it scores 0.
+//   score           quorvex.h's; exact: equal to it, a sum in member order.
+//   range           where a score lies, from an incremental sum; settled:
+//                   a range of one value.
+//   value           what a slot holds: the score where it is positive (the
+//                   upper end of its range, with incremental sums), else 0.
+//   candidate       a pair of positive value.
+//   group           the binary exponent of a value (ScoreGroups::Group);
+//                   kNone, no candidate; opened: a group whose counts exist.
+//   acceptance weight
+//                   the number of y in 0..32767 whose threshold a score
+//                   reaches; a group's weight bound: above its members'.
+//   target          a point that a cluster has merged into (target layout).
 #pragma once
 
 #include <cstddef>

@@ -94,7 +94,8 @@ public:
     // bound): r below its weight.
     bool accepts(std::int64_t g, std::int64_t f, std::int32_t r, double best);
 
-    // The score the definition computes for the active pair e < f.
+    // The score of the active pair e < f as quorvex.h states it, its sum
+    // in member order.
     double exact_score(std::int64_t e, std::int64_t f) const;
 
     // The sums of g's pairs after f joined g (W merged, members joined),
@@ -146,8 +147,8 @@ private:
     void scan_row(std::int64_t a, const double *row, double missing, RowFacts &facts);
 
     // How far a stored sum of the pair of clusters of sizes a and b may lie
-    // from the sum the definition adds in member order, when neither is
-    // exact. With m = a b, K = max(a, b), u = 2^-53 and M the largest |W|
+    // from the member-order sum of the score quorvex.h states, when neither
+    // is exact. With m = a b, K = max(a, b), u = 2^-53 and M the largest |W|
     // (no W ever exceeds the largest input distance, markers aside):
     //
     //   |stored - member order| <= (m - 1) u M (2 K^2 + 3 m) (1 + 2^-18).

@@ -1,5 +1,6 @@
 // The exact rescoring of a merged cluster's pairs in the randomised
-// clustering, each sum taken in the defined member order.
+// clustering, each sum taken in the member order that quorvex.h states for
+// the score.
 #pragma once
 
 #include "cluster/hclust/clusters.h"
