@@ -146,7 +146,7 @@ TEST(RandHclustSeeded, OutcomesThatDoNotDependOnTheDraws) {
         {"two points, infinite distance", 2, filled(2, kInf), -1.0, {2, 0}},
         {"every distance missing", 5, filled(5, -1.0), -1.0, {5, 0, 0, 0, 0}},
         {"two groups separated by missing", 4, two_groups(99.0), 99.0, {0, 2, 0, 0}},
-        {"NaN marker abandons nothing", 5, filled(5, 2.0), kNaN, {0, 0, 0, 0, 1}},
+        {"NaN marker marks no pair", 5, filled(5, 2.0), kNaN, {0, 0, 0, 0, 1}},
         {"negative means never merge", 4, filled(4, -1.0), 99.0, {4, 0, 0, 0}},
         {"zero mean distance", 3, zero_mean, 99.0, {0, 0, 1}},
     };

@@ -64,7 +64,7 @@ std::vector<FixedCase> fixed_cases() {
             for (std::int32_t b : {2, 3}) set_both(d, 4, a, b, 99.0);
         cases.push_back({"two groups separated by missing", 4, d, 99.0, {0, 2, 0, 0}});
     }
-    cases.push_back({"NaN marker abandons nothing", 5, filled(5, 2.0), kNaN, {0, 0, 0, 0, 1}});
+    cases.push_back({"NaN marker marks no pair", 5, filled(5, 2.0), kNaN, {0, 0, 0, 0, 1}});
     cases.push_back({"NaN marker does not match NaN distances", 4, filled(4, kNaN), kNaN, {4, 0, 0, 0}});
     cases.push_back({"negative means never merge", 4, filled(4, -1.0), 99.0, {4, 0, 0, 0}});
     {
@@ -79,6 +79,27 @@ std::vector<FixedCase> fixed_cases() {
         cases.push_back({"zero mean distance", 3, d, 99.0, {0, 0, 1}});
     }
     cases.push_back({"no points", 0, {}, 0.0, {}});
+    // Integers whose sums may pass 2^52 are not added exactly: the sums
+    // carry bounds as for any other reals.
+    cases.push_back({"integer distances whose sums pass 2^52", 6, filled(6, 0x1p50), -1.0, {0, 0, 0, 0, 0, 1}});
+    // Beyond 2^900 a sum could overflow: no incremental sums.
+    cases.push_back({"distances beyond 2^900", 5, filled(5, 1e280), -1.0, {0, 0, 0, 0, 1}});
+    {
+        // Point 0 never merges: its pairs' means stay negative, and its row
+        // holds no candidate while the others merge.
+        std::vector<double> d = filled(4, 1.0);
+        for (std::int32_t b : {1, 2, 3}) set_both(d, 4, 0, b, -1.0);
+        cases.push_back({"a point at negative distance from every other", 4, d, 99.0, {1, 0, 1, 0}});
+    }
+    {
+        // 75 groups for 16 clusters: the merges change the slots of row g
+        // one by one rather than as a row.
+        std::vector<double> d = filled(16, 1.0);
+        for (std::int32_t a = 0; a < 16; ++a)
+            for (std::int32_t b = a + 1; b < 16; ++b) set_both(d, 16, a, b, std::ldexp(1.0, ((a + b) * 37 + a * b * 11) % 120));
+        cases.push_back({"distances over 120 binary exponents", 16, d, -1.0,
+                         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}});
+    }
     return cases;
 }
 
@@ -138,6 +159,8 @@ TEST(RandHclustDraw, WeightCountsTheThresholdsAScoreReaches) {
     for (const Case c : {Case{kInf, kInf, 32767}, Case{1.0, kInf, 0}, Case{1.0, 1.0, 32768}, Case{0.5, 1.0, 16384},
                          Case{1.0 / 32767.0, 1.0, 2}, Case{std::nextafter(1.0 / 32767.0, 0.0), 1.0, 1},
                          Case{4.9e-324, 1.0, 1}, Case{big, big, 2}, Case{big / 2, big, 2},
+                         // just below the threshold of y = 14484, which the quotient guesses
+                         Case{0x1.ad4e5761dd1b7p+1, 0x1.e59b73c1b505ep+2, 14484},
                          Case{3.0, 7.0, oracle::acceptance_weight(3.0, 7.0)}}) {
         SCOPED_TRACE(c.score);
         EXPECT_EQ(acceptance_weight(c.score, c.best), c.weight);
@@ -242,6 +265,29 @@ TEST(RandHclustDraw, TiedSumsLeaveIncrementalSumsAndStayExact) {
     }
 }
 
+// Runs steered to paths that random inputs seldom take, against the
+// transcription: a partner of more than 32 points after a merge (whose sum's
+// bound is not tabulated), with and without markers.
+TEST(RandHclustChoices, SteeredRunsOfferTheSamePairs) {
+    struct Case {
+        const char *name;
+        std::int32_t n;
+        std::int32_t first;  // the points below it merge among themselves first
+        int markers_in_ten;
+    };
+    for (const Case c : {Case{"a partner of 34 points", 40, 34, 0}, Case{"a partner of 34 points, markers", 40, 34, 1}}) {
+        SCOPED_TRACE(c.name);
+        Rng rng(4100);
+        Input in{c.n, 9.0, filled(c.n, 0.0)};
+        for (std::int32_t a = 0; a < c.n; ++a)
+            for (std::int32_t b = a + 1; b < c.n; ++b) {
+                const bool marker = b >= c.first && test::uniform_int(rng, 0, 9) < c.markers_in_ten;
+                set_both(in.d, c.n, a, b, marker ? 9.0 : test::uniform_real(rng, 0.5, 1.0));
+            }
+        expect_same_choices_as_oracle(in, 3, false, [&](const Candidate &k) { return k.f < c.first; });
+    }
+}
+
 // Each call draws from its own generator: concurrent calls give what they
 // give alone.
 TEST(RandHclustFixed, ConcurrentCallsDoNotDisturbEachOther) {
@@ -316,7 +362,7 @@ TEST(ScoreGroups, GroupOfAValueIsItsBinaryExponent) {
         {std::numeric_limits<double>::min(), 53},                      {std::numeric_limits<double>::denorm_min(), 1},
         {0x1p-1023, 52},
     };
-    for (const auto &[v, code] : cases) EXPECT_EQ(ScoreGroups::group_of(v), code) << v;
+    for (const auto &[v, group] : cases) EXPECT_EQ(ScoreGroups::group_of(v), group) << v;
 }
 
 // The singletons' groups are read off the distances' bits: every binary

@@ -23,13 +23,13 @@ using quorvex::test::Guarded;
 
 // `call(out)` writes into out, an array of `cells` int32 values. A call
 // with every request granted must change it; then, for each k from 0 to the
-// number of requests that call made, a call whose k-th request fails must
-// leave it and its guards as they were. At least `least` requests are
-// expected.
+// number of requests that call made, a call whose k-th request fails (and
+// every later one, or with one_fails that one alone) must leave it and its
+// guards as they were. At least `least` requests are expected.
 template <class Call>
-void expect_each_failure_writes_nothing(std::size_t cells, long least, const Call &call) {
+void expect_each_failure_writes_nothing(std::size_t cells, long least, const Call &call, bool one_fails = false) {
     const auto counted = [&](long grants, Guarded<std::int32_t> &out) {
-        return quorvex::test::with_grants(grants, [&] { call(out); });
+        return quorvex::test::with_grants(grants, [&] { call(out); }, one_fails);
     };
     Guarded<std::int32_t> full(cells, -7);
     const long requests = counted(-1, full);
@@ -80,26 +80,43 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
 // The clustering takes scratch at the start and for each score group it
 // meets, in the setup and in the merges; every failed request leaves the
 // counts as they were, on the symmetric path with and without markers and
-// on the exact one.
+// on the exact one, and where the groups of the distances' inverses leave
+// the groups of the merged clusters' means to open during the merges.
 TEST(RandHclustScratch, FailedAllocationAddsNothing) {
     const std::int32_t n = 40, seed = 7;
     const double missing = 9.0;
-    for (const int kind : {0, 1, 2}) {
-        SCOPED_TRACE(kind);
+    struct Case {
+        const char *name;
+        bool markers, symmetric, two_distances;
+    };
+    for (const Case c : {Case{"symmetric", false, true, false}, Case{"symmetric, markers", true, true, false},
+                         Case{"not symmetric", false, false, false},
+                         Case{"distances 1 and 3, symmetric", false, true, true},
+                         Case{"distances 1 and 3, not symmetric", false, false, true}}) {
+        SCOPED_TRACE(c.name);
         std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
         for (std::int32_t a = 0; a < n; ++a)
             for (std::int32_t b = a + 1; b < n; ++b) {
                 // Distances spread over many binades, so that groups open as
-                // the clusters merge.
-                const double t = std::ldexp(1.0 + static_cast<double>((a * 31 + b * 17) % 97) / 97.0, (a + b) % 23);
+                // the clusters merge; or 1 and 3, whose mean 2 opens a group
+                // between theirs in the row of the first merge, (0, 1) most
+                // likely.
+                const double t = c.two_distances ? (a == 0 && b == 1 ? 0.9 : (a * 7 + b * 3) % 5 < 2 ? 3.0 : 1.0)
+                                                 : std::ldexp(1.0 + static_cast<double>((a * 31 + b * 17) % 97) / 97.0,
+                                                              (a + b) % 23);
                 const std::size_t upper = static_cast<std::size_t>(a) * n + b;
                 const std::size_t lower = static_cast<std::size_t>(b) * n + a;
-                d[upper] = d[lower] = kind == 1 && (a * 7 + b) % 10 == 0 ? missing : t;
-                if (kind == 2) d[lower] = t * 1.5;  // not symmetric
+                d[upper] = d[lower] = c.markers && (a * 7 + b) % 10 == 0 ? missing : t;
+                // Not symmetric: one cell, or all of them with other values.
+                if (!c.symmetric) d[lower] = c.two_distances ? (a == 0 && b == 2 ? 2 * t : t) : t * 1.5;
             }
-        expect_each_failure_writes_nothing(n, 11, [&](Guarded<std::int32_t> &out) {
-            rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed);
-        });
+        for (const bool one_fails : {false, true}) {
+            SCOPED_TRACE(one_fails ? "one request fails" : "requests fail from one on");
+            expect_each_failure_writes_nothing(
+                n, 11,
+                [&](Guarded<std::int32_t> &out) { rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed); },
+                one_fails);
+        }
     }
 }
 

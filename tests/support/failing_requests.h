@@ -10,26 +10,34 @@
 #include <new>
 
 namespace quorvex::test {
-// Requests still granted before one fails; negative grants all.
+// Requests still granted before one fails; negative grants all. After the
+// failed one every request fails too, or, with g_one_fails, none does.
 inline long g_grants_left = -1;
+inline bool g_one_fails = false;
 inline long g_requests = 0;
 
 // Counts one request; false when it is to fail.
 inline bool grant_request() noexcept {
     ++g_requests;
-    if (g_grants_left == 0) return false;
+    if (g_grants_left == 0) {
+        if (g_one_fails) g_grants_left = -1;
+        return false;
+    }
     if (g_grants_left > 0) --g_grants_left;
     return true;
 }
 
-// Runs call() with `grants` requests granted (negative: all); returns the
-// number of requests it made.
+// Runs call() with `grants` requests granted (negative: all), and with
+// one_fails only the next one refused; returns the number of requests it
+// made.
 template <class Call>
-long with_grants(long grants, const Call &call) {
+long with_grants(long grants, const Call &call, bool one_fails = false) {
     g_grants_left = grants;
+    g_one_fails = one_fails;
     g_requests = 0;
     call();
     g_grants_left = -1;
+    g_one_fails = false;
     return g_requests;
 }
 }  // namespace quorvex::test

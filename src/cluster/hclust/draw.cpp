@@ -13,8 +13,8 @@ std::uint64_t PairDraw::collect_groups(double best, const ScoreGroups &groups) {
         const double top = group == ScoreGroups::kInfinite ? best : std::min(ScoreGroups::upper(group), best);
         const std::int32_t weight_bound = acceptance_weight(top, best);
         if (weight_bound == 0) continue;
-        drawable_.push_back(
-            {group, weight_bound, static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(weight_bound)});
+        const std::uint64_t span = static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(weight_bound);
+        drawable_.push_back({group, weight_bound, span});
         total += drawable_.back().span;
     }
     return total;

@@ -169,9 +169,10 @@ private:
         index_.rows().set_exact(e, m, arg);
     }
 
-    // A settled slot's value: with incremental sums its range's upper end.
+    // The value of a settled slot that holds a candidate: its exact score,
+    // positive, or with incremental sums its range's upper end.
     double settled_value(std::int64_t e, std::int64_t f) {
-        if (!sums_.on()) return slot_value(e, f);
+        if (!sums_.on()) return storage_.score(e, f);
         return sums_.upper(e, f);
     }
 
@@ -194,12 +195,12 @@ private:
         }
     }
 
-    // What the index holds for the slot of e < f.
+    // What the index is to hold for the slot of the candidate e < f once
+    // a try made its sum exact: asked only with incremental sums, about a
+    // drawn pair or a row bound's pair, both candidates of active clusters.
     double slot_value(std::int64_t e, std::int64_t f) {
-        if (!clusters_.active(e) || !clusters_.active(f)) return 0.0;
-        if (sums_.on()) return sums_.classify(e, f);
-        const double s = storage_.score(e, f);
-        return s > 0.0 ? s : 0.0;
+        QUORVEX_BOUND(sums_.on() && clusters_.active(e) && clusters_.active(f));
+        return sums_.classify(e, f);
     }
 
     // f joins g: W takes the merge, the members are joined, g's pairs are
