@@ -104,6 +104,12 @@ void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
 // 2 slot + 1). Then a lower cell (a, b) takes W unless b is a target and a
 // is active: then it is the pair's score cell, written by the rescore that
 // follows.
+//
+// The diagonal, which the symmetric layout does not hold, is written too,
+// once every W has moved (the first W's cell is (0, 0)): a merge reads
+// W(g, g) and W(f, f) with the rows and leaves their minimum in W(g, f),
+// a cell inside the merged cluster that no score reads (a mended fault:
+// those reads met cells never written).
 void PairStorage::leave_symmetric(const Clusters &clusters) {
     double *w = w_.get();
     std::size_t cell = 0;
@@ -112,6 +118,7 @@ void PairStorage::leave_symmetric(const Clusters &clusters) {
             const double v = w[cell];
             w[at(a, b)] = v == missing_ ? caller_missing_ : v;
         }
+    for (std::int64_t a = 0; a < n_; ++a) w[at(a, a)] = 0.0;
     constexpr std::int64_t kTile = 32;  // the column reads stay in cache
     for (std::int64_t b0 = 0; b0 < n_; b0 += kTile)
         for (std::int64_t a0 = b0; a0 < n_; a0 += kTile)
