@@ -34,11 +34,11 @@
 //   IncrementalSums                whether they are on (chosen at the start,
 //   (incremental_sums.h)           left at most once); per slot whether the
 //                                  pair is marked and whether its stored sum
-//                                  is exact.
-//                                  While on, an unmarked pair's stored sum is
-//                                  within sum_bound of its member-order sum,
-//                                  so the score's range holds the exact
-//                                  score. count_faults: marked bits, ranges.
+//                                  is exact. While on, an unmarked pair's
+//                                  stored sum is within sum_bound of its
+//                                  member-order sum, so the score's range
+//                                  holds the exact score. count_faults:
+//                                  marked bits, ranges.
 //   Rescore (rescore.h)            scratch only: every pair of one cluster
 //                                  scored exactly, in member order (target
 //                                  layout). Checked by the oracle tests.
@@ -87,7 +87,8 @@
 //                   kNone, no candidate; opened: a group whose counts exist.
 //   acceptance weight
 //                   the number of y in 0..32767 whose threshold a score
-//                   reaches; a group's weight bound: above its members'.
+//                   reaches; a group's weight bound: no member's weight
+//                   is higher.
 //   target          a point that a cluster has merged into (target layout).
 #pragma once
 
