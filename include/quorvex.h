@@ -39,7 +39,7 @@
 #include <stdint.h>
 
 #define QUORVEX_VERSION_MAJOR 1
-#define QUORVEX_VERSION_MINOR 2
+#define QUORVEX_VERSION_MINOR 3
 #define QUORVEX_VERSION_PATCH 0
 
 #if defined(_WIN32) && defined(QUORVEX_BUILDING)
@@ -132,6 +132,12 @@ QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t
 #define QUORVEX_STATUS_COLUMNS_UNSORTED 5     /* columns not strictly increasing within a row */
 #define QUORVEX_STATUS_SOURCE_OUT_OF_RANGE 6  /* *source outside 1..n (any source when n == 0) */
 #define QUORVEX_STATUS_OUT_OF_MEMORY 7        /* scratch storage could not be obtained */
+/* The codes of estimK_RML_rows (from version 1.3), besides 0, 1 and 7. */
+#define QUORVEX_STATUS_DIMENSION 8            /* *dim < 1 */
+#define QUORVEX_STATUS_NEIGHBOUR_COUNTS 9     /* not 0 <= *kMin <= *kMax <= max(*n - 1, 0) */
+#define QUORVEX_STATUS_ANGLE 10               /* *angleLimit is NaN */
+#define QUORVEX_STATUS_ROW_RANGE 11           /* not 0 <= *first, 0 <= *count, *first + *count <= *n */
+#define QUORVEX_STATUS_POINT_NOT_FINITE 12    /* a coordinate is NaN or infinite */
 
 /* Host entry point. getConnex on the sparse graph: *symmetric non-zero
  * selects the sweep method, zero the propagation method, with the labels
@@ -261,6 +267,27 @@ QUORVEX_API void quickSort(double *keys, int32_t *companions, int32_t lo, int32_
 QUORVEX_API void estimK_RML(const double *points, const double *weights, const int32_t *n, const int32_t *dim,
                             const int32_t *kMin, const int32_t *kMax, const double *angleLimit,
                             int32_t *neighbours) QUORVEX_NOEXCEPT;
+
+/* Host entry point. The rows *first .. *first + *count - 1 (0-based) of
+ * exactly the table estimK_RML writes for the same arguments, bit for bit,
+ * into neighbours[0 .. count*kMax - 1]: a row depends on the cloud alone, not
+ * on the rows computed with it, so a host may share the rows of one cloud
+ * out among threads, one call per thread. Each call builds its own spatial
+ * index (about a tenth of the time of the whole cloud's selection in 2-D and
+ * 3-D); calls made side by side build theirs side by side. Unlike estimK_RML
+ * it checks its arguments and writes *status on every call, the checks in
+ * this order: *n < 0 (QUORVEX_STATUS_NEGATIVE_N), *dim < 1
+ * (QUORVEX_STATUS_DIMENSION), not 0 <= *kMin <= *kMax <= max(*n - 1, 0)
+ * (QUORVEX_STATUS_NEIGHBOUR_COUNTS), a NaN *angleLimit (QUORVEX_STATUS_ANGLE),
+ * a range outside 0 .. *n (QUORVEX_STATUS_ROW_RANGE), a coordinate that is
+ * not finite (QUORVEX_STATUS_POINT_NOT_FINITE), then scratch storage
+ * (QUORVEX_STATUS_OUT_OF_MEMORY); on any status but QUORVEX_STATUS_OK nothing
+ * else is written. Positions are formed in 64-bit arithmetic; a weight matrix
+ * (weights[0] >= 0) is n x n. Available from version 1.3. */
+QUORVEX_API void estimK_RML_rows(const double *points, const double *weights, const int32_t *n, const int32_t *dim,
+                                 const int32_t *kMin, const int32_t *kMax, const double *angleLimit,
+                                 const int32_t *first, const int32_t *count, int32_t *neighbours,
+                                 int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Randomised agglomerative clustering ----------------------------------- */
 

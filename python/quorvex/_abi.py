@@ -54,6 +54,8 @@ PROTOTYPES = {
     "estimK_RML": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
                           P_double, P_int32)),
     "getOptAssign": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_int32)),
+    "estimK_RML_rows": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
+                               P_double, P_int32, P_int32, P_int32, P_int32)),
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),

@@ -54,6 +54,25 @@ TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
     });
 }
 
+// The row range reports a failed request by its status, on the scan's and
+// the tree's clouds, and writes nothing else.
+TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
+    for (const std::int32_t n : {6, 3000}) {
+        SCOPED_TRACE(n);
+        std::vector<double> points(2 * static_cast<std::size_t>(n));
+        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
+        const double weights = -1.0, angle = 0.0;
+        expect_each_failure_writes_nothing(static_cast<std::size_t>(count) * k_max, 4, [&](Guarded<std::int32_t> &out) {
+            std::int32_t status = -1;
+            estimK_RML_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, &first, &count, out.data(),
+                            &status);
+            EXPECT_TRUE(status == QUORVEX_STATUS_OK || status == QUORVEX_STATUS_OUT_OF_MEMORY) << status;
+            EXPECT_EQ(status == QUORVEX_STATUS_OK, out.values() != std::vector<std::int32_t>(out.size(), -7));
+        });
+    }
+}
+
 // The k-d tree's scratch, forced on a small cloud and chosen by the call on a
 // larger one: every failed request leaves the output and its guards alone.
 TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {

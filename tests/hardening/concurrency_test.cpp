@@ -135,6 +135,14 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                            neighbours.data());
                                 return bytes_of(neighbours);
                             }, {}});
+            const std::int32_t first = uniform_int(rng, 0, n), count = uniform_int(rng, 0, n - first);
+            jobs.push_back({"estimK_RML_rows", false, [=] {
+                                std::vector<std::int32_t> rows(static_cast<std::size_t>(count) *
+                                                                   static_cast<std::size_t>(kMax) + 1);
+                                estimK_RML_rows(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit,
+                                                &first, &count, rows.data(), &rows.back());
+                                return bytes_of(rows);
+                            }, {}});
         }
         {
             const std::int32_t n = uniform_int(rng, 6, 16);
