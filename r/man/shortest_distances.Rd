@@ -35,9 +35,9 @@ shortest_distances(weights, from, predecessors = FALSE)
   All sources are computed in one call on one copy of the graph. A sparse
   matrix is searched in compressed rows, in time proportional to
   \eqn{(n + m) \log n} per source for m edges. A dense matrix with at most
-  one non-zero entry in eight goes the same way; a denser one is searched
-  as a dense matrix, in time proportional to \eqn{n^2} per source, which is
-  then the faster. Both give the same result bit for bit.
+  half of its entries non-zero goes the same way (converted once); a denser
+  one is searched as a dense matrix, in time proportional to \eqn{n^2} per
+  source, which is then the faster. Both give the same result bit for bit.
 }
 \seealso{\code{\link{connected_components}}}
 \examples{

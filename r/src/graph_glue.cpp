@@ -133,11 +133,12 @@ double *row_major_copy(SEXP x, std::int32_t n) {
     return copy;
 }
 
-// The dense routine scans n entries per settled node, the sparse one pays a
-// heap step per stored entry; below one stored entry in kSparseShare the
-// sparse routine is the faster (bench/r_graphs_bench.R measures both). The
-// dense routine also needs n * n < 2^31.
-constexpr std::int64_t kSparseShare = 8;
+// The dense routine scans all n entries of a row for each settled node, the
+// sparse one only the stored entries, with a heap step for each improvement;
+// measured from R at n = 2000, the sparse one is the faster up to about half
+// of the entries stored (bench/r_vs_peers.R times both routes). The dense
+// routine also needs n * n < 2^31.
+constexpr std::int64_t kSparseShare = 2;
 
 bool prefer_sparse(std::int32_t n, std::int64_t entries) {
     const std::int64_t cells = std::int64_t{n} * n;

@@ -28,6 +28,20 @@ echo "installed with $(grep -o '\-ffp-contract=off\|-mfma' "$work/install.log" |
 (cd r/tests/testthat && R_LIBS="$work/lib" Rscript --vanilla -e \
   'testthat::test_dir(".", package = "quorvex", load_package = "installed", stop_on_failure = TRUE, reporter = "summary")')
 
+# The README's R code, from a folder of its own: the session with the package
+# and the lines through .C, which name the library by QUORVEX_LIBRARY.
+readme_r_block() {
+  awk -v want="$1" '/^## /{section = ($0 == "## From R")}
+    section && /^```r$/{block++; inside = 1; next} inside && /^```$/{inside = 0; next}
+    inside && block == want {print}' README.md
+}
+mkdir "$work/elsewhere"
+readme_r_block 1 > "$work/readme_package.R"
+readme_r_block 2 > "$work/readme_dotC.R"
+(cd "$work/elsewhere" && R_LIBS="$work/lib" Rscript --vanilla ../readme_package.R >/dev/null)
+(cd "$work/elsewhere" && QUORVEX_LIBRARY=$QUORVEX_SHARED_LIBRARY Rscript --vanilla ../readme_dotC.R >/dev/null)
+echo "the README's R session and .C lines run from another folder"
+
 (cd "$work" && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" >check.out 2>&1) || true
 log=$work/quorvex.Rcheck/00check.log
 if [ ! -f "$log" ]; then

@@ -5,7 +5,7 @@ test_that("distances equal igraph's, dense and sparse, directed and undirected",
     n <- c(2, 9, 50, 200, 300)[(seed - 1) %% 5 + 1]
     # Half of the seeds are sparse enough for the compressed rows, half
     # dense enough for the dense routine.
-    density <- if (seed %% 2 == 0) 2 / n else 0.4
+    density <- if (seed %% 2 == 0) 2 / n else 0.7
     w <- random_weights(n, density, seed)
     for (mode in c("directed", "undirected")) {
       a <- if (mode == "undirected") pmax(w, t(w)) else w
@@ -25,7 +25,7 @@ test_that("dense and sparse routes give the same paths bit for bit", {
     # Integer lengths make many ties, which both routes break alike.
     set.seed(seed)
     n <- 80
-    w <- matrix(sample(0:3, n * n, replace = TRUE, prob = c(0.5, 0.2, 0.2, 0.1)), n)
+    w <- matrix(sample(0:3, n * n, replace = TRUE, prob = c(0.3, 0.3, 0.2, 0.2)), n)
     dense <- shortest_distances(w, 1:n, predecessors = TRUE)
     sparse <- shortest_distances(Matrix::Matrix(w, sparse = TRUE), 1:n, predecessors = TRUE)
     expect_identical(sparse, dense, info = sprintf("seed %d", seed))

@@ -4,7 +4,7 @@ test_that("distances equal the shared library's dijkstra bit for bit", {
     set.seed(seed)
     n <- c(30, 120)[seed %% 2 + 1]
     w <- matrix(0, n, n)
-    edges <- which(runif(n * n) < c(0.05, 0.5)[seed %% 2 + 1])
+    edges <- which(runif(n * n) < c(0.05, 0.8)[seed %% 2 + 1])
     # Lengths with long fractions, so that sums round.
     w[edges] <- exp(rnorm(length(edges)))
     from <- sample.int(n, 10)
