@@ -63,6 +63,26 @@ if (have("clue")) {
           "clue::solve_LSAP", function() clue::solve_LSAP(cost))
 }
 
+# ---- neighbours -----------------------------------------------------------------
+set.seed(4)
+points <- matrix(runif(3e5), ncol = 3)
+if (have("RANN")) {
+  compare("nearest_neighbours, 10^5 points in 3-D, k 10", function() nearest_neighbours(points, 10),
+          "RANN::nn2 (k 11, the point itself first)", function() RANN::nn2(points, k = 11))
+  compare("adaptive_neighbours, the same, k_min 3, k_max 10", function() adaptive_neighbours(points, 3, 10),
+          "RANN::nn2 (k 11, the point itself first)", function() RANN::nn2(points, k = 11))
+}
+if (have("dbscan")) {
+  compare("nearest_neighbours, 10^5 points in 3-D, k 10", function() nearest_neighbours(points, 10),
+          "dbscan::kNN", function() dbscan::kNN(points, 10))
+}
+
+# ---- clustering -----------------------------------------------------------------
+set.seed(5)
+d <- dist(matrix(rnorm(2000), ncol = 2))
+compare("cluster_size_histogram, n 1000, one run", function() cluster_size_histogram(d),
+        "stats::hclust(method = \"average\")", function() stats::hclust(d, method = "average"))
+
 table <- do.call(rbind, rows)
 table$quorvex_s <- signif(table$quorvex_s, 3)
 table$peer_s <- signif(table$peer_s, 3)

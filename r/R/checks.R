@@ -51,6 +51,8 @@ glue_value <- function(res, name) {
     "4" = stop(structure(class = c("quorvex_out_of_memory", "error", "condition"),
                          list(message = "quorvex: the library could not obtain its scratch storage",
                               call = NULL))),
+    "7" = argument_error(name, sprintf("must be exactly symmetric ([%.0f, %.0f] differs from [%.0f, %.0f])",
+                                       at[1], at[2], at[2], at[1])),
     "5" = stop(sprintf("quorvex: %s failed its self-check (line %.0f); please report this",
                        res[[3L]], at[1]), call. = FALSE),
     stop(sprintf("quorvex: the library refused the input of '%s' (status %.0f)", name, at[1]),

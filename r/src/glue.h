@@ -27,6 +27,7 @@ enum Status : int {
     kOutOfMemory = 4,      // the library's own scratch could not be obtained
     kFailedCheck = 5,      // the solver's self-check failed (detail: line)
     kLibraryStatus = 6,    // a status the R side should have made impossible
+    kAsymmetric = 7,       // a matrix that should be symmetric is not at detail
 };
 
 // list(status, detail, value): the shape every glue routine returns, so the

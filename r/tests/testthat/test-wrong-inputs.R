@@ -81,3 +81,51 @@ test_that("the glue itself refuses what would make it read out of bounds", {
   expect_identical(broken[[1]], 6L)
   expect_error(.C("getConnex", as.double(diag(5)), 5L, 1L, labels = integer(2), PACKAGE = "quorvex"))
 })
+
+points <- matrix(c(0, 1, 2, 3, 0, 0, 1, 1), 4)
+with_nan_point <- points
+with_nan_point[2, 1] <- NaN
+asymmetric <- as.matrix(dist(1:4))
+asymmetric[1, 2] <- 7
+distances <- dist(1:4)
+wrong_size <- distances
+attr(wrong_size, "Size") <- 5L
+
+wrong_neighbour_and_cluster_inputs <- list(
+  list(adaptive_neighbours, list(points, 1.5, 3), "'k_min' must hold whole numbers"),
+  list(adaptive_neighbours, list(points, 1, 2.5), "'k_max' must hold whole numbers"),
+  list(adaptive_neighbours, list(points, 3, 2), "'k_min' must not exceed 'k_max'"),
+  list(adaptive_neighbours, list(points, 1, 4), "'k_max' must lie in 0..3"),
+  list(adaptive_neighbours, list(points, -1, 2), "'k_min' must lie in 0"),
+  list(adaptive_neighbours, list(points, NA, 2), "'k_min' must not hold NA"),
+  list(adaptive_neighbours, list(points, 1, 2, NaN), "'angle_limit' must be one number \\(not NA or NaN\\)"),
+  list(adaptive_neighbours, list(points, 1, 2, c(0, 1)), "'angle_limit' must be one number"),
+  list(adaptive_neighbours, list(with_nan_point, 1, 2), "'x' must hold finite coordinates"),
+  list(adaptive_neighbours, list(matrix("a", 2, 2), 0, 1), "'x' must be a numeric matrix"),
+  list(adaptive_neighbours, list(points, 1, 2, 0, matrix(1, 3, 3)), "'weights' must be NULL or a numeric 4 x 4"),
+  list(adaptive_neighbours, list(points, 1, 2, 0, matrix(NA_real_, 4, 4)), "'weights' must hold finite"),
+  list(adaptive_neighbours, list(rbind(c(0, 0), c(2^60, 0)), 0, 1), "'x' spans more than 2\\^53"),
+  list(nearest_neighbours, list(points, 4), "'k' must lie in 0..3"),
+  list(nearest_neighbours, list(points, 2.5), "'k' must hold whole numbers"),
+  list(nearest_neighbours, list(points, c(1, 2)), "'k' must be one number"),
+  list(nearest_neighbours, list(with_nan_point, 1), "'x' must hold finite coordinates"),
+  list(nearest_neighbours, list(matrix(c(0, Inf), 2), 1), "'x' must hold finite coordinates"),
+  list(cluster_size_histogram, list(asymmetric), "'d' must be exactly symmetric \\(\\[2, 1\\] differs from \\[1, 2\\]\\)"),
+  list(cluster_size_histogram, list(wrong_size), "'d' is a dist object of the wrong size"),
+  list(cluster_size_histogram, list(matrix(0, 2, 3)), "'d' must be square"),
+  list(cluster_size_histogram, list(1:6), "'d' must be a dist object or a symmetric numeric matrix"),
+  list(cluster_size_histogram, list(distances, repeats = 2.5), "'repeats' must hold whole numbers"),
+  list(cluster_size_histogram, list(distances, repeats = 0), "'repeats' must lie in 1"),
+  list(cluster_size_histogram, list(distances, cores = 1.5), "'cores' must hold whole numbers"),
+  list(cluster_size_histogram, list(distances, cores = 0), "'cores' must lie in 1"),
+  list(cluster_size_histogram, list(distances, missing = NA), "'missing' must be NULL or one number"),
+  list(cluster_size_histogram, list(distances, missing = c(1, 2)), "'missing' must be NULL or one number"),
+  list(cluster_size_histogram, list(distances, max_distance = NaN), "'max_distance' must be one number"),
+  list(cluster_size_histogram, list(-distances / 0), "'d' must not hold -Inf")
+)
+
+test_that("wrong neighbour and clustering inputs give errors naming the argument", {
+  for (case in wrong_neighbour_and_cluster_inputs) {
+    expect_error(do.call(case[[1]], case[[2]]), case[[3]], info = case[[3]])
+  }
+})
