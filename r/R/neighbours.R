@@ -32,6 +32,10 @@ adaptive_neighbours <- function(x, k_min, k_max, angle_limit = 0, weights = NULL
     argument_error("angle_limit", "must be one number (not NA or NaN)")
   }
   if (!is.null(weights)) {
+    if (inherits(weights, "dist")) {
+      if (attr(weights, "Size") != n) argument_error("weights", sprintf("must describe %d points", n))
+      weights <- as.matrix(weights)
+    }
     if (!is.matrix(weights) || !is.numeric(weights) || any(dim(weights) != n)) {
       argument_error("weights", sprintf("must be NULL or a numeric %d x %d matrix", n, n))
     }

@@ -25,7 +25,8 @@ adaptive_neighbours(x, k_min, k_max, angle_limit = 0, weights = NULL)
     candidate seen from a nearer one at more than 90 degrees from the
     point; 1 (or more) rejects nearly nothing; a negative value rejects more
     (-0.5: angles above 60 degrees).}
-  \item{weights}{\code{NULL}, or an n x n matrix of finite values:
+  \item{weights}{\code{NULL}, or an n x n matrix (or a \code{dist} object)
+    of finite values:
     \code{weights[i, j]} is the measure of neighbour \code{j} for point
     \code{i} in the trimming, instead of the distance.}
 }

@@ -10,6 +10,8 @@ trap 'rm -rf "$work"' EXIT
 export MAKEFLAGS="-j$QUORVEX_JOBS"
 # The tests compare the package with the CMake build bit for bit.
 export QUORVEX_SHARED_LIBRARY=$QUORVEX_ROOT/build/libquorvex.so
+# The tests that cap a child R's memory run here, not on CRAN.
+export NOT_CRAN=true
 
 # The first install lets the compiler use fused multiply-adds where the CPU
 # has them, so the comparison shows that the package's own flags keep the

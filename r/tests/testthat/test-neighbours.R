@@ -26,6 +26,10 @@ test_that("a weight matrix is read by rows of R, whatever its first entry", {
   w[1, ] <- c(0, -1, 1)
   expect_identical(adaptive_neighbours(p, 0, 2, angle_limit = 1, weights = w)[1, ], c(2L, NA))
   expect_identical(adaptive_neighbours(p, 0, 2, angle_limit = 1, weights = t(w))[1, ], c(2L, 3L))
+  # A dist object of the distances trims by 1.8 instead of 1.5.
+  far <- matrix(c(0, 1, 2, 4), ncol = 1)        # quotient 4 / (7 / 3) = 1.71
+  expect_identical(adaptive_neighbours(far, 0, 3, angle_limit = 1)[1, ], c(2L, 3L, NA))
+  expect_identical(adaptive_neighbours(far, 0, 3, angle_limit = 1, weights = dist(far))[1, ], c(2L, 3L, 4L))
   # Without weights the distances 1 and 2 give the quotient 4/3 < 1.5.
   expect_identical(adaptive_neighbours(p, 0, 2, angle_limit = 1)[1, ], c(2L, 3L))
 })
