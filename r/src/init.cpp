@@ -4,6 +4,7 @@
 #include "quorvex.h"
 
 #include <R_ext/Rdynload.h>
+#include <R_ext/Visibility.h>
 
 extern "C" {
 
@@ -41,7 +42,8 @@ static const R_CallMethodDef call_routines[] = {
     {"quorvex_library_version", reinterpret_cast<DL_FUNC>(&quorvex_library_version), 0},
     {nullptr, nullptr, 0}};
 
-void R_init_quorvex(DllInfo *dll) {
+// Compiled hidden like the rest of the package; R finds this by name.
+attribute_visible void R_init_quorvex(DllInfo *dll) {
     R_registerRoutines(dll, nullptr, call_routines, nullptr, nullptr);
     R_useDynamicSymbols(dll, FALSE);
     R_forceSymbols(dll, TRUE);
