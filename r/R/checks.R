@@ -49,12 +49,17 @@ glue_value <- function(res, name) {
                                        at[1], at[2])),
     "3" = argument_error(name, "has more non-zero entries than 2^31 - 1"),
     "4" = stop(structure(class = c("quorvex_out_of_memory", "error", "condition"),
-                         list(message = "quorvex: the library could not obtain its scratch storage",
+                         list(message = paste0("quorvex: the library could not obtain its scratch storage",
+                                               if (is.character(res[[3L]])) {
+                                                 sprintf(" (%s, line %.0f)", res[[3L]], at[1])
+                                               }),
+                              call = NULL))),
+    "5" = stop(structure(class = c("quorvex_failed_check", "error", "condition"),
+                         list(message = paste("quorvex: the assignment solver's result failed its optimality",
+                                              "self-check; please report this"),
                               call = NULL))),
     "7" = argument_error(name, sprintf("must be exactly symmetric ([%.0f, %.0f] differs from [%.0f, %.0f])",
                                        at[1], at[2], at[2], at[1])),
-    "5" = stop(sprintf("quorvex: %s failed its self-check (line %.0f); please report this",
-                       res[[3L]], at[1]), call. = FALSE),
     stop(sprintf("quorvex: the library refused the input of '%s' (status %.0f)", name, at[1]),
          call. = FALSE))
 }

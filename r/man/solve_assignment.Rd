@@ -30,7 +30,9 @@ solve_assignment(cost, maximum = FALSE)
   an exact optimum of the rounded problem is what is wanted.
 
   A solve that cannot obtain its storage raises an error of class
-  \code{quorvex_out_of_memory}; R goes on running.
+  \code{quorvex_out_of_memory}, and a result that fails the solver's
+  optimality self-check (a fault of the solver, never seen) an error of
+  class \code{quorvex_failed_check}; R goes on running in both cases.
 }
 \examples{
 cost <- matrix(c(4, 2, 3,  1, 0, 2,  3, 5, 2), 3)   # rows 4 1 3 / 2 0 5 / 3 2 2

@@ -13,8 +13,8 @@ namespace {
 
 SEXP outcome_failure(const assign::Outcome &o) {
     const int status = o.status == assign::Status::out_of_memory ? kOutOfMemory : kFailedCheck;
-    // The detail carries the line; the function's name goes in the value.
-    return result(status, o.line, 0, Rf_mkString(o.function != nullptr ? o.function : "?"));
+    // The function and line of a failed allocation go into the message.
+    return result(status, o.line, 0, o.function != nullptr ? Rf_mkString(o.function) : R_NilValue);
 }
 
 // R's column-major nrow x ncol matrix as the solver's rows with stride ncol

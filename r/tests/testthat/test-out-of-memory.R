@@ -23,3 +23,11 @@ test_that("a solve without storage raises quorvex_out_of_memory and R goes on", 
   expect_identical(sum(grepl("^class quorvex_out_of_memory", out)), 2L, info = paste(out, collapse = "\n"))
   expect_true(any(grepl("^still running 2 1", out)), info = paste(out, collapse = "\n"))
 })
+
+test_that("each outcome of the compiled code becomes an error of its class", {
+  outcome <- function(status, value = NULL) list(status, c(54, 0), value)
+  expect_error(quorvex:::glue_value(outcome(4L, "hungarian_init"), "cost"),
+               "could not obtain its scratch storage \\(hungarian_init, line 54\\)", class = "quorvex_out_of_memory")
+  expect_error(quorvex:::glue_value(outcome(4L), "x"), "storage$", class = "quorvex_out_of_memory")
+  expect_error(quorvex:::glue_value(outcome(5L), "cost"), "self-check", class = "quorvex_failed_check")
+})
