@@ -28,7 +28,7 @@ if ! R_MAKEVARS_USER="$work/Makevars" R CMD INSTALL --no-test-load -l "$work/lib
 fi
 echo "installed with $(grep -o '\-ffp-contract=off\|-mfma' "$work/install.log" | sort -u | paste -sd' ')"
 (cd r/tests/testthat && R_LIBS="$work/lib" Rscript --vanilla -e \
-  'testthat::test_dir(".", package = "quorvex", load_package = "installed", stop_on_failure = TRUE, reporter = "summary")')
+  'testthat::test_dir(".", package = "quorvex", load_package = "installed", stop_on_failure = TRUE, reporter = "check")')
 
 # The README's R code, from a folder of its own: the session with the package
 # and the lines through .C, which name the library by QUORVEX_LIBRARY.
@@ -40,8 +40,14 @@ readme_r_block() {
 mkdir "$work/elsewhere"
 readme_r_block 1 > "$work/readme_package.R"
 readme_r_block 2 > "$work/readme_dotC.R"
-(cd "$work/elsewhere" && R_LIBS="$work/lib" Rscript --vanilla ../readme_package.R >/dev/null)
-(cd "$work/elsewhere" && QUORVEX_LIBRARY=$QUORVEX_SHARED_LIBRARY Rscript --vanilla ../readme_dotC.R >/dev/null)
+run_readme() {
+  if ! (cd "$work/elsewhere" && env "$@" >"$work/readme.out" 2>&1); then
+    cat "$work/readme.out"
+    exit 1
+  fi
+}
+run_readme R_LIBS="$work/lib" Rscript --vanilla ../readme_package.R
+run_readme QUORVEX_LIBRARY="$QUORVEX_SHARED_LIBRARY" Rscript --vanilla ../readme_dotC.R
 echo "the README's R session and .C lines run from another folder"
 
 (cd "$work" && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" >check.out 2>&1) || true
