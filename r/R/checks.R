@@ -60,6 +60,8 @@ glue_value <- function(res, name) {
                               call = NULL))),
     "7" = argument_error(name, sprintf("must be exactly symmetric ([%.0f, %.0f] differs from [%.0f, %.0f])",
                                        at[1], at[2], at[2], at[1])),
+    "8" = argument_error(name, sprintf("must not hold -Inf (entry [%.0f, %.0f]) unless 'missing' is -Inf",
+                                       at[1], at[2])),
     stop(sprintf("quorvex: the library refused the input of '%s' (status %.0f)", name, at[1]),
          call. = FALSE))
 }

@@ -29,15 +29,17 @@ cluster_size_histogram <- function(d, missing = NULL, repeats = 1L, max_distance
   if (as.double(repeats) * n > .Machine$integer.max) {
     argument_error("repeats", "times n must stay below 2^31 (the counts are integers)")
   }
-  full <- glue_value(.Call(C_quorvex_cluster_matrix, values, as.integer(n),
-                           if (is.null(missing)) NULL else as.double(missing), as.double(max_distance)), "d")
+  missing <- if (is.null(missing)) NULL else as.double(missing)
+  max_distance <- as.double(max_distance)
+  histogram <- function(seeds) {
+    .Call(C_quorvex_cluster_histogram, values, as.integer(n), missing, max_distance, seeds)
+  }
   # All seeds are drawn here, before any work is shared out, so that
   # set.seed() gives the same histogram whatever the number of cores.
   seeds <- sample.int(.Machine$integer.max, repeats, replace = TRUE)
-  if (cores == 1L || repeats == 1L) return(glue_value(.Call(C_quorvex_cluster_runs, full, seeds), "d"))
+  if (cores == 1L || repeats == 1L) return(glue_value(histogram(seeds), "d"))
   parts <- split(seeds, cut(seq_along(seeds), min(cores, repeats), labels = FALSE))
-  runs <- parallel::mclapply(parts, function(s) .Call(C_quorvex_cluster_runs, full, s),
-                             mc.cores = cores, mc.set.seed = FALSE)
+  runs <- parallel::mclapply(parts, histogram, mc.cores = cores, mc.set.seed = FALSE)
   counts <- lapply(runs, function(res) {
     if (inherits(res, "try-error")) stop(res, call. = FALSE)
     glue_value(res, "d")

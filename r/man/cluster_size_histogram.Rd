@@ -32,9 +32,10 @@ cluster_size_histogram(d, missing = NULL, repeats = 1L, max_distance = Inf, core
 \details{
   The seed of every run is drawn from R's generator before any run starts,
   so \code{set.seed()} reproduces the result, whatever \code{cores}. Each
-  run holds about \eqn{9.2 n^2} bytes of working storage (83 MB at
-  n = 3000), each core its own; a run that cannot obtain it raises an error
-  of class \code{quorvex_out_of_memory}.
+  core holds the full matrix (\eqn{8 n^2} bytes) and, while a run goes,
+  about \eqn{9.2 n^2} bytes of working storage (together 155 MB at
+  n = 3000); when that cannot be obtained the call raises an error of class
+  \code{quorvex_out_of_memory}.
 }
 \examples{
 x <- c(0, 0.4, 1.1, 5, 5.7)

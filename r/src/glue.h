@@ -28,6 +28,7 @@ enum Status : int {
     kFailedCheck = 5,      // the solver's self-check failed (detail: line)
     kLibraryStatus = 6,    // a status the R side should have made impossible
     kAsymmetric = 7,       // a matrix that should be symmetric is not at detail
+    kNegativeInfinity = 8, // a -Inf entry at detail (row, column)
 };
 
 // list(status, detail, value): the shape every glue routine returns, so the

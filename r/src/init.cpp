@@ -16,8 +16,7 @@ SEXP quorvex_solve_assignment(SEXP, SEXP);
 SEXP quorvex_match_labels(SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_adaptive_neighbours(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_nearest_neighbours(SEXP, SEXP);
-SEXP quorvex_cluster_matrix(SEXP, SEXP, SEXP, SEXP);
-SEXP quorvex_cluster_runs(SEXP, SEXP);
+SEXP quorvex_cluster_histogram(SEXP, SEXP, SEXP, SEXP, SEXP);
 
 SEXP quorvex_library_version() {
     SEXP v = PROTECT(Rf_allocVector(INTSXP, 3));
@@ -37,8 +36,7 @@ static const R_CallMethodDef call_routines[] = {
     {"quorvex_match_labels", reinterpret_cast<DL_FUNC>(&quorvex_match_labels), 4},
     {"quorvex_adaptive_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_adaptive_neighbours), 5},
     {"quorvex_nearest_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_nearest_neighbours), 2},
-    {"quorvex_cluster_matrix", reinterpret_cast<DL_FUNC>(&quorvex_cluster_matrix), 4},
-    {"quorvex_cluster_runs", reinterpret_cast<DL_FUNC>(&quorvex_cluster_runs), 2},
+    {"quorvex_cluster_histogram", reinterpret_cast<DL_FUNC>(&quorvex_cluster_histogram), 5},
     {"quorvex_library_version", reinterpret_cast<DL_FUNC>(&quorvex_library_version), 0},
     {nullptr, nullptr, 0}};
 
