@@ -7,15 +7,17 @@ suppressPackageStartupMessages(library(quorvex))
 args <- commandArgs(trailingOnly = TRUE)
 repeats <- if (length(args) >= 1) as.integer(args[1]) else 7L
 
-median_seconds <- function(f) {
-  f()  # warm-up: first-touch of the inputs, lazy loading of the peer
-  median(vapply(seq_len(repeats), function(i) system.time(f())[["elapsed"]], 0))
-}
+seconds <- function(f) system.time(f())[["elapsed"]]
 
 rows <- list()
+# The two are timed in turn, run by run, so that a change in the machine's
+# load falls on both alike.
 compare <- function(task, ours, peer_name, peer) {
-  q <- median_seconds(ours)
-  p <- median_seconds(peer)
+  ours()  # warm-up: first touch of the inputs, lazy loading of the peer
+  peer()
+  times <- vapply(seq_len(repeats), function(i) c(seconds(ours), seconds(peer)), c(0, 0))
+  q <- median(times[1, ])
+  p <- median(times[2, ])
   rows[[length(rows) + 1L]] <<- data.frame(task = task, quorvex_s = q, peer = peer_name, peer_s = p,
                                            ratio = q / p)
 }
