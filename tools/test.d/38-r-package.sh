@@ -1,0 +1,65 @@
+# The R package: its source tarball installed into a temporary library and
+# tested there, then checked as CRAN would (R CMD check --no-manual, which
+# runs the examples and the tests again); any ERROR or WARNING fails.
+source "$(dirname "${BASH_SOURCE[0]}")/../test-stage.bash"
+plain_build >/dev/null
+echo "==> R package"
+tarball=$(tools/r-package build)
+work=$(mktemp -d "$QUORVEX_ROOT/build/r-package-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export MAKEFLAGS="-j$QUORVEX_JOBS"
+# The tests compare the package with the CMake build bit for bit.
+export QUORVEX_SHARED_LIBRARY=$QUORVEX_ROOT/build/libquorvex.so
+# The tests that cap a child R's memory run here, not on CRAN.
+export NOT_CRAN=true
+
+# The first install lets the compiler use fused multiply-adds where the CPU
+# has them, so the comparison shows that the package's own flags keep the
+# results exact.
+: > "$work/Makevars"
+if grep -qw fma /proc/cpuinfo 2>/dev/null; then
+  echo 'CXX20FLAGS += -mfma' > "$work/Makevars"
+fi
+mkdir "$work/lib"
+if ! R_MAKEVARS_USER="$work/Makevars" R CMD INSTALL --no-test-load -l "$work/lib" "$tarball" \
+    >"$work/install.log" 2>&1; then
+  cat "$work/install.log"
+  exit 1
+fi
+echo "installed with $(grep -o '\-ffp-contract=off\|-mfma' "$work/install.log" | sort -u | paste -sd' ')"
+(cd r/tests/testthat && R_LIBS="$work/lib" Rscript --vanilla -e \
+  'testthat::test_dir(".", package = "quorvex", load_package = "installed", stop_on_failure = TRUE, reporter = "check")')
+
+# The README's R code, from a folder of its own: the session with the package
+# and the lines through .C, which name the library by QUORVEX_LIBRARY.
+readme_r_block() {
+  awk -v want="$1" '/^## /{section = ($0 == "## From R")}
+    section && /^```r$/{block++; inside = 1; next} inside && /^```$/{inside = 0; next}
+    inside && block == want {print}' README.md
+}
+mkdir "$work/elsewhere"
+readme_r_block 1 > "$work/readme_package.R"
+readme_r_block 2 > "$work/readme_dotC.R"
+run_readme() {
+  if ! (cd "$work/elsewhere" && env "$@" >"$work/readme.out" 2>&1); then
+    cat "$work/readme.out"
+    exit 1
+  fi
+}
+run_readme R_LIBS="$work/lib" Rscript --vanilla ../readme_package.R
+run_readme QUORVEX_LIBRARY="$QUORVEX_SHARED_LIBRARY" Rscript --vanilla ../readme_dotC.R
+echo "the README's R session and .C lines run from another folder"
+
+(cd "$work" && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" >check.out 2>&1) || true
+log=$work/quorvex.Rcheck/00check.log
+if [ ! -f "$log" ]; then
+  cat "$work/check.out"
+  exit 1
+fi
+grep -E '^\* checking .*\.\.\. (NOTE|WARNING|ERROR)' "$log" || true
+status=$(grep '^Status:' "$log" || echo "Status: unknown")
+echo "R CMD check: $status"
+if ! grep -q '^Status:' "$log" || grep -Eq '^Status:.*(ERROR|WARNING)' "$log"; then
+  cat "$log"
+  exit 1
+fi
