@@ -326,6 +326,39 @@ TEST(MemoryExhaustion, EstimK) {
     }
 }
 
+// The row range reports scratch it cannot obtain by its status, on the
+// cases of estimK_RML, and writes nothing else.
+TEST(MemoryExhaustion, EstimKRows) {
+    SKIP_UNDER_SANITIZERS();
+    struct Case {
+        const char *name;
+        std::int32_t n;
+        Squeeze squeeze;
+    };
+    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 46340, Squeeze{128 * 1024, false}}}) {
+        SCOPED_TRACE(c.name);
+        const ChildOutcome o = run_in_child([&c](Child &child) {
+            Rng rng(3350);
+            const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
+            const std::int32_t first = c.n / 4, count = c.n / 2;
+            const double angleLimit = 0.0, weights = -1.0;
+            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
+            Guarded<std::int32_t> neighbours(static_cast<std::size_t>(count) * static_cast<std::size_t>(kMax), 5);
+            const auto before = neighbours.values();
+            std::int32_t status = -1;
+            const bool released = squeezed(child, c.squeeze, [&] {
+                estimK_RML_rows(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, &first, &count,
+                                neighbours.data(), &status);
+            });
+            child.check(released, "scratch not released");
+            child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
+            child.check(neighbours.guards_intact() && neighbours.payload_equals(before), "neighbours written");
+        });
+        expect_clean(o);
+        EXPECT_EQ(o.error_stream, "");
+    }
+}
+
 TEST(MemoryExhaustion, RandHclust) {
     SKIP_UNDER_SANITIZERS();
     struct Case {

@@ -1,10 +1,10 @@
 /* A plain C host of the installed library: a routine of 1.0 and ones added in
- * 1.1 and 1.2, whose symbol versions the loader must find. */
+ * 1.1, 1.2 and 1.3, whose symbol versions the loader must find. */
 #include <quorvex.h>
 #include <stdio.h>
 
-#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 2
-#error "the installed header is not version 1.2 or later"
+#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 3
+#error "the installed header is not version 1.3 or later"
 #endif
 
 int main(void) {
@@ -32,5 +32,13 @@ int main(void) {
            paths[3]);
     const int sparse_ok = status == QUORVEX_STATUS_OK && paths[2] == 3.5 && paths[3] == 9.0;
 
-    return sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0 : 1;
+    /* Rows 1 and 2 of the nearest neighbours of four points on a line. */
+    const double line[4] = {0.0, 1.0, 3.0, 7.0}, no_weights = -1.0, angle = 0.0;
+    const int32_t dim = 1, k = 1, first = 1, count = 2;
+    int32_t rows[2] = {0, 0};
+    estimK_RML_rows(line, &no_weights, &n, &dim, &k, &k, &angle, &first, &count, rows, &status);
+    printf("estimK_RML_rows -> status %d, rows %d %d\n", (int)status, (int)rows[0], (int)rows[1]);
+    const int rows_ok = status == QUORVEX_STATUS_OK && rows[0] == 1 && rows[1] == 2;
+
+    return rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0 : 1;
 }
