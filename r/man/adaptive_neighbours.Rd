@@ -14,7 +14,7 @@
   mean weight at least 1.8.
 }
 \usage{
-adaptive_neighbours(x, k_min, k_max, angle_limit = 0, weights = NULL)
+adaptive_neighbours(x, k_min, k_max, angle_limit = 0, weights = NULL, cores = 1L)
 }
 \arguments{
   \item{x}{the points, one a row: a numeric matrix (or data frame) of
@@ -29,6 +29,11 @@ adaptive_neighbours(x, k_min, k_max, angle_limit = 0, weights = NULL)
     of finite values:
     \code{weights[i, j]} is the measure of neighbour \code{j} for point
     \code{i} in the trimming, instead of the distance.}
+  \item{cores}{a whole number >= 1: the rows are shared out in one block
+    per core among forked processes (\code{parallel::mclapply}); the result
+    is the same for any number of cores. Each block builds its own spatial
+    index, about a tenth of the time of the whole selection. Must be 1 on
+    Windows.}
 }
 \value{
   An n x \code{k_max} integer matrix: row \code{i} lists the neighbours of

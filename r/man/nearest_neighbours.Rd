@@ -6,12 +6,17 @@
   nearest first, as \code{dbscan::kNN} gives them.
 }
 \usage{
-nearest_neighbours(x, k)
+nearest_neighbours(x, k, cores = 1L)
 }
 \arguments{
   \item{x}{the points, one a row: a numeric matrix (or data frame) of
     finite coordinates; a numeric vector is points in one dimension.}
   \item{k}{a whole number, \code{0 <= k <= nrow(x) - 1}.}
+  \item{cores}{a whole number >= 1: the rows are shared out in one block
+    per core among forked processes (\code{parallel::mclapply}); the result
+    is the same for any number of cores. Each block builds its own spatial
+    index, about a tenth of the time of the whole selection. Must be 1 on
+    Windows.}
 }
 \value{
   A list of two n x \code{k} matrices:

@@ -39,21 +39,23 @@ Cloud row_major_points(SEXP x) {
     return c;
 }
 
-// Runs estimK_RML into a table prefilled with -1: a run writes every
-// position, so a -1 left over means that it could not obtain its scratch.
-std::int32_t *select(const Cloud &c, const double *weights, std::int32_t k_min, std::int32_t k_max,
-                     double angle, bool &ok) {
+// The rows first .. first + count - 1 of the selection, by estimK_RML_rows,
+// which equals the same rows of the whole table; ok is false when it could
+// not obtain its scratch.
+std::int32_t *select(const Cloud &c, const double *weights, std::int32_t k_min, std::int32_t k_max, double angle,
+                     std::int32_t first, std::int32_t count, bool &ok) {
     if (k_min < 0 || k_max < 0 || k_min > k_max || (c.n > 0 && k_max > c.n - 1))
         Rf_error("'k_min' and 'k_max' must satisfy 0 <= k_min <= k_max <= n - 1");
     if (std::isnan(angle)) Rf_error("'angle_limit' must not be NaN");
-    const std::size_t cells = static_cast<std::size_t>(c.n) * static_cast<std::size_t>(k_max);
-    if (cells > kMaxCells) Rf_error("n * k_max must stay below 2^31");
+    if (first < 0 || count < 0 || first > c.n - count) Rf_error("the rows must lie within 1..n");
+    const std::size_t cells = static_cast<std::size_t>(count) * static_cast<std::size_t>(k_max);
     std::int32_t *table = scratch<std::int32_t>(cells);
-    for (std::size_t e = 0; e < cells; ++e) table[e] = -1;
-    estimK_RML(c.points, weights, &c.n, &c.dim, &k_min, &k_max, &angle, table);
     ok = true;
-    for (std::size_t e = 0; e < cells; ++e)
-        if (table[e] < 0) ok = false;
+    if (c.n == 0) return table;
+    std::int32_t status = -1;
+    estimK_RML_rows(c.points, weights, &c.n, &c.dim, &k_min, &k_max, &angle, &first, &count, table, &status);
+    if (status == QUORVEX_STATUS_OUT_OF_MEMORY) ok = false;
+    else if (status != QUORVEX_STATUS_OK) Rf_error("the neighbour selection refused its arguments (status %d)", status);
     return table;
 }
 
@@ -94,9 +96,11 @@ using namespace quorvex::r;
 
 extern "C" {
 
-SEXP quorvex_adaptive_neighbours(SEXP x, SEXP k_min, SEXP k_max, SEXP angle, SEXP weights) {
+SEXP quorvex_adaptive_neighbours(SEXP x, SEXP k_min, SEXP k_max, SEXP angle, SEXP weights, SEXP first,
+                                 SEXP count) {
     const Cloud c = row_major_points(x);
     const int low = single_int(k_min, "k_min"), high = single_int(k_max, "k_max");
+    const int from = single_int(first, "first"), rows = single_int(count, "count");
     if (TYPEOF(angle) != REALSXP || XLENGTH(angle) != 1) Rf_error("'angle_limit' must be one number");
     // No matrix is the single value -1. A matrix goes by rows: weights[i, g]
     // is the measure of neighbour g of point i. Its first cell, the unused
@@ -119,28 +123,31 @@ SEXP quorvex_adaptive_neighbours(SEXP x, SEXP k_min, SEXP k_max, SEXP angle, SEX
         measures = rows;
     }
     bool ok = false;
-    const std::int32_t *table = select(c, measures, low, high, REAL(angle)[0], ok);
-    return ok ? success(as_r_matrix(table, c.n, high)) : out_of_memory();
+    const std::int32_t *table = select(c, measures, low, high, REAL(angle)[0], from, rows, ok);
+    return ok ? success(as_r_matrix(table, rows, high)) : out_of_memory();
 }
 
 // Plain k nearest neighbours: the selection with k_min = k_max = k keeps all
 // k nearest, and an angle limit of +Inf rejects none (with 1, rounding puts
 // some cosines just below -1 and screens candidates out of order).
-SEXP quorvex_nearest_neighbours(SEXP x, SEXP k) {
+SEXP quorvex_nearest_neighbours(SEXP x, SEXP k, SEXP first, SEXP count) {
     const Cloud c = row_major_points(x);
-    const int count = single_int(k, "k");
+    const int wanted = single_int(k, "k");
+    const int from = single_int(first, "first"), block = single_int(count, "count");
     const double none = -1.0;
     bool ok = false;
-    const std::int32_t *table = select(c, &none, count, count, R_PosInf, ok);
+    const std::int32_t *table = select(c, &none, wanted, wanted, R_PosInf, from, block, ok);
     if (!ok) return out_of_memory();
     SEXP list = PROTECT(Rf_allocVector(VECSXP, 2));
-    SET_VECTOR_ELT(list, 0, as_r_matrix(table, c.n, count));
-    SEXP dist = Rf_allocMatrix(REALSXP, c.n, count);
+    SET_VECTOR_ELT(list, 0, as_r_matrix(table, block, wanted));
+    SEXP dist = Rf_allocMatrix(REALSXP, block, wanted);
     SET_VECTOR_ELT(list, 1, dist);
-    const std::size_t rows = static_cast<std::size_t>(c.n), cols = static_cast<std::size_t>(count);
+    const std::size_t rows = static_cast<std::size_t>(block), cols = static_cast<std::size_t>(wanted);
+    const std::size_t offset = static_cast<std::size_t>(from);
     for (std::size_t i = 0; i < rows; ++i)
         for (std::size_t l = 0; l < cols; ++l)
-            REAL(dist)[l * rows + i] = distance(c, i, static_cast<std::size_t>(table[i * cols + l]) - 1);
+            REAL(dist)[l * rows + i] =
+                distance(c, offset + i, static_cast<std::size_t>(table[i * cols + l]) - 1);
     SEXP out = success(list);
     UNPROTECT(1);
     return out;

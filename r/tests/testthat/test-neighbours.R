@@ -91,3 +91,32 @@ test_that("nearest neighbours with ties keep the distances in order", {
   expect_true(all(apply(nn$dist, 1, function(r) !is.unsorted(r))))
   expect_identical(nn$dist, unname(t(apply(as.matrix(dist(grid)), 1, function(r) sort(r)[2:5]))))
 })
+
+test_that("the rows are the same whatever the number of cores", {
+  set.seed(7)
+  clouds <- list(
+    tree = matrix(runif(3000), ncol = 2),                 # the k-d tree's path
+    scan = matrix(runif(900), ncol = 9),                  # the scan's
+    tied = matrix(sample(0:3, 1000, replace = TRUE), ncol = 2)  # ties in most rows
+  )
+  for (name in names(clouds)) {
+    x <- clouds[[name]]
+    one <- adaptive_neighbours(x, 3, 12, angle_limit = 0.2)
+    near <- nearest_neighbours(x, 5)
+    for (cores in c(2L, 4L, 7L)) {
+      expect_identical(adaptive_neighbours(x, 3, 12, angle_limit = 0.2, cores = cores), one, info = name)
+      expect_identical(nearest_neighbours(x, 5, cores = cores), near, info = name)
+    }
+  }
+  # More cores than points, and no point at all.
+  three <- matrix(c(0, 1, 3), ncol = 1)
+  expect_identical(adaptive_neighbours(three, 1, 2, cores = 8L), adaptive_neighbours(three, 1, 2))
+  expect_identical(dim(nearest_neighbours(matrix(numeric(0), ncol = 2), 0, cores = 2L)$id), c(0L, 0L))
+})
+
+test_that("cores is checked", {
+  x <- matrix(runif(20), ncol = 2)
+  expect_error(adaptive_neighbours(x, 1, 3, cores = 0), "'cores'")
+  expect_error(nearest_neighbours(x, 2, cores = 1.5), "'cores'")
+  expect_error(adaptive_neighbours(matrix(numeric(0), nrow = 4, ncol = 0), 0, 0), "'x'")
+})
