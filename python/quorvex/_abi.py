@@ -33,12 +33,32 @@ class HungarianProblem(ctypes.Structure):
             out[i] = np.ctypeslib.as_array(rows_pointer[i], shape=(self.cols,))
         return out
 
-    def cost_array(self):
-        """Copy of the working (after solving: reduced) costs, rows x cols."""
+    def cost_array(self) -> np.ndarray:
+        """Copy of the working (after solving: reduced) costs.
+
+        Returns
+        -------
+        numpy.ndarray of int32, shape (rows, cols)
+
+        Raises
+        ------
+        ValueError
+            When the record holds no matrix (not initialised, or freed).
+        """
         return self._matrix(self.cost)
 
-    def assignment_array(self):
-        """Copy of the assignment matrix: 1 at the chosen cell of each row."""
+    def assignment_array(self) -> np.ndarray:
+        """Copy of the assignment matrix: 1 at the chosen cell of each row.
+
+        Returns
+        -------
+        numpy.ndarray of int32, shape (rows, cols)
+
+        Raises
+        ------
+        ValueError
+            When the record holds no matrix (not initialised, or freed).
+        """
         return self._matrix(self.assignment)
 
 

@@ -31,8 +31,8 @@ class Rows:
 
 
 def _index_array(array):
-    """int32 C-contiguous; the callers' bounds make every value fit."""
-    return np.ascontiguousarray(array, dtype=np.int32)
+    """int32 as the library reads it; the callers' bounds make every value fit."""
+    return check.for_library(array, np.int32)
 
 
 def _check_shape(name, value):
@@ -80,7 +80,7 @@ def canonical_rows(name, value, *, keep_zeros=False):
         rows = rows.copy()
         rows.sum_duplicates()
     stored = int(rows.indptr[-1])
-    values = np.ascontiguousarray(rows.data[:stored], dtype=np.float64)
+    values = check.for_library(rows.data[:stored], np.float64)
     if not keep_zeros:
         refuse_explicit_zeros(name, values)
     return Rows(_index_array(rows.indptr), _index_array(rows.indices[:stored]), values, n)
@@ -109,4 +109,4 @@ def from_entries(rows, columns, values, n):
         raise ValueError(f"the graph must have at most 2**31 - 1 entries, got {rows.size}")
     row_start = np.zeros(n + 1, dtype=np.int32)
     np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
-    return Rows(row_start, _index_array(columns), np.ascontiguousarray(values), n)
+    return Rows(row_start, _index_array(columns), check.for_library(values, np.float64), n)

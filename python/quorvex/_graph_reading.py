@@ -35,7 +35,7 @@ def _rows_of_cells(mask, values):
     row_start = np.zeros(n + 1, dtype=np.int32)
     np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
     return _csr.Rows(row_start, columns.astype(np.int32),
-                     np.ascontiguousarray(values[rows, columns], dtype=np.float64), n)
+                     check.for_library(values[rows, columns], np.float64), n)
 
 
 def _smallest_of_duplicates(name, graph):

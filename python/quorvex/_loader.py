@@ -1,10 +1,13 @@
 """Finding and loading the shared library."""
 
+from __future__ import annotations
+
 import ctypes
 import ctypes.util
 import os
 import threading
 from pathlib import Path
+from typing import List, Optional, Tuple
 
 from ._abi import EXPORTS, PROTOTYPES
 
@@ -30,6 +33,15 @@ class Library:
     lacks an export still loads; using the missing name raises
     ``AttributeError`` naming it.
 
+    Parameters
+    ----------
+    cdll : ctypes.CDLL
+        The loaded library.
+    path : str
+        Where it was loaded from (``path`` attribute).
+
+    Examples
+    --------
     >>> import quorvex
     >>> raw = quorvex.lib()
     >>> import numpy as np
@@ -38,14 +50,31 @@ class Library:
     1
     """
 
-    def __init__(self, cdll, path):
+    def __init__(self, cdll: ctypes.CDLL, path: str):
         self._cdll = cdll
         self.path = path
         self._lock = threading.Lock()
         self._typed = {}
 
-    def has(self, name):
-        """True when the library exports ``name`` (one of EXPORTS)."""
+    def has(self, name: str) -> bool:
+        """Whether the library exports ``name``.
+
+        Parameters
+        ----------
+        name : str
+            One of ``quorvex.EXPORTS``.
+
+        Returns
+        -------
+        bool
+            False also for a name that is none of the exports.
+
+        Examples
+        --------
+        >>> import quorvex
+        >>> quorvex.lib().has("dijkstra"), quorvex.lib().has("printf")
+        (True, False)
+        """
         try:
             self._function(name)
         except AttributeError:
@@ -53,12 +82,12 @@ class Library:
         return True
 
     @property
-    def exports(self):
+    def exports(self) -> Tuple[str, ...]:
         """The names of the exports that this library provides."""
         return tuple(name for name in EXPORTS if self.has(name))
 
     @property
-    def missing(self):
+    def missing(self) -> Tuple[str, ...]:
         """The names of the exports that this library lacks."""
         return tuple(name for name in EXPORTS if not self.has(name))
 
@@ -90,8 +119,21 @@ class Library:
         return f"<quorvex.Library {self.path}>"
 
 
-def candidates():
-    """The places searched, in order: (description, name handed to dlopen)."""
+def candidates() -> List[Tuple[str, Optional[str]]]:
+    """The places searched for the library, in order.
+
+    Returns
+    -------
+    list of (str, str or None)
+        (description, the name handed to dlopen); None where a place gives
+        no name (an unset variable, nothing found on the system path).
+
+    Examples
+    --------
+    >>> from quorvex import candidates
+    >>> [description for description, _ in candidates()][1:3]
+    ['inside the installed package', 'build tree']
+    """
     places = []
     named = os.environ.get(ENV_VARIABLE)
     if named:
@@ -109,8 +151,19 @@ def candidates():
     return places
 
 
-def load_library():
-    """Load the library from the first place in ``candidates()`` that works."""
+def load_library() -> Library:
+    """Load the library from the first place in ``candidates()`` that works.
+
+    Returns
+    -------
+    Library
+        A new handle; ``lib()`` keeps the shared one.
+
+    Raises
+    ------
+    LibraryNotFoundError
+        When no place works; the message lists every place tried and why.
+    """
     tried = []
     for description, name in candidates():
         if name is None:
@@ -136,8 +189,25 @@ _lock = threading.Lock()
 _library = None
 
 
-def lib():
-    """The process-wide handle on the library, loaded on first use."""
+def lib() -> Library:
+    """The process-wide handle on the library, loaded on first use.
+
+    Returns
+    -------
+    Library
+        The same handle on every call (also ``quorvex.raw``).
+
+    Raises
+    ------
+    LibraryNotFoundError
+        When the library cannot be loaded.
+
+    Examples
+    --------
+    >>> import quorvex
+    >>> quorvex.lib() is quorvex.raw
+    True
+    """
     global _library
     with _lock:
         if _library is None:

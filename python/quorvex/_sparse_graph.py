@@ -10,7 +10,7 @@ import numpy as np
 
 from ._abi import STATUS_UNWRITTEN, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
-from ._threads import run_each
+from ._threads import run_each, worker_count
 
 
 def _status():
@@ -48,8 +48,9 @@ def propagation(rows):
     return _labels("getConnexSparse", rows, call)
 
 
-def paths(rows, sources, n_jobs):
-    """dijkstraSparse's 3 n reals for each 0-based source, one row each."""
+def paths(rows, sources, n_jobs, progress=None):
+    """dijkstraSparse's 3 n reals for each 0-based source, one row each, on
+    the workers that ``n_jobs`` gives."""
     out = np.empty((len(sources), 3 * rows.n))
     pointers = _rows(rows)
 
@@ -59,5 +60,5 @@ def paths(rows, sources, n_jobs):
                              doubles(out[row]), ctypes.byref(status))
         _raise_for("dijkstraSparse", status, f"O(n) at n = {rows.n}")
 
-    run_each(one, len(sources), n_jobs)
+    run_each(one, len(sources), worker_count(n_jobs, len(sources)), progress)
     return out

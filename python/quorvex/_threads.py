@@ -1,39 +1,97 @@
-"""Running independent library calls side by side in threads.
+"""Worker counts under joblib's rule, and independent library calls run side
+by side in threads.
 
 Every library call runs on the calling thread and ctypes releases the GIL
 for its duration, so calls on separate arrays proceed in parallel.
 """
 
+from __future__ import annotations
+
 import os
-from concurrent.futures import ThreadPoolExecutor
+import sys
+from concurrent.futures import ThreadPoolExecutor, as_completed
+from typing import Any, Callable, Optional
 
 from . import _validate as check
+from ._progress import Progress
 
 
-def thread_count(n_jobs, tasks):
-    """Threads to use for ``tasks`` calls: n_jobs as in joblib, None = all CPUs."""
-    if n_jobs is not None:
-        wanted = check.integer("n_jobs", n_jobs)
-        if wanted == 0:
-            raise ValueError("n_jobs must be a positive count, or negative for all CPUs but "
-                             "-n_jobs - 1, got 0")
-    if tasks <= 1:
-        return 1
-    cpus = os.cpu_count() or 1
+def cpu_count() -> int:
+    """The CPUs this process may run on."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
+def joblib_context():
+    """(backend, n_jobs) of the joblib ``parallel_backend`` context active in
+    this thread, or None.
+
+    A context can only be active once joblib is imported, so joblib is not
+    imported here.
+    """
+    parallel = sys.modules.get("joblib.parallel")
+    state = getattr(parallel, "_backend", None)
+    return getattr(state, "backend_and_jobs", None)
+
+
+def checked_n_jobs(n_jobs: Optional[int]) -> Optional[int]:
+    """n_jobs as given: None, or an integer other than 0."""
     if n_jobs is None:
-        wanted = cpus
-    elif wanted < 0:
-        wanted = max(cpus + 1 + wanted, 1)
+        return None
+    wanted = check.integer("n_jobs", n_jobs)
+    if wanted == 0:
+        raise ValueError("n_jobs must be a positive number of workers, or negative as joblib "
+                         "counts them (-1: all CPUs, -2: all but one), not 0")
+    return wanted
+
+
+def worker_count(n_jobs: Optional[int], tasks: int) -> int:
+    """Workers for ``tasks`` independent calls, as joblib counts them.
+
+    None is the n_jobs of an active joblib ``parallel_backend`` context, else
+    1; -1 is every CPU, -2 all but one, and so on (at least one); never more
+    than there are tasks.
+    """
+    wanted = checked_n_jobs(n_jobs)
+    if wanted is None:
+        context = joblib_context()
+        wanted = context[1] if context is not None and context[1] is not None else 1
+        if wanted == 0:
+            wanted = 1
+    if wanted < 0:
+        wanted = max(cpu_count() + 1 + wanted, 1)
     return max(1, min(wanted, tasks))
 
 
-def run_each(function, count, n_jobs):
-    """function(0), ..., function(count - 1), spread over up to n_jobs threads."""
-    threads = thread_count(n_jobs, count)
-    if threads == 1:
+def run_each(function: Callable[[int], Any], count: int, workers: int,
+             progress: Optional[Progress] = None,
+             collect: Optional[Callable[[Any], None]] = None) -> None:
+    """function(0), ..., function(count - 1) on ``workers`` threads.
+
+    ``collect`` receives each result and ``progress`` advances once per
+    finished call, both on the calling thread. A failure, or Ctrl-C
+    (KeyboardInterrupt) in the calling thread, cancels the calls not yet
+    started and waits only for those under way, one per worker, before it
+    is raised.
+    """
+    if workers <= 1:
         for task in range(count):
-            function(task)
+            result = function(task)
+            if collect is not None:
+                collect(result)
+            if progress is not None:
+                progress.advance()
         return
-    with ThreadPoolExecutor(max_workers=threads) as pool:
-        # list() waits for every call and re-raises the first failure.
-        list(pool.map(function, range(count)))
+    pool = ThreadPoolExecutor(max_workers=workers)
+    try:
+        futures = [pool.submit(function, task) for task in range(count)]
+        for future in as_completed(futures):
+            result = future.result()
+            if collect is not None:
+                collect(result)
+            if progress is not None:
+                progress.advance()
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)

@@ -1,10 +1,12 @@
 """Checks and conversions done before any call into the library.
 
 The C side trusts its inputs; everything it relies on is checked here and
-reported as a ValueError naming the argument. Arrays are converted to
-C-contiguous float64 or int32; a conversion makes a copy, and arrays that
-already fit are handed over as they are (the library never writes its
-inputs).
+reported as a ValueError naming the argument. Every size limit is checked
+on the caller's array as it is (a broadcast view costs nothing), before
+any copy. Arrays reach the library through ``for_library``: aligned,
+native-endian, C-ordered float64 or int32; a conversion makes a copy, and
+arrays that already fit are handed over as they are (the library never
+writes its inputs).
 """
 
 import operator
@@ -16,7 +18,31 @@ INT32_MAX = 2**31 - 1
 _NUMERIC_KINDS = "biuf"
 
 
+def for_library(array, dtype):
+    """``array`` as the library reads it: of ``dtype``, aligned, native-endian
+    and C-ordered, copied only when it is not all of these already.
+
+    A misaligned view (``numpy.frombuffer`` at an odd offset) or a
+    byte-swapped one would otherwise reach C code that reads it as plain
+    doubles or ints, which is undefined behaviour.
+    """
+    return np.require(array, dtype=dtype, requirements=["C", "A", "E"])
+
+
+def unmasked(name, value):
+    """A masked array whose mask hides nothing as its data; any other masked
+    array is refused, since the library would read the hidden entries."""
+    if not np.ma.isMaskedArray(value):
+        return value
+    if np.ma.getmaskarray(value).any():
+        raise ValueError(
+            f"{name} is a masked array with masked entries: the library would read the "
+            f"values under the mask; pass {name}.filled(value) or an array without a mask")
+    return np.ma.getdata(value)
+
+
 def _as_array(name, value):
+    value = unmasked(name, value)
     try:
         array = np.asarray(value)
     except (TypeError, ValueError) as error:
@@ -83,10 +109,15 @@ def densified(name, value):
 
 
 def square_matrix(name, value):
-    """(float64 C-contiguous n x n array, n) from a square real matrix.
+    """(float64 n x n array as the library reads it, n) from a square real
+    matrix. A scipy.sparse matrix is densified."""
+    array, rows = square_array(name, value)
+    return for_library(array, np.float64), rows
 
-    A scipy.sparse matrix is densified.
-    """
+
+def square_array(name, value):
+    """(the square real matrix as an array, not converted, n), its size
+    checked. A scipy.sparse matrix is densified."""
     if is_sparse(value):
         value = densified(name, value)
     array = _as_array(name, value)
@@ -96,41 +127,16 @@ def square_matrix(name, value):
     if rows != cols:
         raise ValueError(f"{name} must be square, got shape {array.shape}")
     count_limit(name, rows)
-    return np.ascontiguousarray(array, dtype=np.float64), rows
+    return array, rows
 
 
-def real_matrix(name, value):
-    """float64 C-contiguous 2-D array from a real matrix of any shape."""
+def real_array(name, value, ndim):
+    """The real array with ``ndim`` dimensions as it is, not converted: the
+    caller checks its sizes and then hands it to ``for_library``."""
     array = _as_array(name, value)
-    if array.ndim != 2:
-        raise ValueError(f"{name} must be a 2-D array, got {array.ndim} dimension(s)")
-    return np.ascontiguousarray(array, dtype=np.float64)
-
-
-def real_vector(name, value):
-    """float64 C-contiguous 1-D array from a real vector."""
-    array = _as_array(name, value)
-    if array.ndim != 1:
-        raise ValueError(f"{name} must be a 1-D array, got {array.ndim} dimension(s)")
-    return np.ascontiguousarray(array, dtype=np.float64)
-
-
-def int32_vector(name, value):
-    """int32 C-contiguous 1-D array; the values must convert exactly."""
-    array = _as_array(name, value)
-    if array.ndim != 1:
-        raise ValueError(f"{name} must be a 1-D array, got {array.ndim} dimension(s)")
-    if array.dtype == np.int32:
-        return np.ascontiguousarray(array)
-    if array.size:
-        if array.dtype.kind == "f" and not np.all(np.isfinite(array)):
-            raise ValueError(f"{name} must hold whole numbers, found a non-finite value")
-        low, high = array.min(), array.max()
-        if low < -(2**31) or high > INT32_MAX:
-            raise ValueError(f"{name} values must fit a 32-bit signed integer, found {low}..{high}")
-        if array.dtype.kind == "f" and not np.all(array == np.trunc(array)):
-            raise ValueError(f"{name} must hold whole numbers, found a fractional value")
-    return np.ascontiguousarray(array, dtype=np.int32)
+    if array.ndim != ndim:
+        raise ValueError(f"{name} must be a {ndim}-D array, got {array.ndim} dimension(s)")
+    return array
 
 
 def int32_output(name, value, length):

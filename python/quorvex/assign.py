@@ -1,6 +1,11 @@
 """Optimal one-to-one matching of two labelings."""
 
+from __future__ import annotations
+
+from typing import Any, Dict
+
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _validate as check
 from ._abi import int32_scalar, int32s, storage_failure
@@ -8,13 +13,43 @@ from ._loader import lib
 
 
 def _label_vector(name, labels):
+    labels = check.unmasked(name, labels)
     try:
         array = np.asarray(labels)
     except (TypeError, ValueError) as error:
         raise ValueError(f"{name} must be a 1-D array of labels ({error})") from None
     if array.ndim != 1:
         raise ValueError(f"{name} must be a 1-D array of labels, got {array.ndim} dimension(s)")
+    if array.dtype.kind in "US" and not isinstance(labels, np.ndarray):
+        _refuse_mixed_kinds(name, labels)
+    _refuse_nan(name, array)
     return array
+
+
+def _refuse_mixed_kinds(name, labels):
+    """NumPy turns a sequence of strings and numbers into strings, which
+    would make 1 and "1" one label."""
+    others = sorted({type(v).__name__ for v in labels if not isinstance(v, (str, bytes))})
+    if others:
+        raise ValueError(
+            f"{name} mixes strings with labels of another kind ({', '.join(others)}): NumPy "
+            f"would turn them all into strings, so that 1 and '1' became one label; give "
+            f"labels of one kind")
+
+
+def _refuse_nan(name, array):
+    """A NaN label equals no label, itself included: its items would be
+    numbered apart and never counted as agreeing."""
+    if array.dtype.kind in "fc":
+        found = bool(np.isnan(array).any())
+    elif array.dtype.kind == "O":
+        found = any(isinstance(v, (float, complex, np.inexact)) and v != v for v in array.tolist())
+    else:
+        return
+    if found:
+        raise ValueError(
+            f"{name} holds NaN labels: NaN equals no label, not even another NaN, so those "
+            f"items could never agree; give them a label of their own or leave them out")
 
 
 def _numbered(name, array):
@@ -37,31 +72,58 @@ def _numbered(name, array):
             else:
                 numbers = np.cumsum(present, dtype=np.int32)[offsets]
             distinct = np.flatnonzero(present).astype(array.dtype) + array.dtype.type(low)
-            return distinct, np.ascontiguousarray(numbers)
+            return distinct, check.for_library(numbers, np.int32)
     try:
         distinct, inverse = np.unique(array, return_inverse=True)
     except TypeError as error:
         raise ValueError(f"{name} must hold labels that numpy.unique can sort ({error})") from None
-    return distinct, np.ascontiguousarray(inverse.reshape(-1) + 1, dtype=np.int32)
+    return distinct, check.for_library(inverse.reshape(-1) + 1, np.int32)
 
 
-def optimal_matching(labels_a, labels_b, *, maximize=True):
+def optimal_matching(labels_a: ArrayLike, labels_b: ArrayLike, *,
+                     maximize: bool = True) -> Dict[Any, Any]:
     """Match the labels of two labelings of the same items one to one.
 
-    ``labels_a`` and ``labels_b`` hold one label per item, of any kind that
-    ``numpy.unique`` can sort (integers from 0 or negative, floats, strings).
     Builds the contingency table (items with label u in ``labels_a`` and
     label v in ``labels_b``) and solves the assignment problem on it, so that
     the matched pairs cover as many items as possible (or, with
     ``maximize=False``, as few).
 
-    Returns a dict from each label of ``labels_a`` to the label of
-    ``labels_b`` matched with it. When one labeling has more distinct labels
-    than the other, its extra labels have no partner and are left out.
-    Among equally good matchings the solver's scan order decides. The
-    library holds a k x k int32 table for k distinct labels; when it cannot
-    obtain it, MemoryError is raised.
+    Parameters
+    ----------
+    labels_a, labels_b : array_like, shape (m,)
+        One label per item, of any one kind that ``numpy.unique`` can sort
+        (integers from 0 or negative, floats, strings).
+    maximize : bool, default True
+        Cover as many items as possible; False: as few.
 
+    Returns
+    -------
+    match : dict
+        From each label of ``labels_a`` to the label of ``labels_b`` matched
+        with it. When one labeling has more distinct labels than the other,
+        its extra labels have no partner and are left out. Among equally
+        good matchings the solver's scan order decides.
+
+    Raises
+    ------
+    ValueError
+        For labelings of different lengths or not 1-D; NaN labels (NaN
+        equals no label, so its items could never agree); a sequence that
+        mixes strings with other labels (NumPy would make them all
+        strings); labels that cannot be sorted; a masked array with masked
+        entries; 46341 or more distinct labels (k*k must be below 2**31).
+    MemoryError
+        When the library cannot obtain its k x k int32 table.
+
+    Notes
+    -----
+    Numbering the labels takes a sort (one pass for integers over a short
+    range), then the library's getOptAssign takes O(k**3) for k distinct
+    labels.
+
+    Examples
+    --------
     >>> import quorvex
     >>> quorvex.optimal_matching([0, 0, 1, 1, 2], ["b", "b", "c", "c", "a"])
     {0: 'b', 1: 'c', 2: 'a'}
@@ -91,9 +153,32 @@ def optimal_matching(labels_a, labels_b, *, maximize=True):
             if j < len(values)}
 
 
-def matched_agreement(labels_a, labels_b, match):
+def matched_agreement(labels_a: ArrayLike, labels_b: ArrayLike, match: Dict[Any, Any]) -> int:
     """Number of items whose label in ``labels_b`` is the one matched to theirs in ``labels_a``.
 
+    Parameters
+    ----------
+    labels_a, labels_b : array_like, shape (m,)
+        The two labelings, as ``optimal_matching`` takes them.
+    match : dict
+        What ``optimal_matching`` returned for them.
+
+    Returns
+    -------
+    agreeing : int
+
+    Raises
+    ------
+    ValueError
+        For labelings of different lengths, not 1-D, with NaN labels or
+        mixing strings with other labels, and a ``match`` that is no dict.
+
+    Notes
+    -----
+    No library call; O(m) dictionary look-ups.
+
+    Examples
+    --------
     >>> import quorvex
     >>> a, b = [0, 0, 1, 1, 2], [1, 1, 2, 0, 0]
     >>> quorvex.matched_agreement(a, b, quorvex.optimal_matching(a, b))

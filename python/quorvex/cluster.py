@@ -1,44 +1,101 @@
 """Randomised agglomerative clustering: the histogram of final cluster sizes."""
 
+from __future__ import annotations
+
+import sys
+from typing import Optional, Union
+
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _validate as check
 from ._abi import double_scalar, doubles, int32_scalar, int32s, storage_failure
 from ._loader import lib
+from ._progress import Progress, flag
 from ._seeds import run_seeds
+from ._threads import joblib_context, run_each, worker_count
+
+RandomState = Union[None, int, np.random.SeedSequence, np.random.Generator]
 
 
-def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance=None,
-                           repeats=1, random_state=None, n_jobs=None):
+def cluster_size_histogram(distances: ArrayLike, missing: Optional[float] = None,
+                           counts: Optional[np.ndarray] = None, *,
+                           max_distance: Optional[float] = None, repeats: int = 1,
+                           random_state: RandomState = None, n_jobs: Optional[int] = None,
+                           progress: bool = False) -> np.ndarray:
     """Cluster n objects at random and count the final cluster sizes.
 
-    ``distances`` is an n x n matrix, or the condensed form that
-    ``scipy.spatial.distance.pdist`` returns: the n(n - 1)/2 distances of
-    the pairs (0, 1), (0, 2), ..., (n - 2, n - 1). A condensed vector of
-    length 0 stands for a single object (pdist of one point), giving [1].
-    A scipy.sparse matrix is densified (an absent entry is a distance 0).
-    Starting from singletons, each pass
-    merges one pair of clusters drawn with a probability that grows with the
-    inverse of their mean distance; a pair is never merged while a distance
-    between their members equals ``missing`` (compared by equality, so NaN,
-    the default, marks nothing: use a value such as -1.0 to mark missing
-    distances). With ``max_distance`` every distance greater than it counts
-    as missing too, whether or not ``missing`` is given. It stops when no
-    pair can merge.
+    Starting from singletons, each pass merges one pair of clusters drawn
+    with a probability that grows with the inverse of their mean distance;
+    a pair is never merged while a distance between their members is
+    missing. It stops when no pair can merge.
 
-    Returns an int32 array of n counts: entry s - 1 is the number of final
-    clusters of size s, summed over ``repeats`` independent runs (default 1).
-    With ``counts`` (a caller's C-contiguous int32 array of length n) the sum
-    is added to it in place, once, and it is returned. A count that would
-    pass 2**31 - 1 raises OverflowError and leaves ``counts`` as it was.
+    Parameters
+    ----------
+    distances : array_like or scipy.sparse matrix
+        An n x n matrix, symmetric (d[i, j] == d[j, i] for every i != j,
+        any NaN equal to any other NaN; the diagonal is not read), or the
+        condensed form that ``scipy.spatial.distance.pdist`` returns: the
+        n(n - 1)/2 distances of the pairs (0, 1), (0, 2), ...,
+        (n - 2, n - 1); a condensed vector of length 0 stands for a single
+        object. A scipy.sparse matrix is densified (an absent entry is a
+        distance 0). NaN distances, and the masked entries of a masked
+        array, are missing.
+    missing : float, optional
+        A marker: distances equal to it are missing too.
+    counts : numpy.ndarray of int32, shape (n,), optional
+        A caller's C-contiguous array to which the sum is added in place,
+        once, and which is returned. A count that would pass 2**31 - 1
+        raises OverflowError and leaves it as it was.
+    max_distance : float, optional
+        Every distance greater than it is missing too.
+    repeats : int, default 1
+        Independent runs, summed.
+    random_state : None, int, numpy.random.SeedSequence or numpy.random.Generator
+        As NumPy's ``default_rng`` takes it: None draws fresh entropy from
+        the operating system on every call, so that calls are independent
+        of one another; anything else than the four raises TypeError, a
+        legacy ``RandomState`` included.
+    n_jobs : int or None, default None
+        Runs at once, as joblib counts them: None is 1 (or the ``n_jobs`` of
+        an active ``joblib.parallel_backend`` context), -1 every CPU, -2
+        all but one; never more than ``repeats``.
+    progress : bool, default False
+        Show a bar on standard error (tqdm, when it is installed; otherwise
+        a counter line). It advances per finished run when the runs are
+        serial or on threads, and per finished batch under another joblib
+        backend (see Notes).
 
-    Randomness, as NumPy's ``default_rng`` takes it: ``random_state`` is
-    ``None`` (fresh entropy from the operating system on every call, so
-    that calls are independent of one another), an int, a
-    ``numpy.random.SeedSequence`` or a ``numpy.random.Generator``; anything
-    else, a legacy ``RandomState`` included, raises ``TypeError``. Run i
-    (0-based) is the C call ``rand_hclust_seeded`` with the int32 seed
-    ``seeds[i]``, where ``seeds`` is
+    Returns
+    -------
+    counts : numpy.ndarray of int32, shape (n,)
+        Entry s - 1 is the number of final clusters of size s, summed over
+        the runs (``counts`` itself when it is given).
+
+    Raises
+    ------
+    ValueError
+        For a matrix that is not square, not symmetric or not real; a
+        condensed vector of a length that is no n(n - 1)/2; n*n not below
+        2**31 (checked before anything is copied); distances so large that
+        the sums of a pair's distances could overflow (n**2/4 times the
+        largest |distance| not below the largest double, about 1.8e308);
+        a NaN ``max_distance``; ``repeats`` below 1; ``n_jobs=0``; a bad
+        ``counts``.
+    TypeError
+        For a ``random_state`` of another kind.
+    OverflowError
+        When a count would pass 2**31 - 1.
+    MemoryError
+        When a run cannot obtain its working storage.
+    KeyboardInterrupt
+        Ctrl-C stops the call once the runs under way (one per worker) are
+        done; ``counts`` is then left as it was.
+
+    Notes
+    -----
+    Run i (0-based) is the C call ``rand_hclust_seeded`` with the int32
+    seed ``seeds[i]``, where ``seeds`` is
     ``SeedSequence(random_state).generate_state(repeats, numpy.uint32)``
     for an int (the SeedSequence itself when one is given), and
     ``random_state.integers(0, 2**32, size=repeats, dtype=numpy.uint32)``
@@ -51,35 +108,42 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
     repeats / 2**33 of the runs, which leaves the summed histogram
     practically unaffected.
 
-    ``n_jobs`` runs the repeats in parallel through joblib (an optional
-    dependency; Debian's ``python3-joblib``), as ``joblib.Parallel(n_jobs,
-    prefer="threads")``: threads by default, since the C call releases the
-    GIL, while a backend chosen by the caller with
-    ``joblib.parallel_backend`` still applies, Dask's included
-    (``joblib.parallel_backend("dask")`` with a ``distributed.Client``).
-    The result equals the serial one for the same ``random_state``, whatever
-    ``n_jobs`` and backend. ``None`` (the default) runs them one after the
-    other without joblib. Memory: every run in progress holds working
-    storage of its own, about 9.2 * n**2 bytes (83 MB at n = 3000), so
-    ``n_jobs`` concurrent runs hold ``n_jobs`` times that; process-based
-    backends (loky, Dask workers) also copy ``distances`` to each worker.
-    A run that cannot obtain its working storage raises MemoryError.
+    Missing distances: NaN and the masked entries are handed to the library
+    as the marker, or, without one, as a value that no distance equals;
+    so are the distances beyond ``max_distance``.
 
+    Parallel runs go to threads of this process (the C call releases the
+    GIL), also inside a ``joblib.parallel_backend("threading")`` context.
+    Inside a context of another backend (``"loky"``, ``"dask"`` with a
+    ``distributed.Client``) they go through ``joblib.Parallel`` on that
+    backend, which Debian's joblib 1.2 cannot make hand back results one
+    by one: with ``progress`` the runs are then handed over in batches of
+    about a twentieth of them (at least ``n_jobs``), and the bar advances
+    per finished batch. The result equals the serial one for the same
+    ``random_state``, whatever ``n_jobs`` and backend. Memory: every run in
+    progress holds working storage of its own, about 9.2 * n**2 bytes (83
+    MB at n = 3000); process-based backends also copy ``distances`` to
+    each worker.
+
+    Examples
+    --------
     >>> import numpy as np, quorvex
     >>> d = np.ones((4, 4)) - np.eye(4)
     >>> d[:2, 2:] = d[2:, :2] = -1.0
     >>> quorvex.cluster_size_histogram(d, missing=-1.0, repeats=3, random_state=1)
     array([0, 6, 0, 0], dtype=int32)
+    >>> d[:2, 2:] = d[2:, :2] = np.nan
+    >>> quorvex.cluster_size_histogram(d, repeats=3, random_state=1)
+    array([0, 6, 0, 0], dtype=int32)
     """
+    shown = flag(progress)
     matrix, n = _square_distances(distances)
     marker = np.nan if missing is None else check.real("missing", missing)
+    limit = None
     if max_distance is not None:
-        matrix, marker = _beyond_as_missing(matrix, marker, max_distance)
+        limit = check.real("max_distance", max_distance, allow_nan=False)
     repeats = check.integer("repeats", repeats, minimum=1)
-    if n_jobs is not None:
-        n_jobs = check.integer("n_jobs", n_jobs)
-        if n_jobs == 0:
-            raise ValueError("n_jobs must be a positive number of workers, or negative as joblib counts them, not 0")
+    workers = worker_count(n_jobs, repeats)
     if counts is None:
         sizes = np.zeros(n, dtype=np.int32)
     else:
@@ -87,10 +151,11 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
     seeds = run_seeds(random_state, repeats)
     if n == 0:
         return sizes
-    if n_jobs is None:
-        total = _runs(matrix, n, marker, seeds)
-    else:
-        total = _parallel_runs(matrix, n, marker, seeds, n_jobs)
+    _refuse_asymmetric(matrix)
+    matrix, marker = _marked_missing(matrix, marker, limit)
+    _refuse_overflowing_sums(matrix, n, marker)
+    with Progress(repeats, "cluster_size_histogram", "runs", shown) as bar:
+        total = _histograms(matrix, n, marker, seeds, workers, bar)
     summed = sizes + total
     if summed.max() > check.INT32_MAX:
         # numpy's int32 addition would wrap to negative counts without a word.
@@ -102,10 +167,14 @@ def cluster_size_histogram(distances, missing=None, counts=None, *, max_distance
 
 
 def _square_distances(distances):
-    """(float64 n x n matrix, n) from a square matrix or a condensed vector."""
+    """(float64 n x n matrix as the library reads it, n) from a square
+    matrix, a masked one (masked entries become NaN) or a condensed vector."""
+    if np.ma.isMaskedArray(distances):
+        data, n = check.square_array("distances", np.ma.getdata(distances))
+        return np.where(np.ma.getmaskarray(distances), np.nan, data.astype(np.float64)), n
     if check.is_sparse(distances) or np.ndim(distances) != 1:
         return check.square_matrix("distances", distances)
-    condensed = check.real_vector("distances", distances)
+    condensed = check.real_array("distances", distances, 1)
     pairs = condensed.size
     n = int((1 + np.sqrt(1 + 8 * pairs)) // 2)
     while n * (n - 1) // 2 > pairs:
@@ -125,19 +194,76 @@ def _square_distances(distances):
     return matrix, n
 
 
-def _beyond_as_missing(matrix, marker, max_distance):
-    """The matrix with distances above max_distance set to the missing marker."""
-    limit = check.real("max_distance", max_distance, allow_nan=False)
-    beyond = matrix > limit
-    if not beyond.any():
+def _row_blocks(n):
+    """Row ranges of about a million cells, so that the checks' temporaries
+    stay small beside the library's own n**2 storage."""
+    rows = max(1, 2**20 // max(n, 1))
+    return ((first, min(first + rows, n)) for first in range(0, n, rows))
+
+
+def _refuse_asymmetric(matrix):
+    """The library reads both triangles, in an order of its own: a matrix
+    that differs from its transpose would answer by which triangle holds
+    what, so it is refused."""
+    n = matrix.shape[0]
+    for first, last in _row_blocks(n):
+        rows, mirrored = matrix[first:last], matrix[:, first:last].T
+        same = rows == mirrored
+        if same.all():
+            continue
+        same |= np.isnan(rows) & np.isnan(mirrored)
+        same[np.arange(last - first), np.arange(first, last)] = True
+        if same.all():
+            continue
+        i, j = (int(v) for v in np.argwhere(~same)[0])
+        i += first
+        raise ValueError(
+            f"distances must be symmetric (d[i, j] == d[j, i] for every i != j, any NaN equal "
+            f"to any other): d[{i}, {j}] = {matrix[i, j]!r} but d[{j}, {i}] = {matrix[j, i]!r}")
+
+
+def _marked_missing(matrix, marker, limit):
+    """The matrix with its NaN distances and the distances above ``limit``
+    set to the marker, and the marker.
+
+    Without a marker, one is chosen that no distance equals. The diagonal,
+    which the library never reads, is left as it is; the caller's matrix is
+    copied before anything is set.
+    """
+    lost = np.isnan(matrix)
+    if limit is not None:
+        lost |= matrix > limit
+    np.fill_diagonal(lost, False)
+    if not lost.any():
         return matrix, marker
     if marker != marker:
-        # No marker yet: pick a value that no distance equals, so that only
-        # the distances beyond the limit match it.
         marker = _unused_value(matrix)
     matrix = matrix.copy()
-    matrix[beyond] = marker
+    matrix[lost] = marker
     return matrix, marker
+
+
+_LARGEST_DOUBLE = sys.float_info.max
+
+
+def _refuse_overflowing_sums(matrix, n, marker):
+    """A pair of clusters of a and b objects sums a * b <= n**2/4 distances;
+    the sum must stay finite for its mean to mean anything."""
+    if n < 2:
+        return
+    largest = 0.0
+    for first, last in _row_blocks(n):
+        magnitude = np.abs(matrix[first:last])
+        magnitude[~np.isfinite(magnitude)] = 0.0
+        if marker == marker:
+            magnitude[matrix[first:last] == marker] = 0.0
+        magnitude[np.arange(last - first), np.arange(first, last)] = 0.0
+        largest = max(largest, float(magnitude.max()))
+    if not n * n / 4 * largest < _LARGEST_DOUBLE:
+        raise ValueError(
+            f"distances are too large: a pair of clusters sums up to n**2/4 = {n * n / 4:g} "
+            f"of them, and n**2/4 times the largest |distance| ({largest:.6g}) must be below "
+            f"the largest double, {_LARGEST_DOUBLE:.6g}; scale the distances down")
 
 
 def _unused_value(matrix):
@@ -151,32 +277,55 @@ def _unused_value(matrix):
     return float(above[above < used[1:]][0])
 
 
+def _one_run(function, matrix, n, marker, seed):
+    """The histogram of one run, in a cleared int32 buffer of its own, so
+    that the library's int32 additions stay far from overflow however many
+    runs are summed."""
+    run = np.zeros(n, dtype=np.int32)
+    function(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(run), int32_scalar(int(seed)))
+    if not run.any():
+        # A finished run counts every one of the n objects somewhere.
+        raise storage_failure("rand_hclust_seeded", f"about 9.2 * n**2 bytes at n = {n}")
+    return run
+
+
 def _runs(matrix, n, marker, seeds):
-    """The histograms of the runs with these seeds, summed in int64."""
-    # Each run counts into a cleared int32 buffer, so that the library's
-    # int32 additions stay far from overflow however many runs are summed.
+    """The histograms of the runs with these seeds, summed in int64 (also
+    the task that other joblib backends run, in their own processes)."""
     total = np.zeros(n, dtype=np.int64)
-    run = np.empty(n, dtype=np.int32)
     function = lib().rand_hclust_seeded
     for seed in seeds:
-        run[:] = 0
-        function(doubles(matrix), int32_scalar(n), double_scalar(marker), int32s(run), int32_scalar(int(seed)))
-        if not run.any():
-            # A finished run counts every one of the n objects somewhere.
-            raise storage_failure("rand_hclust_seeded", f"about 9.2 * n**2 bytes at n = {n}")
-        total += run
+        total += _one_run(function, matrix, n, marker, seed)
     return total
 
 
-def _parallel_runs(matrix, n, marker, seeds, n_jobs):
-    try:
-        import joblib
-    except ImportError:
-        raise ImportError(
-            "n_jobs needs joblib (Debian's python3-joblib); leave n_jobs=None to run the repeats one after the other"
-        ) from None
-    # One task per run, batched by joblib; integer sums do not depend on the
-    # order in which the tasks finish.
-    histograms = joblib.Parallel(n_jobs=n_jobs, prefer="threads")(
-        joblib.delayed(_runs)(matrix, n, marker, seeds[i:i + 1]) for i in range(seeds.size))
-    return np.sum(histograms, axis=0, dtype=np.int64)
+def _histograms(matrix, n, marker, seeds, workers, bar):
+    context = joblib_context()
+    if context is not None and not getattr(context[0], "uses_threads", False):
+        return _joblib_runs(matrix, n, marker, seeds, workers, bar)
+    if context is not None and type(context[0]).__name__ == "SequentialBackend":
+        workers = 1
+    total = np.zeros(n, dtype=np.int64)
+    function = lib().rand_hclust_seeded
+
+    def add(run):
+        total[...] += run
+
+    run_each(lambda i: _one_run(function, matrix, n, marker, seeds[i]), seeds.size, workers,
+             bar, add)
+    return total
+
+
+def _joblib_runs(matrix, n, marker, seeds, workers, bar):
+    import joblib
+    # One task per run; integer sums do not depend on the order in which
+    # the tasks finish. Without a bar to advance, one batch of them all.
+    batch = max(workers, -(-seeds.size // 20)) if bar.enabled else seeds.size
+    total = np.zeros(n, dtype=np.int64)
+    for first in range(0, seeds.size, batch):
+        part = seeds[first:first + batch]
+        histograms = joblib.Parallel(n_jobs=workers, prefer="threads")(
+            joblib.delayed(_runs)(matrix, n, marker, part[i:i + 1]) for i in range(part.size))
+        total += np.sum(histograms, axis=0, dtype=np.int64)
+        bar.advance(part.size)
+    return total

@@ -7,12 +7,17 @@ answering differently. Each function's docstring lists its differences.
 SciPy is needed only for scipy.sparse input.
 """
 
+from __future__ import annotations
+
 import sys
+from typing import Optional, Union
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _csr, _graph_reading as reading, _sparse_graph
 from . import _validate as check
+from ._threads import checked_n_jobs
 from .graph import NO_PREDECESSOR, _dense_paths, numbered_components
 
 # Below this share of stored cells a dense input goes to the compressed-row
@@ -26,17 +31,38 @@ def _connection(connection):
     return connection.lower()
 
 
-def connected_components(csgraph, directed=True, connection="weak", return_labels=True):
+def connected_components(csgraph: ArrayLike, directed: bool = True, connection: str = "weak",
+                         return_labels: bool = True) -> Union[int, tuple]:
     """The connected components of a graph, as scipy.sparse.csgraph's function.
 
-    ``csgraph`` is a dense array (an entry is an edge unless it is within
-    1e-8 of 0, NaN or infinite, as csgraph reads it), a masked array (every
-    unmasked entry is an edge) or a scipy.sparse matrix of any format (every
-    stored entry is an edge, explicit zeros, NaN and infinities included).
-    Returns ``n_components`` (int) and, with ``return_labels``, the int32
-    labels 0 .. n_components - 1 in the order of each component's smallest
-    node, which is csgraph's numbering.
+    Parameters
+    ----------
+    csgraph : array_like, masked array or scipy.sparse matrix, shape (n, n)
+        A dense array (an entry is an edge unless it is within 1e-8 of 0,
+        NaN or infinite, as csgraph reads it), a masked array (every
+        unmasked entry is an edge) or a scipy.sparse matrix of any format
+        (every stored entry is an edge, explicit zeros, NaN and infinities
+        included).
+    directed : bool, default True
+    connection : {"weak", "strong"}, default "weak"
+        "strong" only with ``directed=False``, where it is the weak one.
+    return_labels : bool, default True
 
+    Returns
+    -------
+    n_components : int
+    labels : numpy.ndarray of int32, shape (n,)
+        With ``return_labels``: 0 .. n_components - 1 in the order of each
+        component's smallest node, which is csgraph's numbering.
+
+    Raises
+    ------
+    ValueError
+        For ``connection="strong"`` with ``directed=True``, a graph that is
+        not square or not real, more than 2**31 - 1 nodes or edges.
+
+    Notes
+    -----
     Weak components (``connection="weak"``, or ``directed=False`` with
     either connection) come from the library's weakComponentsSparse on the
     edges as compressed rows (a stored zero handed over as 1.0, since the
@@ -51,6 +77,8 @@ def connected_components(csgraph, directed=True, connection="weak", return_label
       needs an array);
     - at most 2**31 - 1 nodes and 2**31 - 1 edges.
 
+    Examples
+    --------
     >>> import numpy as np
     >>> from quorvex.csgraph import connected_components
     >>> connected_components(np.array([[0, 1, 0], [0, 0, 0], [0, 0, 0]]))
@@ -193,29 +221,63 @@ def _closest_source(distances, predecessors, sources):
     return best, predecessors[nearest, nodes], origin
 
 
-def dijkstra(csgraph, directed=True, indices=None, return_predecessors=False,
-             unweighted=False, limit=np.inf, min_only=False, *, n_jobs=None):
+def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayLike] = None,
+             return_predecessors: bool = False, unweighted: bool = False,
+             limit: float = np.inf, min_only: bool = False, *,
+             n_jobs: Optional[int] = None) -> Union[np.ndarray, tuple]:
     """Shortest paths by Dijkstra's method, as scipy.sparse.csgraph's function.
 
-    ``csgraph`` is read as csgraph reads it: a dense array's entries within
-    1e-8 of 0, NaN and infinities are no edges; a masked array's unmasked
-    entries and a sparse matrix's stored entries are edges (duplicates of a
-    COO input summed, those of a non-canonical CSR or CSC input the smallest
-    taken, as csgraph does). ``directed=False`` follows every edge both ways,
-    the smaller of the two stored lengths where both are; ``unweighted``
-    gives every edge length 1. ``indices``: None (every node), one node, or
-    an array of any shape (negative numbers count from the end). Returns
-    ``dist_matrix`` of shape ``indices.shape + (n,)`` ((n, n) for None),
-    float64, with ``inf`` for nodes not reached or farther than ``limit``;
-    with ``return_predecessors`` also the int32 predecessors, -9999 for none.
-    ``min_only``: the distance from the nearest of the sources, shape (n,),
-    with predecessors and the int32 source of each node (-9999: none).
+    Parameters
+    ----------
+    csgraph : array_like, masked array or scipy.sparse matrix, shape (n, n)
+        Read as csgraph reads it: a dense array's entries within 1e-8 of 0,
+        NaN and infinities are no edges; a masked array's unmasked entries
+        and a sparse matrix's stored entries are edges (duplicates of a COO
+        input summed, those of a non-canonical CSR or CSC input the
+        smallest taken, as csgraph does).
+    directed : bool, default True
+        False follows every edge both ways, the smaller of the two stored
+        lengths where both are.
+    indices : int or array_like of int, optional
+        None (every node), one node, or an array of any shape (negative
+        numbers count from the end).
+    return_predecessors : bool, default False
+    unweighted : bool, default False
+        Every edge has length 1.
+    limit : float, default inf
+        Nodes farther than it count as unreached.
+    min_only : bool, default False
+        The distance from the nearest of the sources, shape (n,), with
+        predecessors and the int32 source of each node (-9999: none).
+    n_jobs : int or None, default None
+        Threads for the sources, one library call each, as joblib counts
+        them: None is 1 (or the ``n_jobs`` of an active
+        ``joblib.parallel_backend`` context), -1 every CPU, -2 all but one;
+        never more than there are sources.
 
+    Returns
+    -------
+    dist_matrix : numpy.ndarray of float64
+        Shape ``indices.shape + (n,)`` ((n, n) for None), ``inf`` for nodes
+        not reached or farther than ``limit``.
+    predecessors : numpy.ndarray of int32
+        With ``return_predecessors``; -9999 for none.
+    sources : numpy.ndarray of int32
+        With ``min_only`` and ``return_predecessors``.
+
+    Raises
+    ------
+    ValueError
+        Where csgraph's answer cannot be given (see Notes), for a graph that
+        is not square or not real, indices out of range, fractional or
+        boolean, a negative or NaN ``limit``, ``n_jobs=0``.
+
+    Notes
+    -----
     Every source is one run of the library's dijkstraSparse on the edges in
     compressed rows, O((n + m) log n) for m edges (the dense dijkstra on an
-    input that stores more than an eighth of its cells), on up to
-    ``n_jobs`` threads (None: one per CPU; negative: all CPUs but
-    -n_jobs - 1). ``min_only`` keeps every source's row before the minimum.
+    input that stores more than an eighth of its cells). ``min_only`` keeps
+    every source's row before the minimum.
 
     Differences from ``scipy.sparse.csgraph.dijkstra``:
 
@@ -234,6 +296,8 @@ def dijkstra(csgraph, directed=True, indices=None, return_predecessors=False,
     - ``n_jobs`` is an extra keyword;
     - at most 2**31 - 1 nodes and 2**31 - 1 edges.
 
+    Examples
+    --------
     >>> import numpy as np
     >>> from quorvex.csgraph import dijkstra
     >>> g = np.array([[0, 1, 4], [0, 0, 2], [0, 0, 0]])
@@ -242,6 +306,7 @@ def dijkstra(csgraph, directed=True, indices=None, return_predecessors=False,
     >>> dijkstra(g, directed=False, indices=[[2]])
     array([[[3., 2., 0.]]])
     """
+    n_jobs = checked_n_jobs(n_jobs)
     limit = check.real("limit", limit, allow_nan=False)
     if limit < 0:
         raise ValueError("limit must be >= 0")

@@ -1,14 +1,19 @@
 """Component labelling and shortest paths on a dense or scipy.sparse matrix."""
 
+from __future__ import annotations
+
 import warnings
+from typing import Optional, Tuple
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _csr, _sparse_graph
 from . import _validate as check
 from ._abi import doubles, int32_scalar, int32s, storage_failure
 from ._loader import lib
-from ._threads import run_each
+from ._progress import Progress, flag
+from ._threads import checked_n_jobs, run_each, worker_count
 
 # scipy.sparse.csgraph's marker for "no predecessor".
 NO_PREDECESSOR = -9999
@@ -28,11 +33,36 @@ _SPARSE_NOTE = """A scipy.sparse matrix or array of any format is not densified:
     stored entries."""
 
 
-def _graph(name, value):
+def _graph(name, value, finite_edges=False, loops_matter=False):
     """(Rows, None) for a scipy.sparse matrix, (None, (dense, n)) otherwise."""
     if check.is_sparse(value):
         return _csr.canonical_rows(name, value), None
+    if np.ma.isMaskedArray(value):
+        value = _masked_graph(name, value, finite_edges, loops_matter)
     return None, check.square_matrix(name, value)
+
+
+def _masked_graph(name, value, finite_edges, loops_matter):
+    """A masked matrix as these functions can read it: masked entries are no
+    edges (0.0), which is csgraph's reading, as long as every unmasked entry
+    is one here too. A loop changes no component and no distance, so the
+    diagonal is only checked where loops matter."""
+    array, _ = check.square_array(name, np.ma.getdata(value))
+    shown = ~np.ma.getmaskarray(value)
+    checked = shown
+    if not loops_matter:
+        checked = shown.copy()
+        np.fill_diagonal(checked, False)
+    if np.any(checked & (array == 0)):
+        raise ValueError(
+            f"{name} is a masked array with unmasked zeros: csgraph counts every unmasked "
+            f"entry as an edge, zeros included, and the library reads 0.0 as no edge, so no "
+            f"matrix it reads can say so; store a positive weight there or mask the entry")
+    if finite_edges and not np.all(np.isfinite(array[checked])):
+        raise ValueError(
+            f"{name} is a masked array with unmasked NaN or infinite entries: csgraph counts "
+            f"them as edges, components reads them as none; mask them or store a finite weight")
+    return np.where(shown, array, 0.0)
 
 
 def _labels(matrix, n, method):
@@ -65,31 +95,59 @@ def _dense_weak_labels(matrix, n):
     return _labels(matrix, n, _SWEEP)
 
 
-def components(adjacency, *, directed=True, connection="weak"):
+def components(adjacency: ArrayLike, *, directed: bool = True,
+               connection: str = "weak") -> Tuple[int, np.ndarray]:
     """Weakly connected components of an n x n adjacency matrix.
 
-    An entry of a dense matrix is an edge when it is finite and not equal
-    to 0.0 (NaN, infinities and -0.0 are no edges, as in csgraph, which
-    also drops entries within 1e-8 of 0 that this function keeps; use
-    ``quorvex.csgraph.connected_components`` for csgraph's reading), and
-    every entry stored in a sparse matrix is one (NaN and infinities
-    included; explicit zeros are refused, see below); the direction of an
-    edge plays no part, so ``directed`` changes nothing. Only weak
-    components are offered: ``connection="strong"`` raises ValueError.
+    Parameters
+    ----------
+    adjacency : array_like or scipy.sparse matrix, shape (n, n)
+        An entry of a dense matrix is an edge when it is finite and not
+        equal to 0.0 (NaN, infinities and -0.0 are no edges, as in csgraph,
+        which also drops entries within 1e-8 of 0 that this function keeps;
+        use ``quorvex.csgraph.connected_components`` for csgraph's
+        reading). Every entry stored in a sparse matrix is one (NaN and
+        infinities included). A masked array's masked entries are no edges
+        and its unmasked entries off the diagonal must be edges (see
+        Raises).
+    directed : bool, default True
+        The direction of an edge plays no part in weak components, so it
+        changes nothing.
+    connection : {{"weak"}}
+        Only weak components are offered.
 
-    Returns ``(n_components, labels)``: int32 labels 0 .. n_components - 1,
-    numbered in the order of each component's smallest node, which is
-    csgraph's numbering of weak components on the same edges.
+    Returns
+    -------
+    n_components : int
+    labels : numpy.ndarray of int32, shape (n,)
+        Labels 0 .. n_components - 1, numbered in the order of each
+        component's smallest node, which is csgraph's numbering of weak
+        components on the same edges.
 
+    Raises
+    ------
+    ValueError
+        For ``connection="strong"``; a matrix that is not square, not real
+        or too large (n*n must be below 2**31 for dense input); explicit
+        zeros stored in a sparse matrix; a masked array with unmasked
+        zeros, NaN or infinities off the diagonal (csgraph counts every
+        unmasked entry as an edge, these functions cannot).
+    MemoryError
+        When the library cannot obtain its working storage.
+
+    Notes
+    -----
     Dense input goes to getConnex's sweep method: passes of O(n**2) over
     the matrix, an n x n bool pattern, and, when the pattern is not
     symmetric, another n x n float64 matrix (8 n**2 bytes), the symmetrised
-    one; n*n must be below 2**31.
+    one.
 
     {sparse} Time and memory are O(n + m) for m stored
     entries: the library's 8 bytes per node, and 12 per node for the
     labels and their numbering.
 
+    Examples
+    --------
     >>> import numpy as np, quorvex
     >>> a = np.zeros((5, 5))
     >>> a[0, 1] = a[2, 3] = a[4, 3] = 1.0
@@ -102,7 +160,7 @@ def components(adjacency, *, directed=True, connection="weak"):
         raise ValueError('connection="strong" is not offered: only weak components are')
     if connection != "weak":
         raise ValueError(f'connection must be "weak", got {connection!r}')
-    rows, dense = _graph("adjacency", adjacency)
+    rows, dense = _graph("adjacency", adjacency, finite_edges=True)
     if rows is not None:
         named_by = _sparse_graph.weak_components(rows)
     else:
@@ -110,7 +168,7 @@ def components(adjacency, *, directed=True, connection="weak"):
     return numbered_components(named_by)
 
 
-def numbered_components(named_by):
+def numbered_components(named_by: np.ndarray) -> Tuple[int, np.ndarray]:
     """(count, labels 0 .. count - 1) from labels 1 + the smallest node of
     each component; ``named_by`` is used up."""
     n = named_by.size
@@ -127,7 +185,7 @@ components.__doc__ = components.__doc__.format(
     sparse=_SPARSE_NOTE.format(export="weakComponentsSparse"))
 
 
-def propagation_labels(adjacency):
+def propagation_labels(adjacency: ArrayLike) -> np.ndarray:
     """Labels of the library's propagation method; not a component labelling.
 
     Every node starts with its own position as its label. Then the rows are
@@ -142,21 +200,42 @@ def propagation_labels(adjacency):
     graph a node that no row lists keeps its own position, so the labels are
     not the weak components (use ``components`` for those).
 
-    Returns int32 node positions (0-based), one per node, not renumbered.
+    Parameters
+    ----------
+    adjacency : array_like or scipy.sparse matrix, shape (n, n)
+        A dense, masked (masked entries are no edges, unmasked ones must not
+        be 0, the diagonal included) or sparse matrix.
 
+    Returns
+    -------
+    labels : numpy.ndarray of int32, shape (n,)
+        0-based node positions, one per node, not renumbered.
+
+    Raises
+    ------
+    ValueError
+        For a matrix that is not square, not real or too large; explicit
+        zeros stored in a sparse matrix; a masked array with unmasked zeros.
+    MemoryError
+        When the library cannot obtain its working storage.
+
+    Notes
+    -----
     Dense input goes to getConnex's propagation method: passes of O(n**2)
     over the matrix, O(n) memory; n*n must be below 2**31.
 
     {sparse} The library reaches the same labels in O(n + m) time for m
     stored entries, with 36 bytes per node of its own.
 
+    Examples
+    --------
     >>> import quorvex
     >>> quorvex.propagation_labels([[0, 0], [1, 0]])
     array([0, 1], dtype=int32)
     >>> quorvex.propagation_labels([[0, 1], [0, 0]])
     array([0, 0], dtype=int32)
     """
-    rows, dense = _graph("adjacency", adjacency)
+    rows, dense = _graph("adjacency", adjacency, loops_matter=True)
     if rows is not None:
         return _sparse_graph.propagation(rows) - 1
     return _labels(*dense, _PROPAGATION) - 1
@@ -195,7 +274,7 @@ def _warn_non_edges(values):
             RuntimeWarning, stacklevel=3)
 
 
-def _dense_paths(matrix, n, sources, n_jobs):
+def _dense_paths(matrix, n, sources, n_jobs, progress=None):
     # NaN, which the library never writes, tells an unwritten row.
     paths = np.full((len(sources), 3 * n), np.nan)
 
@@ -205,35 +284,69 @@ def _dense_paths(matrix, n, sources, n_jobs):
         if np.isnan(paths[row, n]):
             raise storage_failure("dijkstra", f"O(n) at n = {n}")
 
-    run_each(one, len(sources), n_jobs)
+    run_each(one, len(sources), worker_count(n_jobs, len(sources)), progress)
     return paths
 
 
-def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
+def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optional[float] = np.inf,
+                   n_jobs: Optional[int] = None,
+                   progress: bool = False) -> Tuple[np.ndarray, np.ndarray, np.ndarray]:
     """Shortest paths in a weighted directed graph, from one or several sources.
 
-    Entry (c, i) of the n x n matrix ``weights`` is the length of the edge
-    from node c to node i; only entries > 0 are edges. Zeros are the usual
-    "no edge" and pass silently; negative and NaN entries are no edges either
-    and give one RuntimeWarning per call with their number.
+    Parameters
+    ----------
+    weights : array_like or scipy.sparse matrix, shape (n, n)
+        Entry (c, i) is the length of the edge from node c to node i; only
+        entries > 0 are edges. Zeros are the usual "no edge" and pass
+        silently; negative and NaN entries are no edges either and give one
+        RuntimeWarning per call with their number. A masked array's masked
+        entries are no edges; its unmasked entries off the diagonal must not
+        be 0.
+    indices : int or array_like of int
+        One 0-based source node, or an array of them of any shape, as
+        ``scipy.sparse.csgraph.dijkstra`` takes it, except that a negative
+        position is refused (``quorvex.csgraph.dijkstra`` has csgraph's own
+        rules).
+    unreached : float or None, default inf
+        The distance given to nodes not reached; None keeps the library's
+        own marker, n * (largest entry) + 1.
+    n_jobs : int or None, default None
+        Threads for several sources, one library call per source, all
+        reading the one copy of ``weights``, as joblib counts them: None is
+        1 (or the ``n_jobs`` of an active ``joblib.parallel_backend``
+        context; only the number is taken from it, the calls always run on
+        threads of this process), -1 every CPU, -2 all but one; never more
+        than there are sources.
+    progress : bool, default False
+        Show a bar on standard error (tqdm, when it is installed; otherwise
+        a counter line) that advances per finished source.
 
-    ``indices`` is one 0-based source node, or an array of them of any
-    shape, as ``scipy.sparse.csgraph.dijkstra`` takes it, except that a
-    negative position is refused (``quorvex.csgraph.dijkstra`` has
-    csgraph's own rules). Several sources run in
-    parallel, one library call per source on up to ``n_jobs`` threads
-    (None: one per CPU; negative: all CPUs but -n_jobs - 1, as in joblib),
-    all reading the one copy of ``weights`` that the library reads.
+    Returns
+    -------
+    distances : numpy.ndarray of float64
+    predecessors : numpy.ndarray of int32
+        0-based; -9999 for the source and for unreached nodes, as in csgraph.
+    hops : numpy.ndarray of int32
+        Edges along each path; 0 for the source and for unreached nodes.
 
-    Returns ``(distances, predecessors, hops)``: float64 distances, int32
-    predecessors (0-based; -9999 for the source and for unreached nodes, as in
-    csgraph) and int32 edge counts along each path (0 for the source and for
-    unreached nodes). Unreached nodes get the distance ``unreached``; None
-    keeps the library's own marker, n * (largest entry) + 1. Each array has
-    the shape ``indices.shape + (n,)``: n entries for one source, one row of
-    n per source for a sequence.
-    Among equal-length paths the one found first is kept.
+    Each has the shape ``indices.shape + (n,)``: n entries for one source,
+    one row of n per source for a sequence. Among equal-length paths the
+    one found first is kept.
 
+    Raises
+    ------
+    ValueError
+        For a matrix that is not square, not real or too large; a source
+        outside 0 .. n - 1; explicit zeros stored in a sparse matrix; a
+        masked array with unmasked zeros off the diagonal; ``n_jobs=0``.
+    MemoryError
+        When the library cannot obtain its working storage.
+    KeyboardInterrupt
+        Ctrl-C stops the call once the sources under way (one per thread)
+        are done.
+
+    Notes
+    -----
     Dense input goes to dijkstra: O(n**2) per source, and n*n must be below
     2**31. Every source holds 24 n bytes of the library's output and 16 n of
     the returned arrays.
@@ -242,6 +355,8 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     and 20 bytes per node of the library's own; the results are those of
     the dense path on the same matrix, bit for bit.
 
+    Examples
+    --------
     >>> import numpy as np, quorvex
     >>> w = np.array([[0, 1, 4, 0], [0, 0, 2, 0], [0, 0, 0, 0], [1, 0, 0, 0]])
     >>> d, pred, hops = quorvex.shortest_paths(w, 0)
@@ -251,16 +366,19 @@ def shortest_paths(weights, indices, *, unreached=np.inf, n_jobs=None):
     array([[ 0.,  1.,  3., inf],
            [ 1.,  2.,  4.,  0.]])
     """
+    shown = flag(progress)
     rows, dense = _graph("weights", weights)
     n = rows.n if rows is not None else dense[1]
     sources, shape = _sources(indices, n)
     fill = None if unreached is None else check.real("unreached", unreached)
-    if rows is not None:
-        _warn_non_edges(rows.values)
-        paths = _sparse_graph.paths(rows, sources, n_jobs)
-    else:
-        _warn_non_edges(dense[0])
-        paths = _dense_paths(*dense, sources, n_jobs)
+    n_jobs = checked_n_jobs(n_jobs)
+    with Progress(len(sources), "shortest_paths", "sources", shown) as bar:
+        if rows is not None:
+            _warn_non_edges(rows.values)
+            paths = _sparse_graph.paths(rows, sources, n_jobs, bar)
+        else:
+            _warn_non_edges(dense[0])
+            paths = _dense_paths(*dense, sources, n_jobs, bar)
     distances = paths[:, :n].copy()
     predecessors = paths[:, n:2 * n].astype(np.int32) - 1
     hops = paths[:, 2 * n:].astype(np.int32)

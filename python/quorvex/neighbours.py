@@ -1,6 +1,11 @@
 """Adaptive neighbour selection on a point cloud."""
 
+from __future__ import annotations
+
+from typing import Optional
+
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _validate as check
 from ._abi import double_scalar, doubles, int32_scalar, int32s, storage_failure
@@ -19,26 +24,59 @@ def _point_limit(n, factor, name):
                          f"{check.INT32_MAX // factor} points with {name} = {factor}, got n = {n}")
 
 
-def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
+def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: float = 0.0,
+                        weights: Optional[ArrayLike] = None) -> np.ndarray:
     """Select an adaptive set of neighbours for every point of a cloud.
 
-    ``points`` is an (n, dim) array of finite coordinates. For each point the
-    ``k_max`` nearest points are candidates, nearest first; a candidate f is
-    dropped when a closer candidate c sees the point and f at an angle whose
-    cosine is below ``-angle_limit`` (0 drops what lies beyond a right angle
-    at c, 1 drops nothing). Dropped candidates come back, nearest first, until
-    the row holds ``k_min``; then far members beyond ``k_min`` whose measure
-    is at least 1.5 times the mean of the row (1.8 with ``weights``) are
-    trimmed from the end. The measure is the Euclidean distance, or entry
-    (i, g) of the n x n matrix ``weights`` when that is given.
+    For each point the ``k_max`` nearest points are candidates, nearest
+    first; a candidate f is dropped when a closer candidate c sees the
+    point and f at an angle whose cosine is below ``-angle_limit`` (0 drops
+    what lies beyond a right angle at c, 1 drops nothing). Dropped
+    candidates come back, nearest first, until the row holds ``k_min``;
+    then far members beyond ``k_min`` whose measure is at least 1.5 times
+    the mean of the row (1.8 with ``weights``) are trimmed from the end.
 
-    Returns an int32 (n, k_max) array: row i lists point i's neighbours as
-    0-based point positions, followed by -1 padding: ``row[row >= 0]`` are
-    the neighbours (mask before indexing, since ``points[-1]`` is the last
-    point).
-    Requires 0 <= k_min <= k_max <= n - 1, an angle_limit that is not NaN,
-    n*dim and n*k_max below 2**31, and n*n below 2**31 with ``weights``.
+    Parameters
+    ----------
+    points : array_like, shape (n, dim)
+        Finite coordinates, dim >= 1, all points within a distance of
+        2**53 of each other.
+    k_min, k_max : int
+        0 <= k_min <= k_max <= n - 1.
+    angle_limit : float, default 0.0
+        Not NaN; infinities are taken (-inf drops nothing, inf every tested
+        candidate).
+    weights : array_like or scipy.sparse matrix, shape (n, n), optional
+        The trimming measure: entry (i, g) instead of the Euclidean
+        distance; ``weights[0, 0]`` must be >= 0 (a sparse matrix is
+        densified).
 
+    Returns
+    -------
+    neighbours : numpy.ndarray of int32, shape (n, k_max)
+        Row i lists point i's neighbours as 0-based point positions,
+        followed by -1 padding: ``row[row >= 0]`` are the neighbours (mask
+        before indexing, since ``points[-1]`` is the last point).
+
+    Raises
+    ------
+    ValueError
+        For points that are not a 2-D real array, of dimension 0, with a
+        NaN or infinite coordinate or spread beyond 2**53; k_min or k_max
+        out of their range; a NaN ``angle_limit``; ``weights`` of the wrong
+        shape or with a negative or NaN first entry; a masked array with
+        masked entries; n*dim or n*k_max not below 2**31, or n*n with
+        ``weights``. Every size is checked before anything is copied.
+    MemoryError
+        When the library cannot obtain its working storage.
+
+    Notes
+    -----
+    One call of the library's estimK_RML on the calling thread: close to
+    n log n distances in few dimensions (a k-d tree), all n**2 in many.
+
+    Examples
+    --------
     >>> import numpy as np, quorvex
     >>> line = np.array([[0.0], [1.0], [2.0], [3.0]])
     >>> quorvex.adaptive_neighbours(line, k_min=1, k_max=3)
@@ -47,16 +85,12 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
            [ 1,  3, -1],
            [ 2, -1, -1]], dtype=int32)
     """
-    array = check.real_matrix("points", points)
+    array = check.real_array("points", points, 2)
     n, dim = array.shape
+    if dim == 0:
+        raise ValueError(f"points must have at least one coordinate, got shape {array.shape}: "
+                         f"without coordinates every distance is 0 and no row is defined")
     _point_limit(n, dim, "dim")
-    if not np.all(np.isfinite(array)):
-        raise ValueError("points must hold finite coordinates, found NaN or infinity")
-    if n:
-        with np.errstate(over="ignore"):
-            extent = float(np.sqrt(np.sum(np.square(array.max(axis=0) - array.min(axis=0)))))
-        if not extent < _DISTANCE_LIMIT:
-            raise ValueError("points must lie within a distance of 2**53 of each other")
     k_max = check.integer("k_max", k_max, minimum=0)
     if k_max > max(n - 1, 0):
         raise ValueError(f"k_max must be at most n - 1 = {n - 1} (n = {n} points), got {k_max}")
@@ -65,19 +99,15 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     if k_min > k_max:
         raise ValueError(f"k_min must be at most k_max = {k_max}, got {k_min}")
     angle = check.real("angle_limit", angle_limit, allow_nan=False)
-    measure = _NO_WEIGHTS
-    if weights is not None:
-        measure, size = check.square_matrix("weights", weights)
-        if size != n:
-            raise ValueError(f"weights must be ({n}, {n}) to match points, got {measure.shape}")
-        if n and not measure[0, 0] >= 0.0:
-            # The library reads a negative or NaN first entry as "no matrix".
-            raise ValueError(
-                f"weights[0, 0] must be >= 0 (a negative or NaN first entry means "
-                f"no weight matrix), got {measure[0, 0]}"
-            )
-        if n == 0:
-            measure = _NO_WEIGHTS
+    measure = _weight_matrix(weights, n)
+    array = check.for_library(array, np.float64)
+    if not np.all(np.isfinite(array)):
+        raise ValueError("points must hold finite coordinates, found NaN or infinity")
+    if n:
+        with np.errstate(over="ignore"):
+            extent = float(np.sqrt(np.sum(np.square(array.max(axis=0) - array.min(axis=0)))))
+        if not extent < _DISTANCE_LIMIT:
+            raise ValueError("points must lie within a distance of 2**53 of each other")
     neighbours = np.full((n, k_max), -1, dtype=np.int32)
     if n == 0 or k_max == 0:
         return neighbours
@@ -93,28 +123,74 @@ def adaptive_neighbours(points, k_min, k_max, angle_limit=0.0, weights=None):
     return neighbours
 
 
-def neighbour_graph(neighbours, weights=None):
+def _weight_matrix(weights, n):
+    """The n x n trimming measure as the library reads it, or the single
+    negative value that stands for none."""
+    if weights is None:
+        return _NO_WEIGHTS
+    measure, size = check.square_matrix("weights", weights)
+    if size != n:
+        raise ValueError(f"weights must be ({n}, {n}) to match points, got {measure.shape}")
+    if n == 0:
+        return _NO_WEIGHTS
+    if not measure[0, 0] >= 0.0:
+        # The library reads a negative or NaN first entry as "no matrix".
+        raise ValueError(
+            f"weights[0, 0] must be >= 0 (a negative or NaN first entry means "
+            f"no weight matrix), got {measure[0, 0]}"
+        )
+    return measure
+
+
+def neighbour_graph(neighbours: ArrayLike, weights: Optional[ArrayLike] = None):
     """Symmetric sparse adjacency matrix of a neighbour table.
 
-    ``neighbours`` is an (n, k) table of 0-based point positions padded with
-    -1, as ``adaptive_neighbours`` returns it. Entry (i, j) of the result is
-    stored when j is in row i or i is in row j; its value is 1.0, or
-    ``weights[i, j]`` when an n x n matrix ``weights`` (dense or
-    scipy.sparse) is given. Entries whose weight is 0 are left out, because
-    the graph functions read a zero as no edge.
+    Parameters
+    ----------
+    neighbours : array_like of int, shape (n, k)
+        0-based point positions padded with -1, as ``adaptive_neighbours``
+        returns them.
+    weights : array_like or scipy.sparse matrix, shape (n, n), optional
+        The value of each pair; without it every pair weighs 1.0.
 
-    Returns a ``scipy.sparse.csr_array`` of shape (n, n) holding at most
-    2 n k entries; no dense n x n matrix is built. Needs SciPy.
+    Returns
+    -------
+    graph : scipy.sparse.csr_array, shape (n, n)
+        Entry (i, j) is stored when j is in row i or i is in row j, and
+        equals entry (j, i): 1.0, or the smaller of ``weights[i, j]`` and
+        ``weights[j, i]`` (the one that is not NaN when only one is).
+        Pairs whose weight is 0 are left out, because the graph functions
+        read a zero as no edge. At most 2 n k entries; no dense n x n
+        matrix is built.
 
+    Raises
+    ------
+    ValueError
+        For a table that is not 2-D, not integer or holds positions outside
+        -1 .. n - 1, and ``weights`` of another shape than (n, n) or masked.
+    ImportError
+        Without SciPy.
+
+    Notes
+    -----
+    O(n k log(n k)) time and O(n k) memory; no library call.
+
+    Examples
+    --------
     >>> import numpy as np, quorvex
     >>> quorvex.neighbour_graph(np.array([[1], [0], [1]])).toarray()
     array([[0., 1., 0.],
            [1., 0., 1.],
            [0., 1., 0.]])
+    >>> w = np.array([[0, 3.0, 0], [2.0, 0, 0], [0, 0, 0]])
+    >>> quorvex.neighbour_graph(np.array([[1], [0], [-1]]), weights=w).toarray()
+    array([[0., 2., 0.],
+           [2., 0., 0.],
+           [0., 0., 0.]])
     """
     from scipy import sparse
 
-    table = np.asarray(neighbours)
+    table = np.asarray(check.unmasked("neighbours", neighbours))
     if table.ndim != 2:
         raise ValueError(f"neighbours must be a 2-D (n, k) table, got {table.ndim} dimension(s)")
     if table.size and table.dtype.kind not in "iu":
@@ -132,7 +208,10 @@ def neighbour_graph(neighbours, weights=None):
     if weights is None:
         values = np.ones(cells.size)
     else:
-        values = _picked_weights(weights, n, rows, cols)
+        # Each pair's two cells take the smaller of its two weights, so
+        # that an asymmetric matrix still gives a symmetric graph.
+        values = np.fmin(_picked_weights(weights, n, rows, cols),
+                         _picked_weights(weights, n, cols, rows))
         kept = values != 0.0
         rows, cols, values = rows[kept], cols[kept], values[kept]
     return sparse.csr_array((values, (rows, cols)), shape=(n, n))
@@ -145,7 +224,7 @@ def _picked_weights(weights, n, rows, cols):
             raise ValueError(f"weights must be ({n}, {n}) to match neighbours, got {weights.shape}")
         picked = weights.tocsr()[rows, cols]
         return np.asarray(picked, dtype=np.float64).reshape(-1)
-    array = check.real_matrix("weights", weights)
+    array = check.real_array("weights", weights, 2)
     if array.shape != (n, n):
         raise ValueError(f"weights must be ({n}, {n}) to match neighbours, got {array.shape}")
-    return array[rows, cols]
+    return np.asarray(array[rows, cols], dtype=np.float64)

@@ -1,8 +1,12 @@
 """The library's assignment solver with scipy.optimize's signature."""
 
+from __future__ import annotations
+
 import ctypes
+from typing import Tuple
 
 import numpy as np
+from numpy.typing import ArrayLike
 
 from . import _validate as check
 from ._abi import HungarianProblem, int32s, storage_failure
@@ -16,7 +20,7 @@ def _whole_costs(cost_matrix):
     """(the costs as a 2-D array, their min and max), or ValueError saying why
     not; every entry is a whole number within int32."""
     try:
-        array = np.asarray(cost_matrix)
+        array = np.asarray(check.unmasked("cost_matrix", cost_matrix))
     except (TypeError, ValueError) as error:
         raise ValueError(f"cost_matrix must be a numeric array ({error})") from None
     if array.ndim != 2:
@@ -56,7 +60,7 @@ def _strided(costs, low, high, maximize):
     size = max(rows, cols)
     # Every entry is a whole number within int32, so the casts are exact.
     if size == cols:
-        return np.ascontiguousarray(costs, dtype=np.int32), size
+        return check.for_library(costs, np.int32), size
     strided = np.empty((rows, size), dtype=np.int32)
     np.copyto(strided[:, :cols], costs, casting="unsafe")
     strided[:, cols:] = 0
@@ -82,34 +86,57 @@ def _chosen_columns(problem, rows):
     return chosen
 
 
-def linear_sum_assignment(cost_matrix, maximize=False):
+def linear_sum_assignment(cost_matrix: ArrayLike,
+                          maximize: bool = False) -> Tuple[np.ndarray, np.ndarray]:
     """Solve the linear sum assignment problem, as scipy.optimize's function.
 
-    Returns ``(row_ind, col_ind)``, int64 (np.intp) arrays of the same
-    length, min(rows, cols): row ``row_ind[i]`` is assigned column
-    ``col_ind[i]``, rows in ascending order, so that
-    ``cost_matrix[row_ind, col_ind].sum()`` is minimal (maximal with
-    ``maximize=True``). Rectangular matrices are solved with zero-cost
-    padding to a square one (k x k for k = max(rows, cols)).
+    Parameters
+    ----------
+    cost_matrix : array_like, shape (rows, cols)
+        Whole-number costs within int32 (-2**31 .. 2**31 - 1), as integer,
+        bool or float arrays. Rectangular matrices are solved with
+        zero-cost padding to a square one (k x k for k = max(rows, cols)).
+    maximize : bool, default False
+        Maximise the total instead.
 
+    Returns
+    -------
+    row_ind, col_ind : numpy.ndarray of intp, shape (min(rows, cols),)
+        Row ``row_ind[i]`` is assigned column ``col_ind[i]``, rows in
+        ascending order, so that ``cost_matrix[row_ind, col_ind].sum()`` is
+        minimal (maximal with ``maximize=True``).
+
+    Raises
+    ------
+    ValueError
+        For a matrix that is not 2-D, fractional, NaN or infinite entries,
+        entries beyond int32, a masked array with masked entries, and with
+        ``maximize=True`` a spread max(0, max) - min above 2**31 - 1.
+    MemoryError
+        When the solver cannot hold the matrix (the library also prints its
+        out-of-memory line on standard error).
+
+    Notes
+    -----
     Built on the library's Hungarian solver (hungarian_init,
     hungarian_solve, hungarian_free), which works on int32 costs with
     64-bit sums inside: O(k**3) time in the worst case and 8 k**2 bytes.
 
     Differences from ``scipy.optimize.linear_sum_assignment``:
 
-    - only whole-number costs within int32 (-2**31 .. 2**31 - 1) are taken,
-      as integer, bool or float arrays; fractional, NaN and infinite entries
-      raise ValueError (SciPy takes any real costs and reads infinities as
-      forbidden cells);
+    - only whole-number costs within int32 are taken; fractional, NaN and
+      infinite entries raise ValueError (SciPy takes any real costs and
+      reads infinities as forbidden cells);
     - with ``maximize=True``, max(0, max) - min of the costs must be at most
       2**31 - 1, since the solver maximises by minimising
       max(0, max) - cost; otherwise ValueError;
     - among several optimal assignments the solver's scan order decides, so
       ``col_ind`` may differ from SciPy's on ties; the total is the same;
-    - a matrix the solver cannot hold raises MemoryError (the library also
-      prints its out-of-memory line on standard error).
+    - a masked array with masked entries is refused (SciPy reads the values
+      under the mask).
 
+    Examples
+    --------
     >>> import numpy as np
     >>> from quorvex.optimize import linear_sum_assignment
     >>> cost = np.array([[4, 1, 3], [2, 0, 5], [3, 2, 2]])

@@ -150,7 +150,7 @@ def test_the_chosen_marker_matches_no_distance_in_the_data(present):
     if len(present) == 2:
         d[0, 0] = -np.inf                     # never read, but present in the data
     from quorvex import cluster
-    marked, marker = cluster._beyond_as_missing(d, np.nan, 10.0)
+    marked, marker = cluster._marked_missing(d, np.nan, 10.0)
     assert not np.isnan(marker)
     assert np.count_nonzero(marked == marker) == np.count_nonzero(d > 10.0)
 

@@ -131,11 +131,12 @@ def test_bad_seeding_arguments_are_rejected(kwargs, error, message):
         quorvex.cluster_size_histogram(np.zeros((2, 2)), **kwargs)
 
 
-def test_n_jobs_without_joblib_names_the_package(monkeypatch):
+@needs_seeded
+def test_threads_need_no_joblib(monkeypatch):
+    serial = histogram(repeats=6, random_state=31)
     monkeypatch.setitem(sys.modules, "joblib", None)  # import joblib now fails
-    with pytest.raises(ImportError, match="joblib"):
-        quorvex.cluster_size_histogram(np.zeros((2, 2)), n_jobs=2)
-    assert quorvex.cluster_size_histogram(np.zeros((2, 2)), repeats=2).tolist() == [0, 2]
+    monkeypatch.delitem(sys.modules, "joblib.parallel", raising=False)
+    assert histogram(repeats=6, random_state=31, n_jobs=3).tolist() == serial.tolist()
 
 
 @needs_seeded

@@ -380,7 +380,7 @@ def test_shortest_paths_accept_integer_and_fortran_input():
     (np.zeros((3, 3)), True, {}, "indices must be an integer"),
     (np.zeros((3, 3)), [0.0, 1.0], {}, "indices must hold integer node positions"),
     (np.zeros((0, 0)), 0, {}, r"indices must hold node positions in 0\.\.-1"),
-    (np.zeros((3, 3)), 0, {"n_jobs": 0}, "n_jobs must be a positive count"),
+    (np.zeros((3, 3)), 0, {"n_jobs": 0}, "n_jobs must be a positive number"),
     (np.zeros((3, 3)), 0, {"n_jobs": 1.5}, "n_jobs must be an integer"),
     (np.zeros((3, 3)), 0, {"unreached": "inf"}, "unreached must be a real number"),
     (np.zeros((3, 4)), 0, {}, "weights must be square"),
@@ -398,11 +398,11 @@ def test_the_source_keyword_is_gone():
 
 
 @needs_dijkstra
-@pytest.mark.parametrize("n_jobs, together", [(3, True), (None, True), (1, False)])
+@pytest.mark.parametrize("n_jobs, together", [(3, True), (-1, True), (None, False), (1, False)])
 def test_several_sources_are_in_flight_at_once(monkeypatch, n_jobs, together):
     # Each call waits until three are under way: parallel calls pass the
     # barrier, serial ones break it.
-    from quorvex import graph
+    from quorvex import _threads, graph
     real = quorvex.lib()
     barrier = threading.Barrier(3, timeout=20 if together else 0.5)
 
@@ -412,7 +412,7 @@ def test_several_sources_are_in_flight_at_once(monkeypatch, n_jobs, together):
             real.dijkstra(*args)
 
     monkeypatch.setattr(graph, "lib", Waiting)
-    monkeypatch.setattr("os.cpu_count", lambda: 4)     # None: one thread per CPU
+    monkeypatch.setattr(_threads, "cpu_count", lambda: 4)     # -1: one thread per CPU
     w = np.array([[0, 1, 0], [0, 0, 1], [1, 0, 0]], dtype=float)
     if together:
         d, _, _ = quiet_paths(w, [0, 1, 2], n_jobs=n_jobs)
@@ -423,13 +423,26 @@ def test_several_sources_are_in_flight_at_once(monkeypatch, n_jobs, together):
 
 
 @pytest.mark.parametrize("n_jobs, tasks, threads", [
-    (None, 5, 4), (-1, 5, 4), (-2, 5, 3), (-10, 5, 1), (2, 5, 2), (8, 3, 3), (None, 1, 1),
-    (None, 0, 1),
+    (None, 5, 1), (-1, 5, 4), (-2, 5, 3), (-10, 5, 1), (2, 5, 2), (8, 3, 3), (None, 1, 1),
+    (None, 0, 1), (10**6, 7, 7), (-1, 2, 2),
 ])
-def test_thread_counts_follow_joblib(monkeypatch, n_jobs, tasks, threads):
+def test_worker_counts_follow_joblib(monkeypatch, n_jobs, tasks, threads):
     from quorvex import _threads
-    monkeypatch.setattr("os.cpu_count", lambda: 4)
-    assert _threads.thread_count(n_jobs, tasks) == threads
+    monkeypatch.setattr(_threads, "cpu_count", lambda: 4)
+    assert _threads.worker_count(n_jobs, tasks) == threads
+
+
+@pytest.mark.parametrize("context_jobs, n_jobs, threads", [
+    (3, None, 3), (-1, None, 4), (-2, None, 3), (3, 2, 2), (3, -1, 4), (None, None, 1),
+])
+def test_a_joblib_context_supplies_only_the_number_for_none(monkeypatch, context_jobs, n_jobs,
+                                                              threads):
+    joblib = pytest.importorskip("joblib")
+    from quorvex import _threads
+    monkeypatch.setattr(_threads, "cpu_count", lambda: 4)
+    with joblib.parallel_backend("threading", n_jobs=context_jobs):
+        assert _threads.worker_count(n_jobs, 10) == threads
+    assert _threads.worker_count(None, 10) == 1
 
 
 @pytest.mark.parametrize("call, export", [
