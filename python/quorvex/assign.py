@@ -20,6 +20,8 @@ def _label_vector(name, labels):
         raise ValueError(f"{name} must be a 1-D array of labels ({error})") from None
     if array.ndim != 1:
         raise ValueError(f"{name} must be a 1-D array of labels, got {array.ndim} dimension(s)")
+    if array.size > check.INT32_MAX:
+        raise ValueError(f"{name} must hold fewer than 2**31 items, got {array.size}")
     if array.dtype.kind in "US" and not isinstance(labels, np.ndarray):
         _refuse_mixed_kinds(name, labels)
     _refuse_nan(name, array)
@@ -134,8 +136,6 @@ def optimal_matching(labels_a: ArrayLike, labels_b: ArrayLike, *,
         raise ValueError(
             f"labels_a and labels_b must have the same length, got {a.size} and {b.size}"
         )
-    if a.size > check.INT32_MAX:
-        raise ValueError(f"labels_a must hold fewer than 2**31 items, got {a.size}")
     names_a, numbers_a = _numbered("labels_a", a)
     names_b, numbers_b = _numbered("labels_b", b)
     k = max(names_a.size, names_b.size)

@@ -2,10 +2,13 @@
 
 from __future__ import annotations
 
-from typing import Optional
+from typing import TYPE_CHECKING, Optional
 
 import numpy as np
 from numpy.typing import ArrayLike
+
+if TYPE_CHECKING:
+    import scipy.sparse
 
 from . import _validate as check
 from ._abi import double_scalar, doubles, int32_scalar, int32s, storage_failure
@@ -142,7 +145,8 @@ def _weight_matrix(weights, n):
     return measure
 
 
-def neighbour_graph(neighbours: ArrayLike, weights: Optional[ArrayLike] = None):
+def neighbour_graph(neighbours: ArrayLike,
+                    weights: Optional[ArrayLike] = None) -> scipy.sparse.csr_array:
     """Symmetric sparse adjacency matrix of a neighbour table.
 
     Parameters

@@ -60,3 +60,25 @@ def test_scipy_is_imported_only_by_the_calls_that_need_it(tmp_path):
     result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=environment,
                             capture_output=True, text=True, check=True)
     assert result.stdout.split() == ["False", "True"]
+
+
+def test_the_package_is_marked_typed():
+    # PEP 561: without the marker, type checkers ignore the hints.
+    assert (Path(quorvex.__file__).resolve().parent / "py.typed").is_file()
+
+
+PUBLIC = [quorvex.components, quorvex.propagation_labels, quorvex.shortest_paths,
+          quorvex.optimal_matching, quorvex.matched_agreement, quorvex.adaptive_neighbours,
+          quorvex.neighbour_graph, quorvex.cluster_size_histogram,
+          quorvex.csgraph.connected_components, quorvex.csgraph.dijkstra,
+          quorvex.optimize.linear_sum_assignment]
+
+
+@pytest.mark.parametrize("function", PUBLIC, ids=lambda f: f.__name__)
+def test_public_functions_carry_hints_and_numpydoc_sections(function):
+    import inspect
+    signature = inspect.signature(function)
+    unhinted = [name for name, p in signature.parameters.items() if p.annotation is p.empty]
+    assert not unhinted and signature.return_annotation is not signature.empty
+    for section in ("Parameters", "Returns", "Raises", "Notes", "Examples"):
+        assert f"\n    {section}\n    {'-' * len(section)}\n" in function.__doc__, section
