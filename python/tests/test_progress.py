@@ -5,6 +5,7 @@ import _thread
 import itertools
 import sys
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -96,7 +97,9 @@ def test_under_another_joblib_backend_the_bar_advances_per_batch(monkeypatch):
 
 
 class Interrupting:
-    """The library, with Ctrl-C pressed during the third call."""
+    """The library, with Ctrl-C pressed during the third call; each call
+    lasts a few milliseconds, so that the calling thread's reaction to the
+    key, which waits for the GIL, spans less than one call."""
 
     def __init__(self, real, export):
         self.real, self.export = real, export
@@ -113,6 +116,7 @@ class Interrupting:
             with self.lock:
                 self.made = number = next(self.calls)
             function(*arguments)
+            time.sleep(0.01)
             if number == 3:
                 _thread.interrupt_main()
         return call
