@@ -8,9 +8,12 @@ for its duration, so calls on separate arrays proceed in parallel.
 from __future__ import annotations
 
 import os
+import signal
 import sys
+import threading
 from concurrent.futures import ThreadPoolExecutor, as_completed
-from typing import Any, Callable, Optional
+from contextlib import contextmanager
+from typing import Any, Callable, Iterator, Optional
 
 from . import _validate as check
 from ._progress import Progress
@@ -65,6 +68,33 @@ def worker_count(n_jobs: Optional[int], tasks: int) -> int:
     return max(1, min(wanted, tasks))
 
 
+@contextmanager
+def _ctrl_c_noted() -> Iterator[Optional[threading.Event]]:
+    """While it lasts, Ctrl-C sets the event instead of raising at once.
+
+    Raised at once, KeyboardInterrupt may land in whatever the calling
+    thread runs at that moment, a garbage collector's weakref callback for
+    instance, which swallows it; noted, it is raised between two calls. Only
+    the main thread receives signals, and a handler of the caller's own is
+    left alone.
+    """
+    if (threading.current_thread() is not threading.main_thread()
+            or signal.getsignal(signal.SIGINT) is not signal.default_int_handler):
+        yield None
+        return
+    pressed = threading.Event()
+    previous = signal.signal(signal.SIGINT, lambda signum, frame: pressed.set())
+    try:
+        yield pressed
+    finally:
+        signal.signal(signal.SIGINT, previous)
+
+
+def _stop_if(pressed: Optional[threading.Event]) -> None:
+    if pressed is not None and pressed.is_set():
+        raise KeyboardInterrupt
+
+
 def run_each(function: Callable[[int], Any], count: int, workers: int,
              progress: Optional[Progress] = None,
              collect: Optional[Callable[[Any], None]] = None) -> None:
@@ -76,22 +106,23 @@ def run_each(function: Callable[[int], Any], count: int, workers: int,
     started and waits only for those under way, one per worker, before it
     is raised.
     """
-    if workers <= 1:
-        for task in range(count):
-            result = function(task)
-            if collect is not None:
-                collect(result)
-            if progress is not None:
-                progress.advance()
-        return
-    pool = ThreadPoolExecutor(max_workers=workers)
-    try:
-        futures = [pool.submit(function, task) for task in range(count)]
-        for future in as_completed(futures):
-            result = future.result()
-            if collect is not None:
-                collect(result)
-            if progress is not None:
-                progress.advance()
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
+    def finished(result):
+        if collect is not None:
+            collect(result)
+        if progress is not None:
+            progress.advance()
+
+    with _ctrl_c_noted() as pressed:
+        if workers <= 1:
+            for task in range(count):
+                finished(function(task))
+                _stop_if(pressed)
+            return
+        pool = ThreadPoolExecutor(max_workers=workers)
+        try:
+            futures = [pool.submit(function, task) for task in range(count)]
+            for future in as_completed(futures):
+                finished(future.result())
+                _stop_if(pressed)
+        finally:
+            pool.shutdown(wait=True, cancel_futures=True)

@@ -3,6 +3,7 @@ joblib counts it, for the calls that run many library calls."""
 
 import _thread
 import itertools
+import signal
 import sys
 import threading
 import time
@@ -97,9 +98,10 @@ def test_under_another_joblib_backend_the_bar_advances_per_batch(monkeypatch):
 
 
 class Interrupting:
-    """The library, with Ctrl-C pressed during the third call; each call
-    lasts a few milliseconds, so that the calling thread's reaction to the
-    key, which waits for the GIL, spans less than one call."""
+    """The library, with Ctrl-C pressed during the third call; the calls
+    after it last a fifth of a second, far longer than the calling thread
+    takes to notice the key, so that no worker can start two of them
+    before the call is stopped."""
 
     def __init__(self, real, export):
         self.real, self.export = real, export
@@ -116,9 +118,10 @@ class Interrupting:
             with self.lock:
                 self.made = number = next(self.calls)
             function(*arguments)
-            time.sleep(0.01)
             if number == 3:
                 _thread.interrupt_main()
+            elif number > 3:
+                time.sleep(0.2)
         return call
 
 
@@ -141,6 +144,7 @@ def test_ctrl_c_stops_the_call_within_one_run(monkeypatch, module, export, run, 
     # the runs under way finish, the others never start
     assert interrupting.made <= 3 + 3 * n_jobs
     assert not counts.any()
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
 
 
 @needs_both
