@@ -116,6 +116,11 @@ STATUS_NAMES = {
     5: "QUORVEX_STATUS_COLUMNS_UNSORTED",
     6: "QUORVEX_STATUS_SOURCE_OUT_OF_RANGE",
     7: "QUORVEX_STATUS_OUT_OF_MEMORY",
+    8: "QUORVEX_STATUS_DIMENSION",
+    9: "QUORVEX_STATUS_NEIGHBOUR_COUNTS",
+    10: "QUORVEX_STATUS_ANGLE",
+    11: "QUORVEX_STATUS_ROW_RANGE",
+    12: "QUORVEX_STATUS_POINT_NOT_FINITE",
 }
 STATUS_OUT_OF_MEMORY = 7
 # Written before a call; the library always overwrites it.
@@ -123,12 +128,13 @@ STATUS_UNWRITTEN = -1
 
 
 def status_error(export, code, size):
-    """The error for a sparse-graph call that wrote ``code``, or None for success.
+    """The error for a call that wrote ``code`` to its status, or None for
+    success.
 
-    The wrappers hand the library canonical compressed rows and a checked
-    source, so every code but the storage one means a fault on this side of
-    the boundary (or a matrix whose index arrays were altered behind SciPy's
-    back); it is reported as such rather than as the caller's input.
+    The wrappers check every argument first and hand the library canonical
+    compressed rows, so every code but the storage one means a fault on this
+    side of the boundary (or a matrix whose index arrays were altered behind
+    SciPy's back); it is reported as such rather than as the caller's input.
     """
     if code == STATUS_OK:
         return None
@@ -138,6 +144,9 @@ def status_error(export, code, size):
         return RuntimeError(f"{export} returned without writing its status; the loaded "
                             f"library does not behave as its header states")
     name = STATUS_NAMES.get(code, "an unknown code")
+    if export == "estimK_RML_rows":
+        return RuntimeError(f"{export} refused its arguments with status {code} ({name}), "
+                            f"although they were checked first: a fault in quorvex")
     return RuntimeError(
         f"{export} refused the compressed rows it was given with status {code} ({name}), "
         f"although they were checked and made canonical first: a fault in quorvex, or a "

@@ -7,7 +7,9 @@ from pathlib import Path
 # 2.1.0: the graph functions read scipy.sparse input without densifying it.
 # 3.0.0: quorvex.csgraph and quorvex.optimize; the alias quorvex.dijkstra is
 # gone (quorvex.csgraph.dijkstra has csgraph's signature).
-__version__ = "3.0.0"
+# 3.1.0: adaptive_neighbours(..., n_jobs=None, progress=False), the rows
+# split across threads through estimK_RML_rows (library 1.3).
+__version__ = "3.1.0"
 
 _HEADER = Path(__file__).resolve().parents[2] / "include" / "quorvex.h"
 

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import ctypes
 from typing import TYPE_CHECKING, Optional
 
 import numpy as np
@@ -11,8 +12,11 @@ if TYPE_CHECKING:
     import scipy.sparse
 
 from . import _validate as check
-from ._abi import double_scalar, doubles, int32_scalar, int32s, storage_failure
+from ._abi import (STATUS_UNWRITTEN, double_scalar, doubles, int32_scalar, int32s, status_error,
+                   storage_failure)
 from ._loader import lib
+from ._progress import Progress, flag
+from ._threads import checked_n_jobs, run_each, worker_count
 
 # The library's stated limit: every distance below 2**53.
 _DISTANCE_LIMIT = 2.0**53
@@ -28,7 +32,8 @@ def _point_limit(n, factor, name):
 
 
 def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: float = 0.0,
-                        weights: Optional[ArrayLike] = None) -> np.ndarray:
+                        weights: Optional[ArrayLike] = None, *, n_jobs: Optional[int] = None,
+                        progress: bool = False) -> np.ndarray:
     """Select an adaptive set of neighbours for every point of a cloud.
 
     For each point the ``k_max`` nearest points are candidates, nearest
@@ -53,6 +58,16 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
         The trimming measure: entry (i, g) instead of the Euclidean
         distance; ``weights[0, 0]`` must be >= 0 (a sparse matrix is
         densified).
+    n_jobs : int or None, default None
+        Threads, as joblib counts them: None is 1 (or the ``n_jobs`` of an
+        active ``joblib.parallel_backend`` context; only the number is taken
+        from it), -1 every CPU, -2 all but one; never more than n. The
+        result is the same for every ``n_jobs``. Threads need library 1.3
+        (estimK_RML_rows); with an older one the call runs on one.
+    progress : bool, default False
+        Show a bar on standard error (tqdm, when it is installed; otherwise
+        a counter line) that advances per finished block of rows: one
+        block per thread, so with ``n_jobs=1`` it only shows the end.
 
     Returns
     -------
@@ -69,14 +84,23 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
         out of their range; a NaN ``angle_limit``; ``weights`` of the wrong
         shape or with a negative or NaN first entry; a masked array with
         masked entries; n*dim or n*k_max not below 2**31, or n*n with
-        ``weights``. Every size is checked before anything is copied.
+        ``weights``; ``n_jobs=0``. Every size is checked before anything is
+        copied.
     MemoryError
         When the library cannot obtain its working storage.
+    KeyboardInterrupt
+        Ctrl-C stops the call once the blocks under way are done.
 
     Notes
     -----
-    One call of the library's estimK_RML on the calling thread: close to
-    n log n distances in few dimensions (a k-d tree), all n**2 in many.
+    With one thread, one call of the library's estimK_RML: close to n log n
+    distances in few dimensions (a k-d tree), all n**2 in many. With t
+    threads the rows are cut into t contiguous blocks of n/t rows, each one
+    call of estimK_RML_rows, which writes exactly those rows of the whole
+    table; each call builds its own k-d tree over all n points (about a
+    tenth of the whole selection's time in 2-D and 3-D), so the blocks are
+    few and large rather than many and small. Every thread holds the
+    library's O(n * dim + n + k_max) scratch of its own.
 
     Examples
     --------
@@ -88,6 +112,8 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
            [ 1,  3, -1],
            [ 2, -1, -1]], dtype=int32)
     """
+    shown = flag(progress)
+    n_jobs = checked_n_jobs(n_jobs)
     array = check.real_array("points", points, 2)
     n, dim = array.shape
     if dim == 0:
@@ -114,16 +140,52 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
     neighbours = np.full((n, k_max), -1, dtype=np.int32)
     if n == 0 or k_max == 0:
         return neighbours
+    arguments = (array, measure, n, dim, k_min, k_max, angle)
+    workers = worker_count(n_jobs, n)
+    if workers > 1 and not lib().has("estimK_RML_rows"):
+        # A library before 1.3 has no entry point for a range of rows; the
+        # one call gives the same table.
+        workers = 1
+    with Progress(workers, "adaptive_neighbours", "blocks", shown) as bar:
+        if workers == 1:
+            _whole_table(*arguments, neighbours)
+            bar.advance()
+        else:
+            _by_blocks(*arguments, neighbours, workers, bar)
+    # The library numbers points from 1 with 0 for "none".
+    neighbours -= 1
+    return neighbours
+
+
+def _whole_table(array, measure, n, dim, k_min, k_max, angle, neighbours):
     lib().estimK_RML(doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
                      int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle),
                      int32s(neighbours))
     if neighbours[0, 0] < 0:
         # The library writes every position (0 for padding), or none when it
         # cannot obtain its scratch storage.
-        raise storage_failure("estimK_RML", f"O(n + k_max) at n = {n}")
-    # The library numbers points from 1 with 0 for "none".
-    neighbours -= 1
-    return neighbours
+        raise storage_failure("estimK_RML", f"O(n * dim + n + k_max) at n = {n}")
+
+
+def _by_blocks(array, measure, n, dim, k_min, k_max, angle, neighbours, workers, bar):
+    """One contiguous block of rows per worker, each one call of
+    estimK_RML_rows into its own rows of the table."""
+    bounds = [block * n // workers for block in range(workers + 1)]
+    function = lib().estimK_RML_rows
+
+    def one(block):
+        first, last = bounds[block], bounds[block + 1]
+        status = ctypes.c_int32(STATUS_UNWRITTEN)
+        function(doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
+                 int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle),
+                 int32_scalar(first), int32_scalar(last - first), int32s(neighbours[first:last]),
+                 ctypes.byref(status))
+        error = status_error("estimK_RML_rows", status.value,
+                             f"O(n * dim + n + k_max) at n = {n}")
+        if error is not None:
+            raise error
+
+    run_each(one, workers, workers, bar)
 
 
 def _weight_matrix(weights, n):

@@ -15,7 +15,7 @@ BUNDLED = Path(quorvex.__file__).resolve().parent / "libquorvex.so"
 
 
 def test_versions():
-    assert quorvex.__version__ == "3.0.0"
+    assert quorvex.__version__ == "3.1.0"
     header = (TREE / "include" / "quorvex.h").read_text()
     assert quorvex.library_version == _version.header_version(header)
     assert all(part.isdigit() for part in quorvex.library_version.split("."))
