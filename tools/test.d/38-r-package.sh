@@ -30,12 +30,13 @@ echo "installed with $(grep -o '\-ffp-contract=off\|-mfma' "$work/install.log" |
 (cd r/tests/testthat && R_LIBS="$work/lib" Rscript --vanilla -e \
   'testthat::test_dir(".", package = "quorvex", load_package = "installed", stop_on_failure = TRUE, reporter = "check")')
 
-# The README's R code, from a folder of its own: the session with the package
-# and the lines through .C, which name the library by QUORVEX_LIBRARY.
+# The R manual's code (docs/r.md, section "From R"), from a folder of its own:
+# the session with the package and the lines through .C, which name the
+# library by QUORVEX_LIBRARY.
 readme_r_block() {
   awk -v want="$1" '/^## /{section = ($0 == "## From R")}
     section && /^```r$/{block++; inside = 1; next} inside && /^```$/{inside = 0; next}
-    inside && block == want {print}' README.md
+    inside && block == want {print}' docs/r.md
 }
 mkdir "$work/elsewhere"
 readme_r_block 1 > "$work/readme_package.R"
@@ -48,7 +49,7 @@ run_readme() {
 }
 run_readme R_LIBS="$work/lib" Rscript --vanilla ../readme_package.R
 run_readme QUORVEX_LIBRARY="$QUORVEX_SHARED_LIBRARY" Rscript --vanilla ../readme_dotC.R
-echo "the README's R session and .C lines run from another folder"
+echo "the R manual's session and .C lines run from another folder"
 
 (cd "$work" && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" >check.out 2>&1) || true
 log=$work/quorvex.Rcheck/00check.log
