@@ -10,11 +10,11 @@
 #include "assign/record.h"
 #include "support/failing_requests.h"
 #include "support/host_vectors.h"
+#include "support/solver_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,9 +55,7 @@ void expect_site(const qa::Outcome &o, const char *function, const char *file) {
 
 std::string line_of(const qa::Outcome &o) {
     if (o.status != qa::Status::out_of_memory || !o.function) return "";
-    char text[128];
-    std::snprintf(text, sizeof text, "Out of memory in %s, (hungarian, line %d).\n", o.function, o.line);
-    return text;
+    return quorvex::test::out_of_memory_line(o.function, o.line);
 }
 
 // What stderr receives while `call` runs with `grants` requests granted.

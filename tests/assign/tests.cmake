@@ -1,5 +1,5 @@
 quorvex_add_gtest(assign_hungarian_test assign/hungarian_test.cpp assign/self_check_test.cpp)
-quorvex_add_gtest(assign_failure_test assign/failure_test.cpp)
+quorvex_add_gtest(assign_report_test assign/report_test.cpp)
 quorvex_add_gtest(assign_label_matching_test assign/label_matching_test.cpp)
 # Refuses the k-th request of a call, the record's calloc included; reads the
 # allocation sites its outcomes name from the sources.

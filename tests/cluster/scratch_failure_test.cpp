@@ -1,7 +1,7 @@
 // Scratch storage that cannot be obtained, for the neighbour selection and
 // the clustering: the library takes its scratch through the non-throwing
 // array new, which this program replaces so that the k-th request fails.
-// The output must then be left as it was.
+// The output must then be left as it was, and the row range must report it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,37 +19,15 @@
 
 namespace {
 
+using quorvex::test::expect_each_failure_writes_nothing;
 using quorvex::test::Guarded;
-
-// `call(out)` writes into out, an array of `cells` int32 values. A call
-// with every request granted must change it; then, for each k from 0 to the
-// number of requests that call made, a call whose k-th request fails (and
-// every later one, or with one_fails that one alone) must leave it and its
-// guards as they were. At least `least` requests are expected.
-template <class Call>
-void expect_each_failure_writes_nothing(std::size_t cells, long least, const Call &call, bool one_fails = false) {
-    const auto counted = [&](long grants, Guarded<std::int32_t> &out) {
-        return quorvex::test::with_grants(grants, [&] { call(out); }, one_fails);
-    };
-    Guarded<std::int32_t> full(cells, -7);
-    const long requests = counted(-1, full);
-    ASSERT_GE(requests, least);
-    EXPECT_NE(full.values(), std::vector<std::int32_t>(cells, -7));
-    for (long grants = 0; grants < requests; ++grants) {
-        SCOPED_TRACE(grants);
-        Guarded<std::int32_t> out(cells, -7);
-        counted(grants, out);
-        EXPECT_EQ(out.values(), std::vector<std::int32_t>(cells, -7));
-        EXPECT_TRUE(out.guards_intact());
-    }
-}
 
 TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
     const std::vector<double> points = {0, 0, 1, 0, 0, 1, 1, 1, 0.5, 0.5, 2, 2};
     const std::vector<double> weights = {-1.0};
     const std::int32_t n = 6, dim = 2, k_min = 1, k_max = 3;
     const double angle = 0.0;
-    expect_each_failure_writes_nothing(n * k_max, 1, [&](Guarded<std::int32_t> &out) {
+    expect_each_failure_writes_nothing<std::int32_t>(n * k_max, 1, [&](Guarded<std::int32_t> &out) {
         estimK_RML(points.data(), weights.data(), &n, &dim, &k_min, &k_max, &angle, out.data());
     });
 }
@@ -63,12 +41,11 @@ TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
         for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
         const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
         const double weights = -1.0, angle = 0.0;
-        expect_each_failure_writes_nothing(static_cast<std::size_t>(count) * k_max, 4, [&](Guarded<std::int32_t> &out) {
+        expect_each_failure_writes_nothing<std::int32_t>(static_cast<std::size_t>(count) * k_max, 4, [&](Guarded<std::int32_t> &out) {
             std::int32_t status = -1;
             estimK_RML_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, &first, &count, out.data(),
                             &status);
-            EXPECT_TRUE(status == QUORVEX_STATUS_OK || status == QUORVEX_STATUS_OUT_OF_MEMORY) << status;
-            EXPECT_EQ(status == QUORVEX_STATUS_OK, out.values() != std::vector<std::int32_t>(out.size(), -7));
+            return status;
         });
     }
 }
@@ -87,7 +64,7 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
         const std::int32_t dim = 2, k_min = 2, k_max = 4;
         ASSERT_TRUE(k.method == CandidateMethod::tree || quorvex::cluster::tree_pays(k.n, dim, k_max));
         const double weights = -1.0;
-        expect_each_failure_writes_nothing(static_cast<std::size_t>(k.n) * k_max, 5, [&](Guarded<std::int32_t> &out) {
+        expect_each_failure_writes_nothing<std::int32_t>(static_cast<std::size_t>(k.n) * k_max, 5, [&](Guarded<std::int32_t> &out) {
             quorvex::run_at_edge([&] {
                 quorvex::cluster::estimate_neighbours(points.data(), &weights, k.n, dim, k_min, k_max, 0.0,
                                                       out.data(), k.method);
@@ -131,7 +108,7 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
             }
         for (const bool one_fails : {false, true}) {
             SCOPED_TRACE(one_fails ? "one request fails" : "requests fail from one on");
-            expect_each_failure_writes_nothing(
+            expect_each_failure_writes_nothing<std::int32_t>(
                 n, 11,
                 [&](Guarded<std::int32_t> &out) { rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed); },
                 one_fails);

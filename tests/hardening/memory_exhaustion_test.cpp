@@ -4,56 +4,18 @@
 // than the room left once the inputs exist ("too large"). The call must
 // return, leave its outputs as they were, release whatever it obtained, and
 // print nothing, except the assignment solver's one line.
-#include "hardening/limited_child.h"
 #include "hardening/values.h"
+#include "support/capped_child.h"
 #include "support/host_vectors.h"
+#include "support/solver_messages.h"
 
 #include "quorvex.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <cstdio>
 #include <regex>
 #include <vector>
-
-// Live blocks obtained through operator new, counted exactly: the library's
-// scratch storage comes from it, so a call that failed must leave the count
-// as it found it.
-namespace {
-std::atomic<long> live_blocks{0};
-
-void *counted_new(std::size_t size) noexcept {
-    void *p = std::malloc(size ? size : 1);
-    if (p) live_blocks.fetch_add(1, std::memory_order_relaxed);
-    return p;
-}
-void counted_delete(void *p) noexcept {
-    if (!p) return;
-    live_blocks.fetch_sub(1, std::memory_order_relaxed);
-    std::free(p);
-}
-}  // namespace
-
-void *operator new(std::size_t size) {
-    if (void *p = counted_new(size)) return p;
-    throw std::bad_alloc();
-}
-void *operator new[](std::size_t size) {
-    if (void *p = counted_new(size)) return p;
-    throw std::bad_alloc();
-}
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return counted_new(size); }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return counted_new(size); }
-void operator delete(void *p) noexcept { counted_delete(p); }
-void operator delete[](void *p) noexcept { counted_delete(p); }
-void operator delete(void *p, std::size_t) noexcept { counted_delete(p); }
-void operator delete[](void *p, std::size_t) noexcept { counted_delete(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { counted_delete(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { counted_delete(p); }
 
 namespace {
 
@@ -62,54 +24,11 @@ using quorvex::test::ChildOutcome;
 using quorvex::test::Guarded;
 using quorvex::test::Rng;
 using quorvex::test::expect_clean;
+using quorvex::test::kMiB;
+using quorvex::test::kStarved;
 using quorvex::test::run_in_child;
-
-constexpr std::size_t kMiB = std::size_t{1} << 20;
-
-struct Squeeze {
-    std::size_t headroom;  // address space left once the inputs exist
-    bool starve;           // also take every block the heap can still give
-};
-constexpr Squeeze kStarved{64 * kMiB, true};
-
-// Runs `call` inside the squeeze; true when the call released what it
-// obtained: as many blocks from operator new live afterwards as before, and
-// the heap holds no more bytes than before, give or take the few that glibc
-// keeps for itself when the break cannot be moved.
-template <class Call>
-bool squeezed(Child &child, Squeeze squeeze, Call call) {
-    constexpr std::size_t kAllocatorSlack = 1024;
-    child.cap_address_space(squeeze.headroom);
-    if (squeeze.starve) child.starve();
-    const long blocks = live_blocks.load();
-    const std::size_t heap = Child::heap_in_use();
-    child.capture_stderr();
-    call();
-    child.restore_stderr();
-    const long blocks_after = live_blocks.load();
-    const std::size_t heap_after = Child::heap_in_use();
-    child.feed();
-    const bool released = blocks_after == blocks && heap_after <= heap + kAllocatorSlack;
-    if (!released) {
-        char line[160];
-        std::snprintf(line, sizeof line, "%ld blocks and %zu heap bytes before the call, %ld and %zu after", blocks,
-                      heap, blocks_after, heap_after);
-        child.fail(line);
-    }
-    return released;
-}
-
-// The solver's line, once per failed solver call.
-const std::regex kSolverLine(
-    "(Out of memory in hungarian_(init|solve), \\(hungarian, line [0-9]+\\)\\.\n)*");
-const std::regex kInitLine("Out of memory in hungarian_init, \\(hungarian, line [0-9]+\\)\\.\n");
-const std::regex kSolveLine("Out of memory in hungarian_solve, \\(hungarian, line [0-9]+\\)\\.\n");
-
-#define SKIP_UNDER_SANITIZERS()                                                  \
-    do {                                                                         \
-        if (!QUORVEX_ADDRESS_LIMIT_WORKS)                                        \
-            GTEST_SKIP() << "an address-space cap does not work under sanitizers"; \
-    } while (0)
+using quorvex::test::squeezed;
+using quorvex::test::Squeeze;
 
 // The labelling methods and dijkstra keep one vector of n entries beside an
 // n x n input, so no input that exists leaves too little room for it. They
@@ -119,7 +38,7 @@ constexpr std::int32_t kHugeCount = std::int32_t{1} << 30;
 constexpr Squeeze kTooLargeForHugeCount{64 * kMiB, false};
 
 TEST(MemoryExhaustion, ComponentLabelling) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     const char *methods[] = {"weakConnexSym", "weakConnexAssym", "getConnex symmetric", "getConnex propagation"};
     for (int method = 0; method < 4; ++method) {
         for (const bool huge : {false, true}) {
@@ -146,7 +65,7 @@ TEST(MemoryExhaustion, ComponentLabelling) {
 }
 
 TEST(MemoryExhaustion, Dijkstra) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     for (const bool huge : {false, true}) {
         SCOPED_TRACE(huge ? "n = 2^30" : "starved");
         const ChildOutcome o = run_in_child([huge](Child &child) {
@@ -170,7 +89,7 @@ TEST(MemoryExhaustion, Dijkstra) {
 // nothing else, starved or on an edgeless graph of 2^23 nodes, whose scratch
 // (4 to 36 bytes a node) the room left cannot hold.
 TEST(MemoryExhaustion, SparseGraphs) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     const char *calls[] = {"getConnexSparse sweep", "getConnexSparse propagation", "weakComponentsSparse",
                            "dijkstraSparse"};
     for (int call = 0; call < 4; ++call) {
@@ -213,37 +132,54 @@ TEST(MemoryExhaustion, SparseGraphs) {
 
 // A failed hungarian_init prints its line, gives back every row it had
 // obtained and leaves an empty record (0 x 0, null arrays), which
-// hungarian_solve and hungarian_free then take as it is; the host's costs
-// stay as they were.
+// hungarian_solve and hungarian_free then take as it is, silently; the
+// host's costs stay as they were.
 TEST(MemoryExhaustion, HungarianInit) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     struct Case {
         const char *name;
-        std::int32_t side;
+        std::int32_t rows, cols, mode;
         Squeeze squeeze;
     };
-    // 3000 x 3000: the input takes 36 MB, the record twice that.
-    for (const Case &c : {Case{"starved", 5, kStarved}, Case{"too large", 3000, Squeeze{24 * kMiB, false}}}) {
+    // 3000 x 3000: the input takes 36 MB, the record twice that. One row of
+    // 40000 costs is all the input a 40000 x 40000 record (12.8 GB) reads.
+    const Case cases[] = {
+        {"starved", 5, 5, 1, kStarved},
+        {"too large", 3000, 3000, 1, Squeeze{24 * kMiB, false}},
+        {"one row, too large when squared", 1, 40000, 0, Squeeze{64 * kMiB, false}},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ChildOutcome o = run_in_child([&c](Child &child) {
-            std::vector<std::int32_t> costs(static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side), 7);
+            std::vector<std::int32_t> costs(static_cast<std::size_t>(c.rows) * static_cast<std::size_t>(c.cols), 7);
             const std::vector<std::int32_t> before = costs;  // compared without allocating
             HungarianProblem problem{-1, -1, nullptr, nullptr};  // whatever the caller's record held
-            const bool released =
-                squeezed(child, c.squeeze, [&] { hungarian_init(&problem, costs.data(), c.side, c.side, 1); });
+            const auto empty = [&problem] {
+                return problem.rows == 0 && problem.cols == 0 && problem.cost == nullptr &&
+                       problem.assignment == nullptr;
+            };
+            bool empty_after_init = false, empty_after_solve = false;
+            const bool released = squeezed(child, c.squeeze, [&] {
+                hungarian_init(&problem, costs.data(), c.rows, c.cols, c.mode);
+                empty_after_init = empty();
+                hungarian_solve(&problem);
+                empty_after_solve = empty();
+                hungarian_free(&problem);
+            });
             child.check(released, "rows obtained before the failure not released");
-
+            child.check(empty_after_init, "the failed init left a record that is not empty");
+            child.check(empty_after_solve, "hungarian_solve changed the empty record");
             child.check(costs == before, "costs changed");
         });
         expect_clean(o);
-        EXPECT_TRUE(std::regex_match(o.error_stream, kInitLine)) << o.error_stream;
+        EXPECT_TRUE(std::regex_match(o.error_stream, quorvex::test::init_out_of_memory())) << o.error_stream;
     }
 }
 
 // A failed hungarian_solve prints its line and leaves the record as
 // hungarian_init built it, so that hungarian_free still releases it.
 TEST(MemoryExhaustion, HungarianSolveStarved) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     const ChildOutcome o = run_in_child([](Child &child) {
         const std::vector<std::int32_t> costs{4, 1, 3, 2, 0, 5, 3, 2, 2};
         HungarianProblem problem{};
@@ -261,33 +197,60 @@ TEST(MemoryExhaustion, HungarianSolveStarved) {
         child.check(problem.cost == nullptr && problem.assignment == nullptr, "record not released");
     });
     expect_clean(o);
-    EXPECT_TRUE(std::regex_match(o.error_stream, kSolveLine)) << o.error_stream;
+    EXPECT_TRUE(std::regex_match(o.error_stream, quorvex::test::solve_out_of_memory())) << o.error_stream;
+}
+
+// A record of 40000000 x 40000000 whose solver's first scratch vector
+// already exceeds the room left: the record, whose arrays are never reached
+// before that, is left as it was.
+TEST(MemoryExhaustion, HungarianSolveTooLarge) {
+    QUORVEX_SKIP_UNDER_SANITIZERS();
+    const ChildOutcome o = run_in_child([](Child &child) {
+        std::int32_t cell = 7, mark = 3;
+        std::int32_t *row[1] = {&cell};
+        std::int32_t *arow[1] = {&mark};
+        HungarianProblem problem{40000000, 40000000, row, arow};
+        const bool released = squeezed(child, Squeeze{64 * kMiB, false}, [&] { hungarian_solve(&problem); });
+        child.check(released, "scratch not released");
+        child.check(problem.rows == 40000000 && problem.cols == 40000000 && problem.cost == row &&
+                        problem.assignment == arow,
+                    "record changed by the failed solve");
+        child.check(cell == 7 && mark == 3, "record's cells written by the failed solve");
+    });
+    expect_clean(o);
+    EXPECT_TRUE(std::regex_match(o.error_stream, quorvex::test::solve_out_of_memory())) << o.error_stream;
 }
 
 TEST(MemoryExhaustion, GetOptAssign) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     struct Case {
         const char *name;
-        std::int32_t k;
+        std::int32_t k, len;
         Squeeze squeeze;
         const std::regex *error_stream;
     };
-    // k = 3000: the table takes 36 MB, the solver's record 72 MB more.
+    // A table that cannot be obtained is the label matching's own failure,
+    // which prints nothing.
+    const std::regex silent("");
+    // k = 3000: the table takes 36 MB, the solver's record 72 MB more; k =
+    // 40000: the table alone takes 6.4 GB, and no labels are given.
     const Case cases[] = {
-        {"starved", 6, kStarved, &kSolverLine},
-        {"table too large", 3000, Squeeze{16 * kMiB, false}, &kSolverLine},
-        {"record too large", 3000, Squeeze{48 * kMiB, false}, &kInitLine},
+        {"starved", 6, 40, kStarved, &quorvex::test::any_solver_out_of_memory()},
+        {"table too large", 3000, 40, Squeeze{16 * kMiB, false}, &silent},
+        {"table too large, no labels", 40000, 0, Squeeze{64 * kMiB, false}, &silent},
+        {"record too large", 3000, 40, Squeeze{48 * kMiB, false}, &quorvex::test::init_out_of_memory()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const ChildOutcome o = run_in_child([&c](Child &child) {
             Rng rng(3200);
-            const std::int32_t len = 40, maximise = 1;
-            const auto a = quorvex::test::labels_in(rng, len, c.k), b = quorvex::test::labels_in(rng, len, c.k);
+            const std::int32_t maximise = 1;
+            const auto a = quorvex::test::labels_in(rng, c.len, c.k), b = quorvex::test::labels_in(rng, c.len, c.k);
+            const std::int32_t *a_in = c.len ? a.data() : nullptr, *b_in = c.len ? b.data() : nullptr;
             Guarded<std::int32_t> match(static_cast<std::size_t>(c.k), -4);
             const auto before = match.values();
             const bool released =
-                squeezed(child, c.squeeze, [&] { getOptAssign(a.data(), b.data(), &c.k, &len, &maximise, match.data()); });
+                squeezed(child, c.squeeze, [&] { getOptAssign(a_in, b_in, &c.k, &c.len, &maximise, match.data()); });
             child.check(released, "scratch not released");
             child.check(match.guards_intact() && match.payload_equals(before), "match written");
         });
@@ -297,7 +260,7 @@ TEST(MemoryExhaustion, GetOptAssign) {
 }
 
 TEST(MemoryExhaustion, EstimK) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     struct Case {
         const char *name;
         std::int32_t n;
@@ -329,7 +292,7 @@ TEST(MemoryExhaustion, EstimK) {
 // The row range reports scratch it cannot obtain by its status, on the
 // cases of estimK_RML, and writes nothing else.
 TEST(MemoryExhaustion, EstimKRows) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     struct Case {
         const char *name;
         std::int32_t n;
@@ -360,7 +323,7 @@ TEST(MemoryExhaustion, EstimKRows) {
 }
 
 TEST(MemoryExhaustion, RandHclust) {
-    SKIP_UNDER_SANITIZERS();
+    QUORVEX_SKIP_UNDER_SANITIZERS();
     struct Case {
         const char *name;
         std::int32_t n;

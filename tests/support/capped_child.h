@@ -1,10 +1,15 @@
 // Runs a check in a child process whose address space is capped, so that a
 // routine's scratch storage cannot be obtained. The child reports through a
 // memory file: the parent sees whether it finished, what it found wrong and
-// what the routine wrote to standard error.
+// what the routine wrote to standard error. A test program that includes
+// this header (in one source file) replaces operator new, to count the
+// blocks a failed call leaves behind.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <new>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -31,6 +36,43 @@
 #ifndef QUORVEX_ADDRESS_LIMIT_WORKS
 #define QUORVEX_ADDRESS_LIMIT_WORKS 1
 #endif
+
+namespace quorvex::test {
+// Live blocks obtained through operator new, counted exactly: the library's
+// scratch storage comes from it, so a call that failed must leave the count
+// as it found it. Kept out of line: inlined into the replaced operators,
+// the malloc and free beneath them would look mismatched with new and
+// delete to the compiler.
+inline std::atomic<long> g_live_blocks{0};
+
+[[gnu::noinline]] inline void *counted_new(std::size_t size) noexcept {
+    void *p = std::malloc(size ? size : 1);
+    if (p) g_live_blocks.fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+[[gnu::noinline]] inline void counted_delete(void *p) noexcept {
+    if (!p) return;
+    g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace quorvex::test
+
+void *operator new(std::size_t size) {
+    if (void *p = quorvex::test::counted_new(size)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size) {
+    if (void *p = quorvex::test::counted_new(size)) return p;
+    throw std::bad_alloc();
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return quorvex::test::counted_new(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return quorvex::test::counted_new(size); }
+void operator delete(void *p) noexcept { quorvex::test::counted_delete(p); }
+void operator delete[](void *p) noexcept { quorvex::test::counted_delete(p); }
+void operator delete(void *p, std::size_t) noexcept { quorvex::test::counted_delete(p); }
+void operator delete[](void *p, std::size_t) noexcept { quorvex::test::counted_delete(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { quorvex::test::counted_delete(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { quorvex::test::counted_delete(p); }
 
 namespace quorvex::test {
 
@@ -177,4 +219,46 @@ inline void expect_clean(const ChildOutcome &o) {
     EXPECT_EQ(o.report, "done\n") << "child ended early or found faults";
 }
 
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+struct Squeeze {
+    std::size_t headroom;  // address space left once the inputs exist
+    bool starve;           // also take every block the heap can still give
+};
+constexpr Squeeze kStarved{64 * kMiB, true};
+
+// Runs `call` inside the squeeze, in the child; true when the call released
+// what it obtained: as many blocks from operator new live afterwards as
+// before, and the heap holds no more bytes than before, give or take the few
+// that glibc keeps for itself when the break cannot be moved.
+template <class Call>
+bool squeezed(Child &child, Squeeze squeeze, Call call) {
+    constexpr std::size_t kAllocatorSlack = 1024;
+    child.cap_address_space(squeeze.headroom);
+    if (squeeze.starve) child.starve();
+    const long blocks = g_live_blocks.load();
+    const std::size_t heap = Child::heap_in_use();
+    child.capture_stderr();
+    call();
+    child.restore_stderr();
+    const long blocks_after = g_live_blocks.load();
+    const std::size_t heap_after = Child::heap_in_use();
+    child.feed();
+    const bool released = blocks_after == blocks && heap_after <= heap + kAllocatorSlack;
+    if (!released) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%ld blocks and %zu heap bytes before the call, %ld and %zu after", blocks,
+                      heap, blocks_after, heap_after);
+        child.fail(line);
+    }
+    return released;
+}
+
+
 }  // namespace quorvex::test
+
+#define QUORVEX_SKIP_UNDER_SANITIZERS()                                            \
+    do {                                                                           \
+        if (!QUORVEX_ADDRESS_LIMIT_WORKS)                                          \
+            GTEST_SKIP() << "an address-space cap does not work under sanitizers"; \
+    } while (0)
