@@ -6,7 +6,6 @@ whatever folder it is imported.
 """
 
 import os
-import re
 import shutil
 import subprocess
 from pathlib import Path
@@ -21,11 +20,10 @@ HEADER = ROOT / "include" / "quorvex.h"
 BUILD = ROOT / "build-python"
 
 
-def header_version():
-    text = HEADER.read_text()
-    parts = [re.search(rf"^#define QUORVEX_VERSION_{part} (\d+)", text, re.M).group(1)
-             for part in ("MAJOR", "MINOR", "PATCH")]
-    return ".".join(parts)
+def library_version():
+    """The header's version, as tools/library-version reads it for CMake."""
+    return subprocess.check_output(["sh", str(ROOT / "tools" / "library-version"), str(HEADER)],
+                                   text=True).strip()
 
 
 class BuildWithLibrary(build_py):
@@ -39,7 +37,7 @@ class BuildWithLibrary(build_py):
         shutil.copyfile(library, package / "libquorvex.so")
         (package / "_built.py").write_text(
             '"""Written by the package build from the header it compiled."""\n\n'
-            f'LIBRARY_VERSION = "{header_version()}"\n')
+            f'LIBRARY_VERSION = "{library_version()}"\n')
 
     def compile_library(self, cmake_dir):
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(os.cpu_count() or 1, 4))

@@ -1,26 +1,15 @@
 """The package's version and the version of the library it wraps."""
 
-import re
+import subprocess
 from pathlib import Path
 
-# 2.0.0: every number taken and handed back is 0-based (see the README).
-# 2.1.0: the graph functions read scipy.sparse input without densifying it.
-# 3.0.0: quorvex.csgraph and quorvex.optimize; the alias quorvex.dijkstra is
-# gone (quorvex.csgraph.dijkstra has csgraph's signature).
-# 3.1.0: adaptive_neighbours(..., n_jobs=None, progress=False), the rows
-# split across threads through estimK_RML_rows (library 1.3).
+# The one place the package's version is written; pyproject.toml reads it
+# from here for the package's metadata.
 __version__ = "3.1.0"
 
-_HEADER = Path(__file__).resolve().parents[2] / "include" / "quorvex.h"
-
-
-def header_version(text):
-    """'major.minor.patch' from the QUORVEX_VERSION_* macros of the header text."""
-    parts = [re.search(rf"^#define QUORVEX_VERSION_{part} (\d+)", text, re.M)
-             for part in ("MAJOR", "MINOR", "PATCH")]
-    if not all(parts):
-        raise ValueError("the header lacks a QUORVEX_VERSION_MAJOR/MINOR/PATCH macro")
-    return ".".join(match.group(1) for match in parts)
+# The header's version is read by one program, which CMake and setup.py run
+# as well.
+_VERSION_READER = Path(__file__).resolve().parents[2] / "tools" / "library-version"
 
 
 def library_version():
@@ -29,5 +18,12 @@ def library_version():
     try:
         from ._built import LIBRARY_VERSION
     except ImportError:
-        return header_version(_HEADER.read_text()) if _HEADER.exists() else None
+        return _tree_version() if _VERSION_READER.exists() else None
     return LIBRARY_VERSION
+
+
+def _tree_version():
+    result = subprocess.run(["sh", str(_VERSION_READER)], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise RuntimeError(f"quorvex: cannot read the library's version: {result.stderr.strip()}")
+    return result.stdout.strip()

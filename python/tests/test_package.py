@@ -8,17 +8,27 @@ from pathlib import Path
 import pytest
 
 import quorvex
-from quorvex import _loader, _version
+from quorvex import _loader
 
 TREE = Path(__file__).resolve().parents[2]
 BUNDLED = Path(quorvex.__file__).resolve().parent / "libquorvex.so"
 
 
+READ_VERSION = ["sh", str(TREE / "tools" / "library-version")]
+
+
 def test_versions():
-    assert quorvex.__version__ == "3.1.0"
-    header = (TREE / "include" / "quorvex.h").read_text()
-    assert quorvex.library_version == _version.header_version(header)
-    assert all(part.isdigit() for part in quorvex.library_version.split("."))
+    tree = subprocess.run(READ_VERSION, capture_output=True, text=True, check=True).stdout.strip()
+    assert quorvex.library_version == tree
+    for version in (quorvex.library_version, quorvex.__version__):
+        parts = version.split(".")
+        assert len(parts) == 3 and all(part.isdigit() for part in parts), version
+
+
+@pytest.mark.skipif(not BUNDLED.exists(), reason="running against the source tree, not an installed package")
+def test_the_installed_metadata_carries_the_package_version():
+    from importlib.metadata import version
+    assert version("quorvex") == quorvex.__version__
 
 
 def test_the_dijkstra_alias_made_way_for_the_drop_in():
@@ -27,9 +37,25 @@ def test_the_dijkstra_alias_made_way_for_the_drop_in():
     assert quorvex.optimize.linear_sum_assignment.__module__ == "quorvex.optimize"
 
 
-def test_header_version_needs_all_three_macros():
-    with pytest.raises(ValueError, match="lacks a QUORVEX_VERSION"):
-        _version.header_version("#define QUORVEX_VERSION_MAJOR 1\n#define QUORVEX_VERSION_MINOR 0\n")
+@pytest.mark.parametrize("lines, named", [
+    (["MAJOR 1", "MINOR 0"], "PATCH"),
+    (["MAJOR 1", "MINOR 0", "MINOR 2", "PATCH 0"], "MINOR"),
+    (["MAJOR 1", "MINOR x", "PATCH 0"], "MINOR"),
+])
+def test_the_version_reader_names_the_macro_it_cannot_read(tmp_path, lines, named):
+    header = tmp_path / "quorvex.h"
+    header.write_text("".join(f"#define QUORVEX_VERSION_{line}\n" for line in lines))
+    result = subprocess.run(READ_VERSION + [str(header)], capture_output=True, text=True)
+    assert result.returncode != 0 and result.stdout == ""
+    assert f"QUORVEX_VERSION_{named}" in result.stderr
+
+
+def test_the_version_reader_reads_a_header_given_to_it(tmp_path):
+    header = tmp_path / "quorvex.h"
+    header.write_text("#define QUORVEX_VERSION_MAJOR 12\n#define QUORVEX_VERSION_MINOR 0\n"
+                      "#define QUORVEX_VERSION_PATCH 345\n")
+    assert subprocess.run(READ_VERSION + [str(header)], capture_output=True, text=True,
+                          check=True).stdout == "12.0.345\n"
 
 
 @pytest.mark.skipif(not BUNDLED.exists(), reason="running against the source tree, not an installed package")
