@@ -10,19 +10,28 @@ import pytest
 import quorvex
 
 
-def lacking(*names):
-    """Why the library cannot run the named exports yet, or None."""
-    try:
-        missing = [name for name in names if not quorvex.lib().has(name)]
-    except quorvex.LibraryNotFoundError as error:
-        return str(error)
-    return f"library lacks {', '.join(missing)}" if missing else None
-
-
 def requires(*names):
-    """Skip a test while the library lacks one of the named exports."""
-    reason = lacking(*names)
-    return pytest.mark.skipif(reason is not None, reason=reason or "")
+    """Marks a test (a module through ``pytestmark``, a case through
+    ``pytest.param(..., marks=...)``) as needing the named exports: with a
+    library that lacks one, the test fails naming it. A skip would let a
+    library that lost an export pass the suite."""
+    return pytest.mark.requires_exports(*names)
+
+
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "requires_exports(*names): the test fails unless the library exports every name")
+
+
+def pytest_runtest_setup(item):
+    for mark in item.iter_markers("requires_exports"):
+        try:
+            missing = [name for name in mark.args if not quorvex.lib().has(name)]
+        except quorvex.LibraryNotFoundError as error:
+            pytest.fail(f"needs the quorvex library, which cannot be loaded: {error}", pytrace=False)
+        if missing:
+            pytest.fail(f"the quorvex library at {quorvex.lib().path} lacks {', '.join(missing)}, "
+                        f"which this test needs", pytrace=False)
 
 
 @pytest.fixture

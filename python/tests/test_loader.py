@@ -1,8 +1,11 @@
 """Finding the library, the typed raw handle and the record layout."""
 
 import ctypes
+import os
 import pathlib
 import shutil
+import subprocess
+import sys
 
 import pytest
 
@@ -82,6 +85,24 @@ def test_a_missing_export_is_named_not_fatal(raw):
     for name in raw.missing:
         with pytest.raises(AttributeError, match=name):
             getattr(raw, name)
+
+
+def test_a_test_needing_a_missing_export_fails_naming_it(tmp_path):
+    # A skip would let a library that lost an export pass the suite.
+    shutil.copy(pathlib.Path(__file__).with_name("conftest.py"), tmp_path)
+    (tmp_path / "test_needs.py").write_text(
+        "from conftest import requires\n\n\n"
+        "@requires('checkZero', 'getConnexx')\n"
+        "def test_lost():\n    pass\n\n\n"
+        "@requires('checkZero')\n"
+        "def test_present():\n    pass\n")
+    # the same package as this run's, from a folder where a relative path fails
+    environment = dict(os.environ, PYTHONPATH=str(pathlib.Path(quorvex.__file__).resolve().parents[1]))
+    result = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "."],
+                            cwd=tmp_path, env=environment, capture_output=True, text=True)
+    assert result.returncode == 1, result.stdout
+    assert "lacks getConnexx, which this test needs" in result.stdout
+    assert "1 passed, 1 error" in result.stdout
 
 
 def test_raw_is_the_shared_handle():
