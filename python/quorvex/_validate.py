@@ -85,7 +85,11 @@ def real(name, value, allow_nan=True):
 
 
 def count_limit(name, n):
-    """The library forms n*n in 32-bit arithmetic."""
+    """n*n below 2**31, the limit quorvex.h states for every routine on an
+    n x n matrix. The library forms positions in 64 bits; the limit is in
+    what it computes: the clustering forms a pair's size product (up to
+    n*n/4) as an int32, and its rounding bounds, like the margin of the
+    shortest paths' unreached value, are worked out for n*n below 2**31."""
     if n * n >= 2**31:
         raise ValueError(f"{name}: n*n must be below 2**31, got n = {n} (n*n = {n * n})")
 

@@ -24,8 +24,11 @@ _NO_WEIGHTS = np.array([-1.0])
 
 
 def _point_limit(n, factor, name):
-    """The library forms n*dim and n*k_max in 32-bit arithmetic; n*n only with
-    a weight matrix, whose own check covers it."""
+    """n*dim and n*k_max below 2**31, the limits quorvex.h states for
+    estimK_RML. The library forms these positions in 64 bits, so this is no
+    overflow guard: the wrapper keeps its calls within what the header
+    promises. n*n is limited only with a weight matrix, whose own check
+    covers it."""
     if n * factor > check.INT32_MAX:
         raise ValueError(f"points: n*{name} must be below 2**31, that is at most "
                          f"{check.INT32_MAX // factor} points with {name} = {factor}, got n = {n}")

@@ -9,7 +9,9 @@
 namespace quorvex::r {
 namespace {
 
-// The library forms positions of its tables in 32-bit arithmetic.
+// The largest tables the library states it takes: n*dim points, and n*n
+// weights, below 2^31. It forms their positions in 64 bits; the limit is
+// its stated one, not an overflow.
 constexpr std::size_t kMaxCells = 2147483647;
 
 struct Cloud {

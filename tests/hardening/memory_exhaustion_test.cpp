@@ -329,7 +329,7 @@ TEST(MemoryExhaustion, RandHclust) {
         std::int32_t n;
         Squeeze squeeze;
     };
-    // n = 2500: 50 MB of distances, about three times that of scratch.
+    // n = 2500: 50 MB of distances, and about 1.15 times that of scratch (9.2 n^2 bytes).
     for (const bool seeded : {false, true}) {
         for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 2500, Squeeze{32 * kMiB, false}}}) {
             SCOPED_TRACE(testing::Message() << (seeded ? "rand_hclust_seeded, " : "rand_hclust, ") << c.name);
