@@ -87,8 +87,7 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
             const std::string &key = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration && !median_.count(key))
-                seconds_[key] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !median_.count(key)) seconds_[key] = run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 seconds_[key] = run.GetAdjustedRealTime();
                 median_[key] = true;
@@ -120,9 +119,15 @@ int main(int argc, char **argv) {
             const std::vector<double> *m = matrices.back().get();
             const auto unit = benchmark::kMillisecond;
             benchmark::RegisterBenchmark(name("baseline", p.name, n).c_str(), baseline, m)->Unit(unit)->UseRealTime();
-            benchmark::RegisterBenchmark(name(kRoutines[0], p.name, n).c_str(), connex, m, n, 1)->Unit(unit)->UseRealTime();
-            benchmark::RegisterBenchmark(name(kRoutines[1], p.name, n).c_str(), connex, m, n, 0)->Unit(unit)->UseRealTime();
-            benchmark::RegisterBenchmark(name(kRoutines[2], p.name, n).c_str(), shortest, m, n)->Unit(unit)->UseRealTime();
+            benchmark::RegisterBenchmark(name(kRoutines[0], p.name, n).c_str(), connex, m, n, 1)
+                ->Unit(unit)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(name(kRoutines[1], p.name, n).c_str(), connex, m, n, 0)
+                ->Unit(unit)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(name(kRoutines[2], p.name, n).c_str(), shortest, m, n)
+                ->Unit(unit)
+                ->UseRealTime();
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -68,7 +68,8 @@ std::vector<double> make_matrix(const std::string &kind, std::int32_t n, int mis
         for (std::size_t a = 0; a < N; ++a)
             for (std::size_t b = a + 1; b < N; ++b) {
                 double s = 0;
-                for (std::size_t k = 0; k < dim; ++k) s += (p[a * dim + k] - p[b * dim + k]) * (p[a * dim + k] - p[b * dim + k]);
+                for (std::size_t k = 0; k < dim; ++k)
+                    s += (p[a * dim + k] - p[b * dim + k]) * (p[a * dim + k] - p[b * dim + k]);
                 d[a * N + b] = d[b * N + a] = std::sqrt(s);
             }
     } else {
@@ -87,8 +88,10 @@ std::vector<double> make_matrix(const std::string &kind, std::int32_t n, int mis
 double run_once(const std::vector<double> &d, std::int32_t n, long seed = -1) {
     std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
     const auto start = std::chrono::steady_clock::now();
-    if (seed < 0) rand_hclust(d.data(), &n, &kMissing, counts.data());
-    else quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), static_cast<std::uint32_t>(seed));
+    if (seed < 0)
+        rand_hclust(d.data(), &n, &kMissing, counts.data());
+    else
+        quorvex::cluster::rand_hclust(d.data(), n, kMissing, counts.data(), static_cast<std::uint32_t>(seed));
     benchmark::DoNotOptimize(counts.data());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -105,8 +108,8 @@ double scipy_seconds(const std::vector<double> &d, std::int32_t n) {
         std::ofstream out(path.data(), std::ios::binary);
         out.write(reinterpret_cast<const char *>(d.data()), static_cast<std::streamsize>(d.size() * sizeof(double)));
     }
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/hclust_scipy_peer.py " + path.data() +
-                            " " + std::to_string(n);
+    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/hclust_scipy_peer.py " +
+                            path.data() + " " + std::to_string(n);
     double seconds = NAN;
     if (FILE *pipe = popen(cmd.c_str(), "r")) {
         if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = NAN;
@@ -149,10 +152,10 @@ int once(const std::string &kind, std::int32_t n, int missing_pct, long seed) {
     const double seconds = run_once(d, n, seed);
     const long peak = status_kb("VmHWM");
     const double n2 = 8.0 * static_cast<double>(n) * static_cast<double>(n);
-    std::printf("kind %s n %d missing %d%%: %.3f s; rss before call %ld kB, peak %ld kB; "
-                "call's peak %.3f x 8n^2, process peak %.3f x 8n^2\n",
-                kind.c_str(), n, missing_pct, seconds, before, peak, (peak - before) * 1024.0 / n2,
-                peak * 1024.0 / n2);
+    std::printf(
+        "kind %s n %d missing %d%%: %.3f s; rss before call %ld kB, peak %ld kB; "
+        "call's peak %.3f x 8n^2, process peak %.3f x 8n^2\n",
+        kind.c_str(), n, missing_pct, seconds, before, peak, (peak - before) * 1024.0 / n2, peak * 1024.0 / n2);
     return 0;
 }
 

@@ -29,9 +29,12 @@ enum class Cloud { uniform, sorted_line, sorted_grid };
 
 const char *cloud_name(Cloud c) {
     switch (c) {
-        case Cloud::uniform: return "uniform";
-        case Cloud::sorted_line: return "sorted_line";
-        case Cloud::sorted_grid: return "sorted_grid";
+    case Cloud::uniform:
+        return "uniform";
+    case Cloud::sorted_line:
+        return "sorted_line";
+    case Cloud::sorted_grid:
+        return "sorted_grid";
     }
     return "?";
 }
@@ -119,8 +122,8 @@ public:
         for (const auto &[name, peer] : peers_) {
             const auto a = seconds_.find(name), b = seconds_.find(peer);
             if (a == seconds_.end() || b == seconds_.end()) continue;
-            std::printf("%-44s %-44s %12.1f %12.1f %8.2f\n", name.c_str(), peer.c_str(), a->second * 1e3, b->second * 1e3,
-                        a->second / b->second);
+            std::printf("%-44s %-44s %12.1f %12.1f %8.2f\n", name.c_str(), peer.c_str(), a->second * 1e3,
+                        b->second * 1e3, a->second / b->second);
         }
     }
 
@@ -136,10 +139,8 @@ int main(int argc, char **argv) {
     const auto add = [&](Cloud cloud, std::int32_t n, std::int32_t dim) {
         const std::string peer = case_name((std::string("plain_distances/") + cloud_name(cloud)).c_str(), n, dim);
         const std::string mine = case_name((std::string("estimK_RML/") + cloud_name(cloud)).c_str(), n, dim);
-        benchmark::RegisterBenchmark(peer.c_str(), bench_plain_distances, cloud, n, dim)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(mine.c_str(), bench_estimk, cloud, n, dim)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(peer.c_str(), bench_plain_distances, cloud, n, dim)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(mine.c_str(), bench_estimk, cloud, n, dim)->Unit(benchmark::kMillisecond);
         const std::string scan = case_name((std::string("scan_only/") + cloud_name(cloud)).c_str(), n, dim);
         benchmark::RegisterBenchmark(scan.c_str(), bench_scan_only, cloud, n, dim)->Unit(benchmark::kMillisecond);
         peers.emplace_back(mine, peer);

@@ -5,22 +5,21 @@
 
 #define TOWNS 8
 
-static const char *const names[TOWNS] = {"Aldford", "Brook",   "Carrow", "Dunmere",
-                                         "Eastby",  "Fenwick", "Gorse",  "Harl"};
+static const char *const names[TOWNS] = {"Aldford", "Brook", "Carrow", "Dunmere", "Eastby", "Fenwick", "Gorse", "Harl"};
 
 /* Road lengths in km, 0 where there is no road; roads run both ways.
  * Aldford-Brook-Carrow-Dunmere-Eastby form one network (with a short cut
  * Aldford-Carrow), Fenwick-Gorse another, and Harl has no road at all. */
 static const double roads[TOWNS * TOWNS] = {
     /*          Ald   Bro   Car   Dun   Eas   Fen   Gor   Har */
-    /* Ald */ 0.0,  4.0,  9.5,  0.0,  0.0,  0.0,  0.0,  0.0,
-    /* Bro */ 4.0,  0.0,  3.0,  0.0,  0.0,  0.0,  0.0,  0.0,
-    /* Car */ 9.5,  3.0,  0.0,  2.5,  7.0,  0.0,  0.0,  0.0,
-    /* Dun */ 0.0,  0.0,  2.5,  0.0,  1.5,  0.0,  0.0,  0.0,
-    /* Eas */ 0.0,  0.0,  7.0,  1.5,  0.0,  0.0,  0.0,  0.0,
-    /* Fen */ 0.0,  0.0,  0.0,  0.0,  0.0,  0.0,  6.0,  0.0,
-    /* Gor */ 0.0,  0.0,  0.0,  0.0,  0.0,  6.0,  0.0,  0.0,
-    /* Har */ 0.0,  0.0,  0.0,  0.0,  0.0,  0.0,  0.0,  0.0,
+    /* Ald */ 0.0, 4.0, 9.5, 0.0, 0.0, 0.0, 0.0, 0.0,
+    /* Bro */ 4.0, 0.0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+    /* Car */ 9.5, 3.0, 0.0, 2.5, 7.0, 0.0, 0.0, 0.0,
+    /* Dun */ 0.0, 0.0, 2.5, 0.0, 1.5, 0.0, 0.0, 0.0,
+    /* Eas */ 0.0, 0.0, 7.0, 1.5, 0.0, 0.0, 0.0, 0.0,
+    /* Fen */ 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 6.0, 0.0,
+    /* Gor */ 0.0, 0.0, 0.0, 0.0, 0.0, 6.0, 0.0, 0.0,
+    /* Har */ 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
 };
 
 static void print_route(const double *paths, int town) {

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
 
     Exact<double> weights(nn * nn);
     const bool sparse = in.ConsumeBool();
-    for (std::size_t i = 0; i < nn * nn; ++i)
-        weights[i] = (sparse && in.ConsumeBool()) ? 0.0 : pick_real(in);
+    for (std::size_t i = 0; i < nn * nn; ++i) weights[i] = (sparse && in.ConsumeBool()) ? 0.0 : pick_real(in);
     const auto weights_before = weights.bytes();
 
     auto paths = Guarded<double>::unwritten(3 * nn);
@@ -56,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     }
     const auto expected =
         quorvex::oracle::dijkstra(std::vector<double>(weights.data(), weights.data() + nn * nn), n, source);
-    for (std::size_t i = 0; i < 3 * nn; ++i) require(same_real(paths.get(i), expected[i]), "dijkstra differs from its oracle");
+    for (std::size_t i = 0; i < 3 * nn; ++i)
+        require(same_real(paths.get(i), expected[i]), "dijkstra differs from its oracle");
     return 0;
 }

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     // distance is far below 2^53), kMax >= n and negative kMin.
     if (finite) {
         std::vector<std::int32_t> expected(nn * kk, -1);
-        quorvex::oracle::estimK_RML(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit, expected.data());
+        quorvex::oracle::estimK_RML(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit,
+                                    expected.data());
         for (std::size_t i = 0; i < nn * kk; ++i)
             require(neighbours.get(i) == expected[i], "estimK_RML differs from its oracle");
     }

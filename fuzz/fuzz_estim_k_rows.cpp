@@ -58,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
 
     auto out = Guarded<std::int32_t>::unwritten(rows * kk);
     std::int32_t status = -99;
-    estimK_RML_rows(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angle, &first, &count, out.data(),
-                    &status);
+    estimK_RML_rows(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angle, &first, &count, out.data(), &status);
     require(points.bytes() == points_before && weights.bytes() == weights_before, "estimK_RML_rows changed an input");
     require(out.guards_intact(), "estimK_RML_rows wrote outside neighbours");
     require(status == expected, "estimK_RML_rows gave another status");

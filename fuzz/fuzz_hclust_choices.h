@@ -35,8 +35,8 @@ public:
         for (std::size_t a = 0; a < nn; ++a)
             for (std::size_t b = 0; b < nn; ++b)
                 distances[a * nn + b] = (mirror && b < a) ? distances[b * nn + a]
-                                        : a == b           ? 0.0
-                                                           : pick_real(in, missing);
+                                        : a == b          ? 0.0
+                                                          : pick_real(in, missing);
         distances_before = distances.bytes();
         for (std::size_t s = 0; s < nn; ++s) counts.set(s, before[s] = in.ConsumeIntegralInRange<std::int32_t>(0, 5));
     }

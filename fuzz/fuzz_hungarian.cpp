@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     const std::int32_t mode = in.ConsumeBool() ? pick_int(in) : in.ConsumeIntegralInRange<std::int32_t>(0, 2);
     const bool small = in.ConsumeBool();
     const std::size_t side = static_cast<std::size_t>(std::max(rows, cols));
-    const std::size_t length = rows > 0 ? static_cast<std::size_t>(rows - 1) * side + static_cast<std::size_t>(cols) : 0;
+    const std::size_t length =
+        rows > 0 ? static_cast<std::size_t>(rows - 1) * side + static_cast<std::size_t>(cols) : 0;
 
     Exact<std::int32_t> costs(length);
     bool bounded = true;

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     rand_hclust_seeded(distances, &n, &missing, again.data(), &seed);
     require(again == added, "the same seed gave another histogram");
     std::vector<quorvex::cluster::Merge> core_merges;
-    require(quorvex::cluster::rand_hclust(distances, n, missing, core_counts.data(),
-                                          static_cast<std::uint32_t>(seed), &core_merges),
+    require(quorvex::cluster::rand_hclust(distances, n, missing, core_counts.data(), static_cast<std::uint32_t>(seed),
+                                          &core_merges),
             "seeded clustering found no scratch");
     require(core_counts == added, "the export's run is not the core's run of the same seed");
 

@@ -41,9 +41,12 @@ inline std::int32_t expected_status(const FuzzedGraph &g) {
 
 inline double pick_stored(FuzzedDataProvider &in) {
     switch (in.ConsumeIntegralInRange<int>(0, 4)) {
-    case 0: return 0.0;
-    case 1: return -0.0;
-    default: return pick_real(in);
+    case 0:
+        return 0.0;
+    case 1:
+        return -0.0;
+    default:
+        return pick_real(in);
     }
 }
 
@@ -92,8 +95,12 @@ inline FuzzedGraph fuzzed_graph(FuzzedDataProvider &in) {
     default:
         break;
     }
-    FuzzedGraph g{n, Exact<std::int32_t>(starts.size()), Exact<std::int32_t>(cols.size()),
-                  Exact<double>(vals.size()), std::move(dense), 0};
+    FuzzedGraph g{n,
+                  Exact<std::int32_t>(starts.size()),
+                  Exact<std::int32_t>(cols.size()),
+                  Exact<double>(vals.size()),
+                  std::move(dense),
+                  0};
     for (std::size_t i = 0; i < starts.size(); ++i) g.rowStart[i] = starts[i];
     for (std::size_t i = 0; i < cols.size(); ++i) g.columns[i] = cols[i];
     for (std::size_t i = 0; i < vals.size(); ++i) g.values[i] = vals[i];

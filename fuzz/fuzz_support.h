@@ -82,7 +82,9 @@ inline std::int32_t pick_int(FuzzedDataProvider &in) {
         std::numeric_limits<std::int32_t>::min() + 1,
         std::numeric_limits<std::int32_t>::max(),
         std::numeric_limits<std::int32_t>::max() - 1,
-        -1, 0, 1,
+        -1,
+        0,
+        1,
     };
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:

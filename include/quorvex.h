@@ -125,19 +125,19 @@ QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t
  * status other than QUORVEX_STATUS_OK nothing else is written. */
 
 #define QUORVEX_STATUS_OK 0
-#define QUORVEX_STATUS_NEGATIVE_N 1           /* *n < 0 */
-#define QUORVEX_STATUS_FIRST_OFFSET 2         /* rowStart[0] != 0 */
-#define QUORVEX_STATUS_DECREASING_OFFSETS 3   /* rowStart[r+1] < rowStart[r] for some r */
-#define QUORVEX_STATUS_COLUMN_OUT_OF_RANGE 4  /* a column outside 0..n-1 */
-#define QUORVEX_STATUS_COLUMNS_UNSORTED 5     /* columns not strictly increasing within a row */
-#define QUORVEX_STATUS_SOURCE_OUT_OF_RANGE 6  /* *source outside 1..n (any source when n == 0) */
-#define QUORVEX_STATUS_OUT_OF_MEMORY 7        /* scratch storage could not be obtained */
+#define QUORVEX_STATUS_NEGATIVE_N 1          /* *n < 0 */
+#define QUORVEX_STATUS_FIRST_OFFSET 2        /* rowStart[0] != 0 */
+#define QUORVEX_STATUS_DECREASING_OFFSETS 3  /* rowStart[r+1] < rowStart[r] for some r */
+#define QUORVEX_STATUS_COLUMN_OUT_OF_RANGE 4 /* a column outside 0..n-1 */
+#define QUORVEX_STATUS_COLUMNS_UNSORTED 5    /* columns not strictly increasing within a row */
+#define QUORVEX_STATUS_SOURCE_OUT_OF_RANGE 6 /* *source outside 1..n (any source when n == 0) */
+#define QUORVEX_STATUS_OUT_OF_MEMORY 7       /* scratch storage could not be obtained */
 /* The codes of estimK_RML_rows (from version 1.3), besides 0, 1 and 7. */
-#define QUORVEX_STATUS_DIMENSION 8            /* *dim < 1 */
-#define QUORVEX_STATUS_NEIGHBOUR_COUNTS 9     /* not 0 <= *kMin <= *kMax <= max(*n - 1, 0) */
-#define QUORVEX_STATUS_ANGLE 10               /* *angleLimit is NaN */
-#define QUORVEX_STATUS_ROW_RANGE 11           /* not 0 <= *first, 0 <= *count, *first + *count <= *n */
-#define QUORVEX_STATUS_POINT_NOT_FINITE 12    /* a coordinate is NaN or infinite */
+#define QUORVEX_STATUS_DIMENSION 8         /* *dim < 1 */
+#define QUORVEX_STATUS_NEIGHBOUR_COUNTS 9  /* not 0 <= *kMin <= *kMax <= max(*n - 1, 0) */
+#define QUORVEX_STATUS_ANGLE 10            /* *angleLimit is NaN */
+#define QUORVEX_STATUS_ROW_RANGE 11        /* not 0 <= *first, 0 <= *count, *first + *count <= *n */
+#define QUORVEX_STATUS_POINT_NOT_FINITE 12 /* a coordinate is NaN or infinite */
 
 /* Host entry point. getConnex on the sparse graph: *symmetric non-zero
  * selects the sweep method, zero the propagation method, with the labels
@@ -169,9 +169,8 @@ QUORVEX_API void weakComponentsSparse(const int32_t *rowStart, const int32_t *co
  * settled first, and a row relaxes its entries in column order, so ties are
  * broken as in the dense routine. O((n + m) log n) time; scratch 20 bytes a
  * node, none per entry. */
-QUORVEX_API void dijkstraSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
-                                const int32_t *n, const int32_t *source, double *paths,
-                                int32_t *status) QUORVEX_NOEXCEPT;
+QUORVEX_API void dijkstraSparse(const int32_t *rowStart, const int32_t *columns, const double *values, const int32_t *n,
+                                const int32_t *source, double *paths, int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Assignment ------------------------------------------------------------ */
 
@@ -193,8 +192,8 @@ typedef struct HungarianProblem {
  * saturating at INT32_MAX; any other mode minimises. Writes every field of
  * *problem. When storage runs out it prints "Out of memory in hungarian_init, (hungarian, line N)." on
  * stderr and leaves an empty record (0 x 0, null arrays). */
-QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs, int32_t rows,
-                                int32_t cols, int32_t mode) QUORVEX_NOEXCEPT;
+QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs, int32_t rows, int32_t cols,
+                                int32_t mode) QUORVEX_NOEXCEPT;
 
 /* Minimises the total of problem->cost over one cell per row and column, for
  * any int32 costs (64-bit arithmetic inside), and writes a 1 at the chosen
@@ -220,9 +219,8 @@ QUORVEX_API void hungarian_free(HungarianProblem *problem) QUORVEX_NOEXCEPT;
  * 1..k count nowhere. k >= 0; writes nothing when k == 0 or storage runs out
  * (printing the solver's out-of-memory line when it is the solver's storage
  * that ran out, nothing for its own table). The solver's self-check applies. */
-QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k,
-                              const int32_t *len, const int32_t *maximise,
-                              int32_t *match) QUORVEX_NOEXCEPT;
+QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k, const int32_t *len,
+                              const int32_t *maximise, int32_t *match) QUORVEX_NOEXCEPT;
 
 /* ---- Index-carrying sort ---------------------------------------------------- */
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #if defined(QUORVEX_CHECK_BOUNDS)
-#include <cstdio>
-#include <cstdlib>
+#  include <cstdio>
+#  include <cstdlib>
 
 namespace quorvex::detail {
 [[noreturn]] inline void bound_failed(const char *what, const char *file, int line) noexcept {
@@ -15,8 +15,8 @@ namespace quorvex::detail {
 }
 }  // namespace quorvex::detail
 
-#define QUORVEX_BOUND(cond) \
+#  define QUORVEX_BOUND(cond) \
     ((cond) ? static_cast<void>(0) : ::quorvex::detail::bound_failed(#cond, __FILE__, __LINE__))
 #else
-#define QUORVEX_BOUND(cond) static_cast<void>(0)
+#  define QUORVEX_BOUND(cond) static_cast<void>(0)
 #endif

@@ -24,8 +24,8 @@ std::int32_t *row_major_costs(SEXP cost, std::int32_t rows, std::int32_t cols) {
     std::int32_t *costs = scratch<std::int32_t>(r * c);
     for (std::size_t j = 0; j < c; ++j)
         for (std::size_t i = 0; i < r; ++i)
-            costs[i * c + j] = TYPEOF(cost) == INTSXP ? INTEGER(cost)[j * r + i]
-                                                      : static_cast<std::int32_t>(REAL(cost)[j * r + i]);
+            costs[i * c + j] =
+                TYPEOF(cost) == INTSXP ? INTEGER(cost)[j * r + i] : static_cast<std::int32_t>(REAL(cost)[j * r + i]);
     return costs;
 }
 

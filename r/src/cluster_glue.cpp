@@ -22,9 +22,7 @@ struct Missing {
     double marker;
     double max_distance;
 
-    bool operator()(double v) const {
-        return std::isnan(v) || (has_marker && v == marker) || v > max_distance;
-    }
+    bool operator()(double v) const { return std::isnan(v) || (has_marker && v == marker) || v > max_distance; }
 };
 
 constexpr double kMarker = -INFINITY;

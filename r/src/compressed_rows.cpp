@@ -107,8 +107,8 @@ CompressedRows rows_of_slots(SEXP p, SEXP i, SEXP x, std::int32_t n, bool transp
         Rf_error("the column offsets (slot p) must be n + 1 integers");
     const std::int32_t *offsets = INTEGER(p);
     const std::int32_t entries = offsets[n];
-    if (offsets[0] != 0 || entries < 0 || TYPEOF(i) != INTSXP || XLENGTH(i) < entries ||
-        TYPEOF(x) != REALSXP || XLENGTH(x) < entries)
+    if (offsets[0] != 0 || entries < 0 || TYPEOF(i) != INTSXP || XLENGTH(i) < entries || TYPEOF(x) != REALSXP ||
+        XLENGTH(x) < entries)
         Rf_error("the slots i and x must hold p[n + 1] entries of type integer and double");
     // The library checks the rest of the structure (offsets, rows in range
     // and ascending) before it reads any entry.

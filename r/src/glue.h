@@ -21,14 +21,14 @@ namespace quorvex::r {
 // error naming the argument.
 enum Status : int {
     kOk = 0,
-    kMissingEntry = 1,     // NA or NaN entry at detail (row, column)
-    kNegativeEntry = 2,    // negative entry at detail (row, column)
-    kTooManyEntries = 3,   // more stored entries than 32-bit offsets hold
-    kOutOfMemory = 4,      // the library's own scratch could not be obtained
-    kFailedCheck = 5,      // the solver's self-check failed (detail: line)
-    kLibraryStatus = 6,    // a status the R side should have made impossible
-    kAsymmetric = 7,       // a matrix that should be symmetric is not at detail
-    kNegativeInfinity = 8, // a -Inf entry at detail (row, column)
+    kMissingEntry = 1,      // NA or NaN entry at detail (row, column)
+    kNegativeEntry = 2,     // negative entry at detail (row, column)
+    kTooManyEntries = 3,    // more stored entries than 32-bit offsets hold
+    kOutOfMemory = 4,       // the library's own scratch could not be obtained
+    kFailedCheck = 5,       // the solver's self-check failed (detail: line)
+    kLibraryStatus = 6,     // a status the R side should have made impossible
+    kAsymmetric = 7,        // a matrix that should be symmetric is not at detail
+    kNegativeInfinity = 8,  // a -Inf entry at detail (row, column)
 };
 
 // list(status, detail, value): the shape every glue routine returns, so the

@@ -11,8 +11,7 @@ namespace {
 SEXP scan_failure(const Scan &s) { return result(s.status, s.row, s.column, R_NilValue); }
 
 SEXP library_failure(std::int32_t status) {
-    return result(status == QUORVEX_STATUS_OUT_OF_MEMORY ? kOutOfMemory : kLibraryStatus, status, 0,
-                  R_NilValue);
+    return result(status == QUORVEX_STATUS_OUT_OF_MEMORY ? kOutOfMemory : kLibraryStatus, status, 0, R_NilValue);
 }
 
 // The library's labels: weak components (propagation false) label each node
@@ -159,8 +158,7 @@ SEXP quorvex_label_dense(SEXP x, SEXP propagation) {
     if (s.status != kOk) return scan_failure(s);
     // Weak components do not depend on the direction of the edges, so the
     // columns serve as rows; the propagation method reads R's rows.
-    return label(by_propagation ? rows_of_dense(x, n, s.entries) : columns_of_dense(x, n, s.entries),
-                 by_propagation);
+    return label(by_propagation ? rows_of_dense(x, n, s.entries) : columns_of_dense(x, n, s.entries), by_propagation);
 }
 
 SEXP quorvex_label_sparse(SEXP p, SEXP i, SEXP x, SEXP n, SEXP propagation) {

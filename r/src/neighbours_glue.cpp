@@ -24,8 +24,7 @@ struct Cloud {
 // them; the R side has checked that they are finite.
 Cloud row_major_points(SEXP x) {
     SEXP dims = Rf_getAttrib(x, R_DimSymbol);
-    if (TYPEOF(x) != REALSXP || TYPEOF(dims) != INTSXP || XLENGTH(dims) != 2)
-        Rf_error("'x' must be a numeric matrix");
+    if (TYPEOF(x) != REALSXP || TYPEOF(dims) != INTSXP || XLENGTH(dims) != 2) Rf_error("'x' must be a numeric matrix");
     Cloud c;
     c.n = INTEGER(dims)[0];
     c.dim = INTEGER(dims)[1];
@@ -56,8 +55,10 @@ std::int32_t *select(const Cloud &c, const double *weights, std::int32_t k_min, 
     if (c.n == 0) return table;
     std::int32_t status = -1;
     estimK_RML_rows(c.points, weights, &c.n, &c.dim, &k_min, &k_max, &angle, &first, &count, table, &status);
-    if (status == QUORVEX_STATUS_OUT_OF_MEMORY) ok = false;
-    else if (status != QUORVEX_STATUS_OK) Rf_error("the neighbour selection refused its arguments (status %d)", status);
+    if (status == QUORVEX_STATUS_OUT_OF_MEMORY)
+        ok = false;
+    else if (status != QUORVEX_STATUS_OK)
+        Rf_error("the neighbour selection refused its arguments (status %d)", status);
     return table;
 }
 
@@ -98,8 +99,7 @@ using namespace quorvex::r;
 
 extern "C" {
 
-SEXP quorvex_adaptive_neighbours(SEXP x, SEXP k_min, SEXP k_max, SEXP angle, SEXP weights, SEXP first,
-                                 SEXP count) {
+SEXP quorvex_adaptive_neighbours(SEXP x, SEXP k_min, SEXP k_max, SEXP angle, SEXP weights, SEXP first, SEXP count) {
     const Cloud c = row_major_points(x);
     const int low = single_int(k_min, "k_min"), high = single_int(k_max, "k_max");
     const int from = single_int(first, "first"), rows = single_int(count, "count");
@@ -113,8 +113,8 @@ SEXP quorvex_adaptive_neighbours(SEXP x, SEXP k_min, SEXP k_max, SEXP angle, SEX
     if (weights != R_NilValue) {
         const std::size_t n = static_cast<std::size_t>(c.n);
         SEXP dims = Rf_getAttrib(weights, R_DimSymbol);
-        if (TYPEOF(weights) != REALSXP || TYPEOF(dims) != INTSXP || XLENGTH(dims) != 2 ||
-            INTEGER(dims)[0] != c.n || INTEGER(dims)[1] != c.n)
+        if (TYPEOF(weights) != REALSXP || TYPEOF(dims) != INTSXP || XLENGTH(dims) != 2 || INTEGER(dims)[0] != c.n ||
+            INTEGER(dims)[1] != c.n)
             Rf_error("'weights' must be a numeric n x n matrix");
         if (n * n > kMaxCells) Rf_error("'weights' must have fewer than 2^31 entries");
         double *rows = scratch<double>(n * n);
@@ -148,8 +148,7 @@ SEXP quorvex_nearest_neighbours(SEXP x, SEXP k, SEXP first, SEXP count) {
     const std::size_t offset = static_cast<std::size_t>(from);
     for (std::size_t i = 0; i < rows; ++i)
         for (std::size_t l = 0; l < cols; ++l)
-            REAL(dist)[l * rows + i] =
-                distance(c, offset + i, static_cast<std::size_t>(table[i * cols + l]) - 1);
+            REAL(dist)[l * rows + i] = distance(c, offset + i, static_cast<std::size_t>(table[i * cols + l]) - 1);
     SEXP out = success(list);
     UNPROTECT(1);
     return out;

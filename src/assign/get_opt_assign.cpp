@@ -7,8 +7,8 @@
 
 namespace quorvex::assign {
 
-void count_pairs(const std::int32_t *labelsA, const std::int32_t *labelsB, std::int32_t k,
-                 std::int32_t len, std::int32_t *table) noexcept {
+void count_pairs(const std::int32_t *labelsA, const std::int32_t *labelsB, std::int32_t k, std::int32_t len,
+                 std::int32_t *table) noexcept {
     const std::uint32_t span = static_cast<std::uint32_t>(k);
     const std::size_t stride = static_cast<std::size_t>(k);
     for (std::int32_t p = 0; p < len; ++p) {
@@ -19,8 +19,8 @@ void count_pairs(const std::int32_t *labelsA, const std::int32_t *labelsB, std::
     }
 }
 
-Outcome match_labels(const std::int32_t *labelsA, const std::int32_t *labelsB, std::int32_t k,
-                     std::int32_t len, bool maximise, std::int32_t *match) noexcept {
+Outcome match_labels(const std::int32_t *labelsA, const std::int32_t *labelsB, std::int32_t k, std::int32_t len,
+                     bool maximise, std::int32_t *match) noexcept {
     if (k <= 0) return kSolved;
     const std::size_t n = static_cast<std::size_t>(k);
     auto table = try_scratch<std::int32_t>(n * n);

@@ -29,8 +29,8 @@ inline std::int32_t saturate(std::int64_t v) {
 // hungarian_init and the line) everything obtained is released and the
 // record is left empty (0 x 0, null arrays), which release() accepts and
 // solve() leaves alone.
-Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows,
-              std::int32_t cols, std::int32_t mode) noexcept;
+Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows, std::int32_t cols,
+              std::int32_t mode) noexcept;
 
 // Solves in place: writes assignment, replaces cost by the reduced costs.
 // A record without arrays or of size 0 is solved with nothing done. After an

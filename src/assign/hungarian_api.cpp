@@ -6,8 +6,8 @@
 
 extern "C" {
 
-QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs, int32_t rows,
-                                int32_t cols, int32_t mode) noexcept {
+QUORVEX_API void hungarian_init(HungarianProblem *problem, const int32_t *costs, int32_t rows, int32_t cols,
+                                int32_t mode) noexcept {
     quorvex::assign::report(quorvex::assign::build(*problem, costs, rows, cols, mode));
 }
 
@@ -15,8 +15,6 @@ QUORVEX_API void hungarian_solve(HungarianProblem *problem) noexcept {
     quorvex::assign::report(quorvex::assign::solve(*problem));
 }
 
-QUORVEX_API void hungarian_free(HungarianProblem *problem) noexcept {
-    quorvex::assign::release(*problem);
-}
+QUORVEX_API void hungarian_free(HungarianProblem *problem) noexcept { quorvex::assign::release(*problem); }
 
 }  // extern "C"

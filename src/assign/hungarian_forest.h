@@ -26,17 +26,17 @@ inline constexpr std::int64_t kUnreached = std::numeric_limits<std::int32_t>::ma
 // third); the record is square, so both counts are n. Values are 64-bit
 // where sums of costs are kept: no int32 input can overflow them.
 struct Workspace {
-    Scratch<std::int32_t> rowToCol;     // column matched to the row, -1 when unmatched
-    Scratch<std::int32_t> frontier;     // rows of the forest; the unmatched ones first
-    Scratch<std::int64_t> rowDual;      // dual value of the row
-    Scratch<std::int32_t> stamp;        // the search in which the row last joined the forest
+    Scratch<std::int32_t> rowToCol;  // column matched to the row, -1 when unmatched
+    Scratch<std::int32_t> frontier;  // rows of the forest; the unmatched ones first
+    Scratch<std::int64_t> rowDual;   // dual value of the row
+    Scratch<std::int32_t> stamp;     // the search in which the row last joined the forest
 
-    Scratch<std::int32_t> colToRow;     // row matched to the column, -1 when free
-    Scratch<std::int32_t> colParent;    // forest row the column was reached from, -1 outside
-    Scratch<std::int32_t> slackSource;  // forest row that last lowered the column's slack
-    Scratch<std::int64_t> slack;        // smallest reduced cost from the forest; 0 in the forest
-    Scratch<std::int64_t> colReduction; // the column's minimum cost
-    Scratch<std::int64_t> colOffset;    // column dual minus colReduction
+    Scratch<std::int32_t> colToRow;      // row matched to the column, -1 when free
+    Scratch<std::int32_t> colParent;     // forest row the column was reached from, -1 outside
+    Scratch<std::int32_t> slackSource;   // forest row that last lowered the column's slack
+    Scratch<std::int64_t> slack;         // smallest reduced cost from the forest; 0 in the forest
+    Scratch<std::int64_t> colReduction;  // the column's minimum cost
+    Scratch<std::int64_t> colOffset;     // column dual minus colReduction
 
     // The kept minima of the unmatched rows (RootMinima).
     Scratch<std::int32_t> bestRoot;
@@ -61,8 +61,8 @@ struct Forest {
     std::size_t n;
     Workspace &w;
 
-    std::size_t t = 0;   // rows in the forest: frontier[0 .. t-1]
-    std::size_t q = 0;   // rows of the forest explored so far
+    std::size_t t = 0;  // rows in the forest: frontier[0 .. t-1]
+    std::size_t q = 0;  // rows of the forest explored so far
     std::int32_t stage = 0;
     std::int64_t raised = 0;       // sum of every dual step: each unmatched row got all of them
     std::int64_t stageRaised = 0;  // sum of the dual steps of this search

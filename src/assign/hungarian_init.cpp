@@ -19,8 +19,8 @@ T *zeroed(std::size_t count) noexcept {
 
 }  // namespace
 
-Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows,
-              std::int32_t cols, std::int32_t mode) noexcept {
+Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t rows, std::int32_t cols,
+              std::int32_t mode) noexcept {
     const std::int32_t size = std::max({rows, cols, std::int32_t{0}});
     const std::size_t n = static_cast<std::size_t>(size);
     const std::size_t inRows = static_cast<std::size_t>(std::max(rows, std::int32_t{0}));
@@ -46,7 +46,10 @@ Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t
     std::int64_t maxCost = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (!(problem.cost[i] = zeroed<std::int32_t>(n))) return fail(__LINE__);
+        // The allocation and its failure on one line, which the outcome names.
+        // clang-format off
         if (!(problem.assignment[i] = zeroed<std::int32_t>(n))) { ++built; return fail(__LINE__); }
+        // clang-format on
         ++built;
         if (i >= inRows) continue;
         // Row stride is size, not cols: callers lay their input out that way.
@@ -61,8 +64,7 @@ Outcome build(HungarianProblem &problem, const std::int32_t *costs, std::int32_t
     // those values saturate at INT32_MAX.
     if (mode == 1)
         for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < n; ++j)
-                problem.cost[i][j] = saturate(maxCost - problem.cost[i][j]);
+            for (std::size_t j = 0; j < n; ++j) problem.cost[i][j] = saturate(maxCost - problem.cost[i][j]);
     return kSolved;
 }
 

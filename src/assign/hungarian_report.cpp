@@ -15,8 +15,7 @@ void report(const Outcome &outcome) noexcept {
         return;
     case Status::out_of_memory:
         if (outcome.function)
-            std::fprintf(stderr, "Out of memory in %s, (%s, line %d).\n", outcome.function, kUnitName,
-                         outcome.line);
+            std::fprintf(stderr, "Out of memory in %s, (%s, line %d).\n", outcome.function, kUnitName, outcome.line);
         return;
     case Status::failed_check:
         // The solver itself is broken: its result must not reach the caller

@@ -118,8 +118,7 @@ private:
         if (const std::optional<Cell> hit = roots_.explore_roots(f_)) return hit;
         for (;;) {
             for (; f_.q < f_.t; ++f_.q)
-                if (const std::optional<Cell> hit = explore(static_cast<std::size_t>(f_.w.frontier[f_.q])))
-                    return hit;
+                if (const std::optional<Cell> hit = explore(static_cast<std::size_t>(f_.w.frontier[f_.q]))) return hit;
             const DualStep step = raise_duals();
             if (step.kind == DualStep::breakthrough) return step.at;
             if (step.kind == DualStep::gave_up) return std::nullopt;
@@ -281,6 +280,8 @@ Outcome obtain(Workspace &w, std::size_t n) noexcept {
         if (!array) failed = line;
         return static_cast<bool>(array);
     };
+    // One allocation a line, since the outcome names the line.
+    // clang-format off
     const bool all = got(w.rowToCol, __LINE__) &&
                      got(w.frontier, __LINE__) &&
                      got(w.rowDual, __LINE__) &&
@@ -294,6 +295,7 @@ Outcome obtain(Workspace &w, std::size_t n) noexcept {
                      got(w.bestRoot, __LINE__) &&
                      got(w.bestKey, __LINE__) &&
                      got(w.events, __LINE__);
+    // clang-format on
     return all ? kSolved : out_of_memory(kSolve, failed);
 }
 
@@ -327,8 +329,7 @@ Outcome conclude(HungarianProblem &problem, const Certificate &c) noexcept {
     for (std::size_t k = 0; k < n; ++k) {
         problem.assignment[k][c.rowToCol[k]] = 1;
         std::int32_t *row = problem.cost[k];
-        for (std::size_t l = 0; l < n; ++l)
-            row[l] = saturate(std::int64_t{row[l]} + c.colOffset[l] - c.rowDual[k]);
+        for (std::size_t l = 0; l < n; ++l) row[l] = saturate(std::int64_t{row[l]} + c.colOffset[l] - c.rowDual[k]);
     }
     return kSolved;
 }

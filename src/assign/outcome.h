@@ -22,8 +22,6 @@ struct Outcome {
 inline constexpr Outcome kSolved{Status::solved, nullptr, 0};
 inline constexpr Outcome kFailedCheck{Status::failed_check, nullptr, 0};
 
-constexpr Outcome out_of_memory(const char *function, int line) {
-    return {Status::out_of_memory, function, line};
-}
+constexpr Outcome out_of_memory(const char *function, int line) { return {Status::out_of_memory, function, line}; }
 
 }  // namespace quorvex::assign

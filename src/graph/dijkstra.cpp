@@ -39,8 +39,8 @@ struct Relaxed {
 // reports the smallest remaining tentative distance. The maximum and minimum
 // are order-independent here (no NaN and no -0.0 reach them as results), so
 // the lanes may combine them in any order.
-Relaxed relax_row(const double *__restrict row, std::size_t size, double dc, double pred_c,
-                  double *__restrict d, double *__restrict pred, double largest) {
+Relaxed relax_row(const double *__restrict row, std::size_t size, double dc, double pred_c, double *__restrict d,
+                  double *__restrict pred, double largest) {
     using namespace lanes;
     const Reals dcv = splat(dc), pcv = splat(pred_c), zero = splat(0.0);
     Reals lo = splat(kInf), hi = splat(largest);

@@ -57,9 +57,7 @@ public:
     }
 
 private:
-    static bool before(const Slot &a, const Slot &b) {
-        return a.key < b.key || (a.key == b.key && a.node < b.node);
-    }
+    static bool before(const Slot &a, const Slot &b) { return a.key < b.key || (a.key == b.key && a.node < b.node); }
 
     void place(std::size_t at, const Slot &s) {
         slots_[at] = s;

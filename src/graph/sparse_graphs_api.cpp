@@ -11,13 +11,12 @@ namespace {
 using quorvex::graph::SparseGraph;
 
 template <class F>
-void run_checked(const int32_t *rowStart, const int32_t *columns, const double *values, int32_t n,
-                 int32_t *status, F &&body) noexcept {
+void run_checked(const int32_t *rowStart, const int32_t *columns, const double *values, int32_t n, int32_t *status,
+                 F &&body) noexcept {
     int32_t code = QUORVEX_STATUS_OUT_OF_MEMORY;
     quorvex::run_at_edge([&] {
         code = quorvex::graph::check_rows(rowStart, columns, n);
-        if (code == QUORVEX_STATUS_OK)
-            code = body(SparseGraph{rowStart, columns, values, static_cast<std::size_t>(n)});
+        if (code == QUORVEX_STATUS_OK) code = body(SparseGraph{rowStart, columns, values, static_cast<std::size_t>(n)});
     });
     *status = code;
 }
@@ -40,9 +39,8 @@ QUORVEX_API void weakComponentsSparse(const int32_t *rowStart, const int32_t *co
                 [&](const SparseGraph &g) { return quorvex::graph::weak_components_sparse(g, labels); });
 }
 
-QUORVEX_API void dijkstraSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
-                                const int32_t *n, const int32_t *source, double *paths,
-                                int32_t *status) noexcept {
+QUORVEX_API void dijkstraSparse(const int32_t *rowStart, const int32_t *columns, const double *values, const int32_t *n,
+                                const int32_t *source, double *paths, int32_t *status) noexcept {
     const int32_t from = *source;
     run_checked(rowStart, columns, values, *n, status, [&](const SparseGraph &g) {
         if (from < 1 || static_cast<std::size_t>(from) > g.n) return int32_t{QUORVEX_STATUS_SOURCE_OUT_OF_RANGE};

@@ -15,8 +15,8 @@ namespace {
 // Some entry in from..to-1 is an edge to a node whose parent is not `root`.
 // Kept branch-free so that the common case (nothing to join) runs at the
 // speed of the read.
-bool needs_join(const double *__restrict row, const std::int32_t *__restrict parent, std::size_t from,
-                std::size_t to, std::int32_t root) {
+bool needs_join(const double *__restrict row, const std::int32_t *__restrict parent, std::size_t from, std::size_t to,
+                std::int32_t root) {
     std::int32_t any = 0;
     for (std::size_t i = from; i < to; ++i)
         any |= static_cast<std::int32_t>(is_edge(row[i])) & static_cast<std::int32_t>(parent[i] != root);

@@ -31,8 +31,8 @@ struct Labelled {
 // lists as a neighbour; reports the positions labelled (to within a lane
 // group). The nodes of one row are distinct, so updating a whole group at
 // once changes nothing.
-Labelled label_row(const double *__restrict row, std::size_t from, std::size_t size,
-                   std::int32_t *__restrict labels, std::int32_t mark) {
+Labelled label_row(const double *__restrict row, std::size_t from, std::size_t size, std::int32_t *__restrict labels,
+                   std::int32_t mark) {
     using namespace lanes;
     Labelled got{size, 0};
     const Reals zero = splat(0.0);

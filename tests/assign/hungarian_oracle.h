@@ -33,8 +33,8 @@ inline std::int32_t sub(std::int32_t a, std::int32_t b, bool &defined) {
 }  // namespace detail
 
 // hungarian_init: record of size max(rows, cols), input read with row stride size.
-inline HungarianResult hungarian_build(const std::int32_t *costs, std::int32_t rows,
-                                       std::int32_t cols, std::int32_t mode) {
+inline HungarianResult hungarian_build(const std::int32_t *costs, std::int32_t rows, std::int32_t cols,
+                                       std::int32_t mode) {
     HungarianResult r;
     const std::int32_t size = cols >= rows ? cols : rows;
     r.size = size;
@@ -49,8 +49,7 @@ inline HungarianResult hungarian_build(const std::int32_t *costs, std::int32_t r
         }
     if (mode == 1)
         for (std::int32_t i = 0; i < size; ++i)
-            for (std::int32_t j = 0; j < size; ++j)
-                r.cost[i][j] = detail::sub(maxCost, r.cost[i][j], r.defined);
+            for (std::int32_t j = 0; j < size; ++j) r.cost[i][j] = detail::sub(maxCost, r.cost[i][j], r.defined);
     return r;
 }
 
@@ -189,9 +188,7 @@ inline void hungarian_solve(HungarianResult &r) {
     for (std::int32_t k = 0; k < m; ++k) {
         for (std::int32_t l = 0; l < nc; ++l)
             if (cost[k][l] < sub(rowDual[k], colDual[l], ok)) r.checked = false;
-        if (rowToCol[k] < 0 ||
-            cost[k][rowToCol[k]] != sub(rowDual[k], colDual[rowToCol[k]], ok))
-            r.checked = false;
+        if (rowToCol[k] < 0 || cost[k][rowToCol[k]] != sub(rowDual[k], colDual[rowToCol[k]], ok)) r.checked = false;
     }
     for (std::int32_t l = 0; l < nc; ++l)
         if (colDual[l] != 0) ++raised;
@@ -203,13 +200,11 @@ inline void hungarian_solve(HungarianResult &r) {
         for (std::int32_t k = 0; k < m; ++k) {
             r.assignment[k][rowToCol[k]] = 1;
             r.chosen[k] = rowToCol[k];
-            for (std::int32_t l = 0; l < nc; ++l)
-                cost[k][l] = add(sub(cost[k][l], rowDual[k], ok), colDual[l], ok);
+            for (std::int32_t l = 0; l < nc; ++l) cost[k][l] = add(sub(cost[k][l], rowDual[k], ok), colDual[l], ok);
         }
 }
 
-inline HungarianResult hungarian(const std::int32_t *costs, std::int32_t rows, std::int32_t cols,
-                                 std::int32_t mode) {
+inline HungarianResult hungarian(const std::int32_t *costs, std::int32_t rows, std::int32_t cols, std::int32_t mode) {
     HungarianResult r = hungarian_build(costs, rows, cols, mode);
     hungarian_solve(r);
     return r;

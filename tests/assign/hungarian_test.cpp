@@ -55,27 +55,45 @@ TEST_P(WorkedMatrix, ChosenCellsAndReducedCosts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hungarian, WorkedMatrix,
-    ::testing::Values(
-        Worked{"all_zero", 3, 3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2}, Matrix(3, {0, 0, 0})},
-        Worked{"greedy_alone", 3, 3, 0, {4, 1, 3, 2, 0, 5, 3, 2, 2}, {1, 0, 2}, std::nullopt},
-        Worked{"maximise", 3, 3, 1, {4, 1, 3, 2, 0, 5, 3, 2, 2}, {0, 2, 1}, std::nullopt},
-        Worked{"mode_2_minimises", 3, 3, 2, {4, 1, 3, 2, 0, 5, 3, 2, 2}, {1, 0, 2}, std::nullopt},
-        Worked{"mode_minus_1_minimises", 3, 3, -1, {2, 1, 2, 2, 3, 4, 3, 0, 1}, {2, 0, 1},
-               Matrix{{0, 0, 0}, {0, 2, 2}, {2, 0, 0}}},
-        Worked{"augmenting_path", 3, 3, 0, {2, 1, 2, 2, 3, 4, 3, 0, 1}, {2, 0, 1},
-               Matrix{{0, 0, 0}, {0, 2, 2}, {2, 0, 0}}},
-        Worked{"later_zero_columns_raised", 3, 3, 0, {0, 0, 1, 1, 1, 1, 2, 2, 2}, {0, 2, 1},
-               Matrix{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
-        Worked{"one_by_one", 1, 1, 0, {7}, {0}, Matrix{{0}}},
-        // 3 x 2 read with stride 3: positions 2 and 5 are never read.
-        Worked{"three_by_two", 3, 2, 0, {5, 1, -99, 2, 4, -99, 3, 3}, {1, 0, 2}, std::nullopt},
-        Worked{"two_by_three", 2, 3, 0, {3, 1, 2, 1, 5, 0}, {1, 2, 0}, std::nullopt},
-        // A column offered exactly 2147483647 by every forest row stays
-        // unreached and keeps its older slackSource (here the zero start), so
-        // row 0, not row 1, takes column 2.
-        Worked{"offers_of_int32_max_leave_a_column_unreached", 3, 3, 0,
-               {0, kMax, kMax, 0, kMax, kMax, 0, 0, 0}, {2, 0, 1},
-               Matrix{{0, 0, 0}, {0, 0, 0}, {kMax, 0, 0}}}),
+    ::testing::Values(Worked{"all_zero", 3, 3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 2}, Matrix(3, {0, 0, 0})},
+                      Worked{"greedy_alone", 3, 3, 0, {4, 1, 3, 2, 0, 5, 3, 2, 2}, {1, 0, 2}, std::nullopt},
+                      Worked{"maximise", 3, 3, 1, {4, 1, 3, 2, 0, 5, 3, 2, 2}, {0, 2, 1}, std::nullopt},
+                      Worked{"mode_2_minimises", 3, 3, 2, {4, 1, 3, 2, 0, 5, 3, 2, 2}, {1, 0, 2}, std::nullopt},
+                      Worked{"mode_minus_1_minimises",
+                             3,
+                             3,
+                             -1,
+                             {2, 1, 2, 2, 3, 4, 3, 0, 1},
+                             {2, 0, 1},
+                             Matrix{{0, 0, 0}, {0, 2, 2}, {2, 0, 0}}},
+                      Worked{"augmenting_path",
+                             3,
+                             3,
+                             0,
+                             {2, 1, 2, 2, 3, 4, 3, 0, 1},
+                             {2, 0, 1},
+                             Matrix{{0, 0, 0}, {0, 2, 2}, {2, 0, 0}}},
+                      Worked{"later_zero_columns_raised",
+                             3,
+                             3,
+                             0,
+                             {0, 0, 1, 1, 1, 1, 2, 2, 2},
+                             {0, 2, 1},
+                             Matrix{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
+                      Worked{"one_by_one", 1, 1, 0, {7}, {0}, Matrix{{0}}},
+                      // 3 x 2 read with stride 3: positions 2 and 5 are never read.
+                      Worked{"three_by_two", 3, 2, 0, {5, 1, -99, 2, 4, -99, 3, 3}, {1, 0, 2}, std::nullopt},
+                      Worked{"two_by_three", 2, 3, 0, {3, 1, 2, 1, 5, 0}, {1, 2, 0}, std::nullopt},
+                      // A column offered exactly 2147483647 by every forest row stays
+                      // unreached and keeps its older slackSource (here the zero start), so
+                      // row 0, not row 1, takes column 2.
+                      Worked{"offers_of_int32_max_leave_a_column_unreached",
+                             3,
+                             3,
+                             0,
+                             {0, kMax, kMax, 0, kMax, kMax, 0, 0, 0},
+                             {2, 0, 1},
+                             Matrix{{0, 0, 0}, {0, 0, 0}, {kMax, 0, 0}}}),
     [](const ::testing::TestParamInfo<Worked> &param) { return param.param.name; });
 
 TEST(Hungarian, InitReadsRowStrideSizeAndPadsWithZeros) {
@@ -218,8 +236,7 @@ TEST(Hungarian, OptimalAtInt32Extremes) {
         const int k = uniform_int(rng, 1, 7);
         std::vector<std::int32_t> costs(static_cast<std::size_t>(k * k));
         const bool anyValue = uniform_int(rng, 0, 2) == 0;
-        for (auto &c : costs)
-            c = anyValue ? static_cast<std::int32_t>(rng()) : picks[uniform_int(rng, 0, 6)];
+        for (auto &c : costs) c = anyValue ? static_cast<std::int32_t>(rng()) : picks[uniform_int(rng, 0, 6)];
         expect_optimal(costs, k, uniform_int(rng, 0, 1));
     });
 }

@@ -146,7 +146,8 @@ TEST(MatchLabelsOutcome, EachRefusedRequestGivesItsKernelsOutcomeAndWritesNothin
     qa::release(p);
 
     Guarded<std::int32_t> whole(k, -7);
-    const long requests = with_grants(-1, [&] { o = qa::match_labels(a.data(), b.data(), k, len, true, whole.data()); });
+    const long requests =
+        with_grants(-1, [&] { o = qa::match_labels(a.data(), b.data(), k, len, true, whole.data()); });
     ASSERT_EQ(o.status, qa::Status::solved);
     EXPECT_EQ(whole.values(), (std::vector<std::int32_t>{1, 2, 0}));
     ASSERT_EQ(static_cast<std::size_t>(requests), expected.size());

@@ -16,8 +16,7 @@ using Matrix = std::vector<std::vector<std::int32_t>>;
 
 class Record {
 public:
-    Record(const std::vector<std::int32_t> &costs, std::int32_t rows, std::int32_t cols,
-           std::int32_t mode) {
+    Record(const std::vector<std::int32_t> &costs, std::int32_t rows, std::int32_t cols, std::int32_t mode) {
         hungarian_init(&p, costs.data(), rows, cols, mode);
     }
     Record(const Record &) = delete;

@@ -52,8 +52,7 @@ TEST_P(SelfCheck, CertifiesAndWritesBackOnlyARightResult) {
     EXPECT_EQ(o.status, qa::Status::solved);
     EXPECT_EQ(record.chosen(), r.rowToCol);
     for (std::size_t k = 0; k < 2; ++k)
-        for (std::size_t l = 0; l < 2; ++l)
-            EXPECT_EQ(record.cost()[k][l], costs[k][l] + r.colOffset[l] - r.rowDual[k]);
+        for (std::size_t l = 0; l < 2; ++l) EXPECT_EQ(record.cost()[k][l], costs[k][l] + r.colOffset[l] - r.rowDual[k]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         Result{"matched_cell_not_tight", {0, 1, 1, 0}, kZero, kZero, kZero, {1, 0}, {1, 0}, false},
         // Every reduced cost is 0 and both matched cells are tight.
         Result{"two_rows_in_one_column", {0, 0, 0, 0}, kZero, kZero, kZero, {0, 0}, kDiagonal, false},
-        Result{"two_rows_in_one_column_whose_row_is_the_second", {0, 0, 0, 0}, kZero, kZero, kZero, {0, 0},
-               {1, 1}, false},
+        Result{
+            "two_rows_in_one_column_whose_row_is_the_second", {0, 0, 0, 0}, kZero, kZero, kZero, {0, 0}, {1, 1}, false},
         Result{"unmatched_row", {0, 0, 0, 0}, kZero, kZero, kZero, {0, -1}, {0, -1}, false},
         Result{"row_beyond_the_last_column", {0, 0, 0, 0}, kZero, kZero, kZero, {0, 2}, kDiagonal, false},
         // A permutation whose inverse the solver did not keep: the solver

@@ -31,8 +31,7 @@ TEST(RandHclustEdge, ReadsInputsOnlyAndAddsWithinTheOutput) {
     EXPECT_TRUE(before.unchanged());
     EXPECT_TRUE(counts.guards_intact());
     std::int64_t weighted = 0;
-    for (std::size_t s = 0; s < counts.size(); ++s)
-        weighted += static_cast<std::int64_t>(s + 1) * (counts.get(s) - 3);
+    for (std::size_t s = 0; s < counts.size(); ++s) weighted += static_cast<std::int64_t>(s + 1) * (counts.get(s) - 3);
     EXPECT_EQ(weighted, n);
 }
 

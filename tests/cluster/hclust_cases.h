@@ -80,8 +80,10 @@ inline Input random_input(Rng &rng, std::int32_t n) {
     auto draw = [&]() -> double {
         const int pick = test::uniform_int(rng, 0, 99);
         switch (kind) {
-        case 0: return test::uniform_real(rng, 0.1, 10.0);
-        case 1: return pick < 10 ? 7.0 : static_cast<double>(test::uniform_int(rng, 1, 3));
+        case 0:
+            return test::uniform_real(rng, 0.1, 10.0);
+        case 1:
+            return pick < 10 ? 7.0 : static_cast<double>(test::uniform_int(rng, 1, 3));
         case 2: {
             static constexpr double v[] = {-2.0, -1.0, 0.0, 0.5, 1.0, 3.0, 7.0};
             return v[test::uniform_int(rng, 0, 6)];
@@ -96,7 +98,8 @@ inline Input random_input(Rng &rng, std::int32_t n) {
             if (pick < 10) return kInf;
             if (pick < 12) return -kInf;
             return test::uniform_real(rng, 0.0, 2.0);
-        case 5: return pick < 35 ? 7.0 : test::uniform_real(rng, 0.5, 1.5);
+        case 5:
+            return pick < 35 ? 7.0 : test::uniform_real(rng, 0.5, 1.5);
         default: {
             static constexpr double v[] = {1.0, 0x1p-120, -0x1p-120 + 0x1p-172, 3.0, 1e200};
             return v[test::uniform_int(rng, 0, pick < 5 ? 4 : 3)];
@@ -106,9 +109,12 @@ inline Input random_input(Rng &rng, std::int32_t n) {
     const std::size_t N = static_cast<std::size_t>(n);
     for (std::size_t a = 0; a < N; ++a)
         for (std::size_t b = 0; b < N; ++b) {
-            if (a == b) in.d[a * N + b] = test::uniform_int(rng, 0, 3) == 0 ? draw() : 0.0;
-            else if (!symmetric || a < b) in.d[a * N + b] = draw();
-            else in.d[a * N + b] = in.d[b * N + a];
+            if (a == b)
+                in.d[a * N + b] = test::uniform_int(rng, 0, 3) == 0 ? draw() : 0.0;
+            else if (!symmetric || a < b)
+                in.d[a * N + b] = draw();
+            else
+                in.d[a * N + b] = in.d[b * N + a];
         }
     return in;
 }

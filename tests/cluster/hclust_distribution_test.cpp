@@ -139,7 +139,8 @@ TEST(RandHclustDistribution, HistogramFrequenciesOverSeedsMatchTheEnumeration) {
         // The bound has power here: the same frequencies fail a weighting that
         // ignores the scores, and one that squares them.
         for (const Weighting wrong : {Weighting::uniform, Weighting::squared_score}) {
-            const auto other = chi_square(quorvex::exact::distribution(in.d, in.n, kMissing, wrong).histograms, seen, runs);
+            const auto other =
+                chi_square(quorvex::exact::distribution(in.d, in.n, kMissing, wrong).histograms, seen, runs);
             EXPECT_GT(other.statistic, chi_square_bound(std::max(other.df, 1)))
                 << "a wrong weighting passes too: the input cannot tell";
         }
@@ -167,7 +168,8 @@ TEST(RandHclustDistribution, FirstMergeFrequenciesThroughTheMergeHook) {
         ASSERT_GE(fit.df, 2);
         EXPECT_LT(fit.statistic, chi_square_bound(fit.df)) << "df " << fit.df;
         for (const Weighting wrong : {Weighting::uniform, Weighting::squared_score}) {
-            const auto other = chi_square(quorvex::exact::distribution(in.d, in.n, kMissing, wrong).first_merges, seen, runs);
+            const auto other =
+                chi_square(quorvex::exact::distribution(in.d, in.n, kMissing, wrong).first_merges, seen, runs);
             EXPECT_GT(other.statistic, chi_square_bound(std::max(other.df, 1)));
         }
     }
@@ -223,8 +225,8 @@ TEST(RandHclustDistribution, NeighbouringSeedsGiveUncorrelatedDraws) {
             sxy += x * y;
         }
         const double cov = sxy / seeds - (sx / seeds) * (sy / seeds);
-        const double r = cov / std::sqrt((sxx / seeds - (sx / seeds) * (sx / seeds)) *
-                                         (syy / seeds - (sy / seeds) * (sy / seeds)));
+        const double r =
+            cov / std::sqrt((sxx / seeds - (sx / seeds) * (sx / seeds)) * (syy / seeds - (sy / seeds) * (sy / seeds)));
         EXPECT_LT(std::abs(r), 5.0 / std::sqrt(static_cast<double>(seeds)));
     }
 }

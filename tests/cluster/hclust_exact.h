@@ -29,8 +29,10 @@ inline std::int64_t acceptance_weight(double score, double best) {
     if (!accepts(1)) hi = 1;
     while (lo < hi) {
         const std::int64_t mid = lo + (hi - lo) / 2;
-        if (accepts(mid)) lo = mid + 1;
-        else hi = mid;
+        if (accepts(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return (accepts(0) ? 1 : 0) + (lo - 1);
 }
@@ -46,8 +48,8 @@ enum class Weighting { library, uniform, squared_score };
 
 struct Distribution {
     std::map<std::vector<std::int32_t>, double> histograms;  // final histogram -> probability
-    std::map<Pair, double> first_merges;                      // first merge -> probability
-    std::int64_t sequences = 0;                                // merge sequences enumerated
+    std::map<Pair, double> first_merges;                     // first merge -> probability
+    std::int64_t sequences = 0;                              // merge sequences enumerated
 };
 
 class Enumeration {
@@ -68,8 +70,8 @@ public:
 
 private:
     struct State {
-        std::vector<double> w;                          // working distances
-        std::vector<std::vector<std::int32_t>> members; // empty once merged away
+        std::vector<double> w;                           // working distances
+        std::vector<std::vector<std::int32_t>> members;  // empty once merged away
     };
     struct Candidate {
         Pair pair;
@@ -107,9 +109,12 @@ private:
 
     double weight(std::int64_t j, std::int64_t c, double score, double best) const {
         switch (weighting_) {
-        case Weighting::uniform: return 1.0;
-        case Weighting::squared_score: return score * score;
-        case Weighting::library: break;
+        case Weighting::uniform:
+            return 1.0;
+        case Weighting::squared_score:
+            return score * score;
+        case Weighting::library:
+            break;
         }
         return pick_probability(j, c) * static_cast<double>(acceptance_weight(score, best));
     }
@@ -123,8 +128,10 @@ private:
             const double v = s.w[g * N + l];
             if (v != missing) {
                 const double u = s.w[f * N + l];
-                if (u == missing) s.w[g * N + l] = missing;
-                else if (v > u) s.w[g * N + l] = u;
+                if (u == missing)
+                    s.w[g * N + l] = missing;
+                else if (v > u)
+                    s.w[g * N + l] = u;
             }
             s.w[l * N + g] = s.w[g * N + l];
         }

@@ -119,8 +119,10 @@ inline void rand_hclust(const double *distances, std::int32_t n, double missing,
             const double v = W[g * N + l];
             if (v != missing) {
                 const double u = W[f * N + l];
-                if (u == missing) W[g * N + l] = missing;
-                else if (v > u) W[g * N + l] = u;
+                if (u == missing)
+                    W[g * N + l] = missing;
+                else if (v > u)
+                    W[g * N + l] = u;
             }
             W[l * N + g] = W[g * N + l];
         }

@@ -152,7 +152,8 @@ TEST(RandHclustSeeded, OutcomesThatDoNotDependOnTheDraws) {
     };
     for (const FixedCase &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const std::int32_t seed : kSeeds) EXPECT_EQ(seeded(c.d, c.n, c.missing, seed), c.counts) << "seed " << seed;
+        for (const std::int32_t seed : kSeeds)
+            EXPECT_EQ(seeded(c.d, c.n, c.missing, seed), c.counts) << "seed " << seed;
     }
 }
 

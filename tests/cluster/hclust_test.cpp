@@ -96,9 +96,10 @@ std::vector<FixedCase> fixed_cases() {
         // one by one rather than as a row.
         std::vector<double> d = filled(16, 1.0);
         for (std::int32_t a = 0; a < 16; ++a)
-            for (std::int32_t b = a + 1; b < 16; ++b) set_both(d, 16, a, b, std::ldexp(1.0, ((a + b) * 37 + a * b * 11) % 120));
-        cases.push_back({"distances over 120 binary exponents", 16, d, -1.0,
-                         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}});
+            for (std::int32_t b = a + 1; b < 16; ++b)
+                set_both(d, 16, a, b, std::ldexp(1.0, ((a + b) * 37 + a * b * 11) % 120));
+        cases.push_back(
+            {"distances over 120 binary exponents", 16, d, -1.0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}});
     }
     return cases;
 }
@@ -109,7 +110,6 @@ TEST(RandHclustFixed, HistogramDoesNotDependOnTheDraws) {
         for (std::uint32_t seed : {0u, 1u, 77u, 4000000000u}) {
             const Outcome r = run_core(c.d, c.n, c.missing, seed);
             EXPECT_EQ(r.counts, c.counts) << "seed " << seed;
-
         }
     }
 }
@@ -275,7 +275,8 @@ TEST(RandHclustChoices, SteeredRunsOfferTheSamePairs) {
         std::int32_t first;  // the points below it merge among themselves first
         int markers_in_ten;
     };
-    for (const Case c : {Case{"a partner of 34 points", 40, 34, 0}, Case{"a partner of 34 points, markers", 40, 34, 1}}) {
+    for (const Case c :
+         {Case{"a partner of 34 points", 40, 34, 0}, Case{"a partner of 34 points, markers", 40, 34, 1}}) {
         SCOPED_TRACE(c.name);
         Rng rng(4100);
         Input in{c.n, 9.0, filled(c.n, 0.0)};
@@ -355,11 +356,19 @@ TEST(ScoreGroups, GroupOfAValueIsItsBinaryExponent) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const std::pair<double, ScoreGroups::Group> cases[] = {
-        {0.0, ScoreGroups::kNone},   {-0.0, ScoreGroups::kNone},      {-1.0, ScoreGroups::kNone},
-        {kNaN, ScoreGroups::kNone},  {-kInf, ScoreGroups::kNone},     {kInf, ScoreGroups::kInfinite},
-        {1.0, 1075},                  {1.9999999999999998, 1075},       {0.75, 1074},
-        {2.0, 1076},                  {std::numeric_limits<double>::max(), 2098},
-        {std::numeric_limits<double>::min(), 53},                      {std::numeric_limits<double>::denorm_min(), 1},
+        {0.0, ScoreGroups::kNone},
+        {-0.0, ScoreGroups::kNone},
+        {-1.0, ScoreGroups::kNone},
+        {kNaN, ScoreGroups::kNone},
+        {-kInf, ScoreGroups::kNone},
+        {kInf, ScoreGroups::kInfinite},
+        {1.0, 1075},
+        {1.9999999999999998, 1075},
+        {0.75, 1074},
+        {2.0, 1076},
+        {std::numeric_limits<double>::max(), 2098},
+        {std::numeric_limits<double>::min(), 53},
+        {std::numeric_limits<double>::denorm_min(), 1},
         {0x1p-1023, 52},
     };
     for (const auto &[v, group] : cases) EXPECT_EQ(ScoreGroups::group_of(v), group) << v;
@@ -444,7 +453,8 @@ TEST(RandHclustDraw, FirstMergeFollowsTheWeightsOverManyCandidates) {
     const std::int32_t n = 200;
     const std::int64_t c = n * (n - 1) / 2, favoured = 32768 - c;
     const auto bin_of = [&](std::int64_t k) -> int {
-        return k < favoured ? static_cast<int>(k * 5 / favoured) : 5 + static_cast<int>((k - favoured) * 5 / (c - favoured));
+        return k < favoured ? static_cast<int>(k * 5 / favoured)
+                            : 5 + static_cast<int>((k - favoured) * 5 / (c - favoured));
     };
     for (const bool two_distances : {false, true}) {
         SCOPED_TRACE(two_distances ? "distances 1 and 2" : "equal distances");
@@ -468,7 +478,8 @@ TEST(RandHclustDraw, FirstMergeFollowsTheWeightsOverManyCandidates) {
             Probe probe;
             probe.merges = &merges;
             probe.merge_limit = 1;
-            ASSERT_TRUE(rand_hclust(d.data(), n, -1.0, counts.data(), static_cast<std::uint32_t>(s) * 2654435761u, probe));
+            ASSERT_TRUE(
+                rand_hclust(d.data(), n, -1.0, counts.data(), static_cast<std::uint32_t>(s) * 2654435761u, probe));
             ASSERT_EQ(merges.size(), 1u);
             const std::int64_t r = rank[static_cast<std::size_t>(merges[0].into) * static_cast<std::size_t>(n) +
                                         static_cast<std::size_t>(merges[0].from)];

@@ -45,8 +45,8 @@ void expect_ranges_match(const Cloud &c, const Args &a) {
         const char *what;
         std::int32_t first, count;
     };
-    const Range ranges[] = {{"empty", 0, 0},          {"empty at the end", n, 0},  {"one row", n / 2, 1},
-                            {"first block", 0, 64},   {"interior block", 100, 64}, {"last partial block", n - 37, 37},
+    const Range ranges[] = {{"empty", 0, 0},        {"empty at the end", n, 0},  {"one row", n / 2, 1},
+                            {"first block", 0, 64}, {"interior block", 100, 64}, {"last partial block", n - 37, 37},
                             {"whole cloud", 0, n}};
     for (const Range &r : ranges) {
         SCOPED_TRACE(r.what);
@@ -62,12 +62,13 @@ TEST(NeighbourRows, EveryRangeEqualsTheWholeTable) {
         std::int32_t dim;  // 2: the tree's clouds; 9: the scan's
         bool weighted;
     };
-    const Case cases[] = {{Shape::uniform, 2, false},      {Shape::uniform, 9, false}, {Shape::blobs, 3, false},
-                          {Shape::duplicates, 2, false},   {Shape::integer_grid, 2, false},
-                          {Shape::line, 3, true},          {Shape::huge, 2, false}};
+    const Case cases[] = {{Shape::uniform, 2, false},    {Shape::uniform, 9, false},      {Shape::blobs, 3, false},
+                          {Shape::duplicates, 2, false}, {Shape::integer_grid, 2, false}, {Shape::line, 3, true},
+                          {Shape::huge, 2, false}};
     std::uint64_t seed = 96000;
     for (const Case &k : cases) {
-        SCOPED_TRACE(testing::Message() << shape_name(k.shape) << ", dim " << k.dim << (k.weighted ? ", weighted" : ""));
+        SCOPED_TRACE(testing::Message() << shape_name(k.shape) << ", dim " << k.dim
+                                        << (k.weighted ? ", weighted" : ""));
         SCOPED_TRACE(seed_note(seed));
         Rng rng(seed++);
         Cloud c;

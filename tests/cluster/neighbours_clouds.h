@@ -23,8 +23,8 @@ namespace quorvex::test {
 enum class Shape { uniform, blobs, duplicates, integer_grid, line, ulps_apart, huge, tiny, subnormal, count };
 
 inline const char *shape_name(Shape s) {
-    const char *names[] = {"uniform", "blobs", "duplicates", "integer_grid", "line",
-                           "ulps_apart", "huge", "tiny", "subnormal"};
+    const char *names[] = {"uniform",    "blobs", "duplicates", "integer_grid", "line",
+                           "ulps_apart", "huge",  "tiny",       "subnormal"};
     return names[static_cast<int>(s)];
 }
 
@@ -47,71 +47,71 @@ inline std::vector<double> make_cloud(Rng &rng, Shape shape, std::int32_t n, std
     std::vector<double> x(static_cast<std::size_t>(n) * dim);
     std::normal_distribution<double> gauss(0.0, 1.0);
     switch (shape) {
-        case Shape::uniform:
-        case Shape::count:
-            for (double &v : x) v = uniform_real(rng, -1, 1);
-            break;
-        case Shape::blobs: {
-            // A few tight blobs far apart, the points in random order.
-            const int blobs = uniform_int(rng, 1, 6);
-            std::vector<double> centres(static_cast<std::size_t>(blobs) * dim);
-            for (double &c : centres) c = uniform_real(rng, -100, 100);
-            const double spread = std::pow(10.0, -uniform_int(rng, 1, 6));
-            for (std::int32_t i = 0; i < n; ++i) {
-                const int b = uniform_int(rng, 0, blobs - 1);
-                for (std::int32_t k = 0; k < dim; ++k) x[i * dim + k] = centres[b * dim + k] + spread * gauss(rng);
+    case Shape::uniform:
+    case Shape::count:
+        for (double &v : x) v = uniform_real(rng, -1, 1);
+        break;
+    case Shape::blobs: {
+        // A few tight blobs far apart, the points in random order.
+        const int blobs = uniform_int(rng, 1, 6);
+        std::vector<double> centres(static_cast<std::size_t>(blobs) * dim);
+        for (double &c : centres) c = uniform_real(rng, -100, 100);
+        const double spread = std::pow(10.0, -uniform_int(rng, 1, 6));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const int b = uniform_int(rng, 0, blobs - 1);
+            for (std::int32_t k = 0; k < dim; ++k) x[i * dim + k] = centres[b * dim + k] + spread * gauss(rng);
+        }
+        break;
+    }
+    case Shape::duplicates:
+        for (double &v : x) v = uniform_real(rng, 0, 10);
+        for (std::int32_t i = 1; i < n; ++i)
+            if (uniform_int(rng, 0, 2) == 0) {
+                const int src = uniform_int(rng, 0, i - 1);
+                std::copy_n(x.begin() + src * dim, dim, x.begin() + i * dim);
             }
-            break;
-        }
-        case Shape::duplicates:
-            for (double &v : x) v = uniform_real(rng, 0, 10);
-            for (std::int32_t i = 1; i < n; ++i)
-                if (uniform_int(rng, 0, 2) == 0) {
-                    const int src = uniform_int(rng, 0, i - 1);
-                    std::copy_n(x.begin() + src * dim, dim, x.begin() + i * dim);
-                }
-            break;
-        case Shape::integer_grid: {
-            const int side = uniform_int(rng, 1, 6);
-            for (double &v : x) v = uniform_int(rng, 0, side);
-            break;
-        }
-        case Shape::line: {
-            // Points a + t v on one line, sorted along it or not.
-            std::vector<double> a(dim), v(dim);
-            for (std::int32_t k = 0; k < dim; ++k) a[k] = uniform_real(rng, -5, 5), v[k] = uniform_real(rng, -1, 1);
-            std::vector<double> t(n);
-            const bool even = uniform_int(rng, 0, 1);
-            for (std::int32_t i = 0; i < n; ++i) t[i] = even ? 0.5 * i : uniform_real(rng, 0, 10);
-            if (uniform_int(rng, 0, 1)) std::shuffle(t.begin(), t.end(), rng);
-            for (std::int32_t i = 0; i < n; ++i)
-                for (std::int32_t k = 0; k < dim; ++k) x[i * dim + k] = a[k] + t[i] * v[k];
-            break;
-        }
-        case Shape::ulps_apart: {
-            // Each coordinate a few ulps from a common base: near-ties.
-            std::vector<double> base(dim);
-            for (double &b : base) b = uniform_real(rng, -3, 3);
-            for (std::int32_t i = 0; i < n; ++i)
-                for (std::int32_t k = 0; k < dim; ++k) {
-                    double v = base[k];
-                    for (int s = uniform_int(rng, 0, 12); s > 0; --s) v = std::nextafter(v, 10.0);
-                    x[i * dim + k] = v;
-                }
-            break;
-        }
-        case Shape::huge:
-            // Squares overflow to +inf for far pairs.
-            for (double &v : x) v = uniform_real(rng, -1, 1) * std::pow(10.0, uniform_int(rng, 150, 307));
-            break;
-        case Shape::tiny:
-            // Squares underflow into the subnormals and to zero.
-            for (double &v : x) v = uniform_real(rng, -1, 1) * std::pow(10.0, -uniform_int(rng, 150, 310));
-            break;
-        case Shape::subnormal:
-            // Coordinates, and their differences, in the subnormal range.
-            for (double &v : x) v = uniform_int(rng, -40, 40) * std::numeric_limits<double>::denorm_min();
-            break;
+        break;
+    case Shape::integer_grid: {
+        const int side = uniform_int(rng, 1, 6);
+        for (double &v : x) v = uniform_int(rng, 0, side);
+        break;
+    }
+    case Shape::line: {
+        // Points a + t v on one line, sorted along it or not.
+        std::vector<double> a(dim), v(dim);
+        for (std::int32_t k = 0; k < dim; ++k) a[k] = uniform_real(rng, -5, 5), v[k] = uniform_real(rng, -1, 1);
+        std::vector<double> t(n);
+        const bool even = uniform_int(rng, 0, 1);
+        for (std::int32_t i = 0; i < n; ++i) t[i] = even ? 0.5 * i : uniform_real(rng, 0, 10);
+        if (uniform_int(rng, 0, 1)) std::shuffle(t.begin(), t.end(), rng);
+        for (std::int32_t i = 0; i < n; ++i)
+            for (std::int32_t k = 0; k < dim; ++k) x[i * dim + k] = a[k] + t[i] * v[k];
+        break;
+    }
+    case Shape::ulps_apart: {
+        // Each coordinate a few ulps from a common base: near-ties.
+        std::vector<double> base(dim);
+        for (double &b : base) b = uniform_real(rng, -3, 3);
+        for (std::int32_t i = 0; i < n; ++i)
+            for (std::int32_t k = 0; k < dim; ++k) {
+                double v = base[k];
+                for (int s = uniform_int(rng, 0, 12); s > 0; --s) v = std::nextafter(v, 10.0);
+                x[i * dim + k] = v;
+            }
+        break;
+    }
+    case Shape::huge:
+        // Squares overflow to +inf for far pairs.
+        for (double &v : x) v = uniform_real(rng, -1, 1) * std::pow(10.0, uniform_int(rng, 150, 307));
+        break;
+    case Shape::tiny:
+        // Squares underflow into the subnormals and to zero.
+        for (double &v : x) v = uniform_real(rng, -1, 1) * std::pow(10.0, -uniform_int(rng, 150, 310));
+        break;
+    case Shape::subnormal:
+        // Coordinates, and their differences, in the subnormal range.
+        for (double &v : x) v = uniform_int(rng, -40, 40) * std::numeric_limits<double>::denorm_min();
+        break;
     }
     return x;
 }

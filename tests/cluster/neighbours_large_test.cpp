@@ -50,8 +50,7 @@ TEST(NeighboursTreeLarge, LargeCloudsEqualTheScan) {
     for (const Size &size : sizes)
         for (int s = 0; s < static_cast<int>(Shape::count); ++s) {
             const Shape shape = static_cast<Shape>(s);
-            if (size.n == 50000 && shape != Shape::uniform && shape != Shape::blobs)
-                continue;
+            if (size.n == 50000 && shape != Shape::uniform && shape != Shape::blobs) continue;
             SCOPED_TRACE(shape_name(shape));
             for_seeds(7000 + 100 * s + size.n, 1, [&](Rng &rng, std::uint64_t) {
                 Cloud c;

@@ -39,8 +39,8 @@ Rows run(const Call &c) {
 
 Rows run_oracle(const Call &c) {
     Rows out(static_cast<std::size_t>(c.n) * c.k_max, -7);
-    quorvex::oracle::estimK_RML(c.points.data(), c.weights.data(), &c.n, &c.dim, &c.k_min, &c.k_max,
-                                &c.angle_limit, out.data());
+    quorvex::oracle::estimK_RML(c.points.data(), c.weights.data(), &c.n, &c.dim, &c.k_min, &c.k_max, &c.angle_limit,
+                                out.data());
     return out;
 }
 
@@ -100,10 +100,8 @@ TEST(EstimKRml, FirstWeightSelectsMeasureAndRatio) {
         double first;
         std::vector<std::int32_t> row0;
     };
-    const Case cases[] = {{0.0, {2, 3, 4}},
-                          {-0.0, {2, 3, 4}},
-                          {-1.0, {2, 3, 0}},
-                          {std::numeric_limits<double>::quiet_NaN(), {2, 3, 0}}};
+    const Case cases[] = {
+        {0.0, {2, 3, 4}}, {-0.0, {2, 3, 4}}, {-1.0, {2, 3, 0}}, {std::numeric_limits<double>::quiet_NaN(), {2, 3, 0}}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.first);
         Call c = line(1, 3, 1.0);
@@ -142,8 +140,7 @@ TEST(EstimKRml, NonPositiveKMaxWritesNothing) {
     for (const std::int32_t k_max : {0, -3}) {
         Call c = line(1, k_max, 0.0);
         Guarded<std::int32_t> out(4, 9);
-        estimK_RML(c.points.data(), c.weights.data(), &c.n, &c.dim, &c.k_min, &c.k_max, &c.angle_limit,
-                   out.data());
+        estimK_RML(c.points.data(), c.weights.data(), &c.n, &c.dim, &c.k_min, &c.k_max, &c.angle_limit, out.data());
         EXPECT_EQ(out.values(), Rows(4, 9));
         EXPECT_TRUE(out.guards_intact());
     }
@@ -229,8 +226,9 @@ TEST(EstimKRml, MatchesPlainProcedureOnRandomClouds) {
         const int kind = uniform_int(rng, 0, 3);
         const int grid = uniform_int(rng, 1, 4);
         for (int i = 0; i < c.n * c.dim; ++i)
-            c.points.push_back(kind == 0 ? uniform_real(rng, -1, 1) : kind == 1 ? uniform_int(rng, 0, grid)
-                                                                                : uniform_real(rng, 0, 10));
+            c.points.push_back(kind == 0   ? uniform_real(rng, -1, 1)
+                               : kind == 1 ? uniform_int(rng, 0, grid)
+                                           : uniform_real(rng, 0, 10));
         if (kind == 2)  // duplicated points
             for (int i = 1; i < c.n; ++i)
                 if (uniform_int(rng, 0, 2) == 0) {
@@ -256,8 +254,8 @@ TEST(EstimKRml, MatchesPlainProcedureOnRandomClouds) {
         } else {
             c.weights = {uniform_int(rng, 0, 1) ? -1.0 : -1e-300};
         }
-        ASSERT_EQ(run(c), run_oracle(c)) << "n " << c.n << " dim " << c.dim << " kind " << kind << " kMin "
-                                         << c.k_min << " kMax " << c.k_max << " angle " << c.angle_limit;
+        ASSERT_EQ(run(c), run_oracle(c)) << "n " << c.n << " dim " << c.dim << " kind " << kind << " kMin " << c.k_min
+                                         << " kMax " << c.k_max << " angle " << c.angle_limit;
     });
 }
 

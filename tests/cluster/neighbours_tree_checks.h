@@ -33,8 +33,7 @@ inline Cloud random_cloud(Rng &rng, Shape shape, std::int32_t n) {
 
 inline Rows oracle_rows(const Cloud &c, std::int32_t k_min, std::int32_t k_max, double angle) {
     Rows out(static_cast<std::size_t>(c.n) * k_max, -7);
-    quorvex::oracle::estimK_RML(c.points.data(), c.weights.data(), &c.n, &c.dim, &k_min, &k_max, &angle,
-                                out.data());
+    quorvex::oracle::estimK_RML(c.points.data(), c.weights.data(), &c.n, &c.dim, &k_min, &k_max, &angle, out.data());
     return out;
 }
 
@@ -58,11 +57,10 @@ inline void expect_same_candidates(const Cloud &c) {
     }
 }
 
-
 // The rows through the tree equal the scan's and, inside the limits, the
 // plain procedure's, for each kMin of the list.
-inline void expect_same_selection(const Cloud &c, Shape shape, std::int32_t k_max, const std::vector<std::int32_t> &k_mins,
-                                  double angle, bool with_oracle) {
+inline void expect_same_selection(const Cloud &c, Shape shape, std::int32_t k_max,
+                                  const std::vector<std::int32_t> &k_mins, double angle, bool with_oracle) {
     for (const std::int32_t k_min : k_mins) {
         SCOPED_TRACE("kMin " + std::to_string(k_min) + " kMax " + std::to_string(k_max) + " angle " +
                      std::to_string(angle));

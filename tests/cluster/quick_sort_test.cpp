@@ -58,16 +58,14 @@ TEST_P(QuickSortCases, ArrangementOfKeysAndCompanions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, QuickSortCases,
-    ::testing::Values(
-        SortCase{"three", {3, 1, 2}, {0, 1, 2}, {1, 2, 3}, {1, 2, 0}},
-        SortCase{"pairs", {2, 1, 2, 1}, {0, 1, 2, 3}, {1, 1, 2, 2}, {1, 3, 2, 0}},
-        SortCase{"all_equal", {1, 1, 1}, {0, 1, 2}, {1, 1, 1}, {1, 2, 0}},
-        SortCase{"equal_runs", {2, 2, 1, 1, 3}, {0, 1, 2, 3, 4}, {1, 1, 2, 2, 3}, {2, 3, 0, 1, 4}},
-        SortCase{"signed_zeros", {0.0, -0.0}, {0, 1}, {-0.0, 0.0}, {1, 0}},
-        SortCase{"nan_first", {kNaN, 1, 2}, {0, 1, 2}, {1, 2, kNaN}, {1, 2, 0}},
-        SortCase{"nan_middle", {2, kNaN, 1}, {0, 1, 2}, {kNaN, 1, 2}, {1, 2, 0}},
-        SortCase{"one", {5}, {7}, {5}, {7}},
-        SortCase{"empty", {}, {}, {}, {}}),
+    ::testing::Values(SortCase{"three", {3, 1, 2}, {0, 1, 2}, {1, 2, 3}, {1, 2, 0}},
+                      SortCase{"pairs", {2, 1, 2, 1}, {0, 1, 2, 3}, {1, 1, 2, 2}, {1, 3, 2, 0}},
+                      SortCase{"all_equal", {1, 1, 1}, {0, 1, 2}, {1, 1, 1}, {1, 2, 0}},
+                      SortCase{"equal_runs", {2, 2, 1, 1, 3}, {0, 1, 2, 3, 4}, {1, 1, 2, 2, 3}, {2, 3, 0, 1, 4}},
+                      SortCase{"signed_zeros", {0.0, -0.0}, {0, 1}, {-0.0, 0.0}, {1, 0}},
+                      SortCase{"nan_first", {kNaN, 1, 2}, {0, 1, 2}, {1, 2, kNaN}, {1, 2, 0}},
+                      SortCase{"nan_middle", {2, kNaN, 1}, {0, 1, 2}, {kNaN, 1, 2}, {1, 2, 0}},
+                      SortCase{"one", {5}, {7}, {5}, {7}}, SortCase{"empty", {}, {}, {}, {}}),
     [](const ::testing::TestParamInfo<SortCase> &sort_case) { return std::string(sort_case.param.name); });
 
 TEST(Partitionner, ReturnsSplitAndLeavesPartition) {
@@ -86,8 +84,7 @@ TEST(Partitionner, ReturnsSplitAndLeavesPartition) {
         std::vector<double> keys = c.keys;
         std::vector<std::int32_t> companions(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) companions[i] = static_cast<std::int32_t>(i);
-        EXPECT_EQ(partitionner(keys.data(), companions.data(), 0, static_cast<std::int32_t>(keys.size()) - 1),
-                  c.split);
+        EXPECT_EQ(partitionner(keys.data(), companions.data(), 0, static_cast<std::int32_t>(keys.size()) - 1), c.split);
         EXPECT_EQ(bits(keys), bits(c.after));
         EXPECT_EQ(companions, c.companions_after);
     }

@@ -41,12 +41,13 @@ TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
         for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
         const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
         const double weights = -1.0, angle = 0.0;
-        expect_each_failure_writes_nothing<std::int32_t>(static_cast<std::size_t>(count) * k_max, 4, [&](Guarded<std::int32_t> &out) {
-            std::int32_t status = -1;
-            estimK_RML_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, &first, &count, out.data(),
-                            &status);
-            return status;
-        });
+        expect_each_failure_writes_nothing<std::int32_t>(
+            static_cast<std::size_t>(count) * k_max, 4, [&](Guarded<std::int32_t> &out) {
+                std::int32_t status = -1;
+                estimK_RML_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, &first, &count, out.data(),
+                                &status);
+                return status;
+            });
     }
 }
 
@@ -64,12 +65,13 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
         const std::int32_t dim = 2, k_min = 2, k_max = 4;
         ASSERT_TRUE(k.method == CandidateMethod::tree || quorvex::cluster::tree_pays(k.n, dim, k_max));
         const double weights = -1.0;
-        expect_each_failure_writes_nothing<std::int32_t>(static_cast<std::size_t>(k.n) * k_max, 5, [&](Guarded<std::int32_t> &out) {
-            quorvex::run_at_edge([&] {
-                quorvex::cluster::estimate_neighbours(points.data(), &weights, k.n, dim, k_min, k_max, 0.0,
-                                                      out.data(), k.method);
+        expect_each_failure_writes_nothing<std::int32_t>(
+            static_cast<std::size_t>(k.n) * k_max, 5, [&](Guarded<std::int32_t> &out) {
+                quorvex::run_at_edge([&] {
+                    quorvex::cluster::estimate_neighbours(points.data(), &weights, k.n, dim, k_min, k_max, 0.0,
+                                                          out.data(), k.method);
+                });
             });
-        });
     }
 }
 
@@ -85,10 +87,10 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
         const char *name;
         bool markers, symmetric, two_distances;
     };
-    for (const Case c : {Case{"symmetric", false, true, false}, Case{"symmetric, markers", true, true, false},
-                         Case{"not symmetric", false, false, false},
-                         Case{"distances 1 and 3, symmetric", false, true, true},
-                         Case{"distances 1 and 3, not symmetric", false, false, true}}) {
+    for (const Case c :
+         {Case{"symmetric", false, true, false}, Case{"symmetric, markers", true, true, false},
+          Case{"not symmetric", false, false, false}, Case{"distances 1 and 3, symmetric", false, true, true},
+          Case{"distances 1 and 3, not symmetric", false, false, true}}) {
         SCOPED_TRACE(c.name);
         std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
         for (std::int32_t a = 0; a < n; ++a)
@@ -97,7 +99,9 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
                 // the clusters merge; or 1 and 3, whose mean 2 opens a group
                 // between theirs in the row of the first merge, (0, 1) most
                 // likely.
-                const double t = c.two_distances ? (a == 0 && b == 1 ? 0.9 : (a * 7 + b * 3) % 5 < 2 ? 3.0 : 1.0)
+                const double t = c.two_distances ? (a == 0 && b == 1          ? 0.9
+                                                    : (a * 7 + b * 3) % 5 < 2 ? 3.0
+                                                                              : 1.0)
                                                  : std::ldexp(1.0 + static_cast<double>((a * 31 + b * 17) % 97) / 97.0,
                                                               (a + b) % 23);
                 const std::size_t upper = static_cast<std::size_t>(a) * n + b;

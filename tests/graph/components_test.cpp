@@ -26,10 +26,14 @@ bool is_sweep(Method m) { return m == Method::Sweep || m == Method::HostSweep; }
 
 const char *name_of(Method m) {
     switch (m) {
-    case Method::Sweep: return "weakConnexSym";
-    case Method::Propagation: return "weakConnexAssym";
-    case Method::HostSweep: return "getConnex(symmetric=1)";
-    default: return "getConnex(symmetric=0)";
+    case Method::Sweep:
+        return "weakConnexSym";
+    case Method::Propagation:
+        return "weakConnexAssym";
+    case Method::HostSweep:
+        return "getConnex(symmetric=1)";
+    default:
+        return "getConnex(symmetric=0)";
     }
 }
 
@@ -41,9 +45,15 @@ Labels run(Method method, const std::vector<double> &adjacency, std::int32_t n, 
     Guarded<std::int32_t> labels(n > 0 ? static_cast<std::size_t>(n) : 0, fill);
     const std::int32_t symmetric = method == Method::HostSweep ? 7 : 0;
     switch (method) {
-    case Method::Sweep: weakConnexSym(adjacency.data(), n, labels.data()); break;
-    case Method::Propagation: weakConnexAssym(adjacency.data(), n, labels.data()); break;
-    default: getConnex(adjacency.data(), &n, &symmetric, labels.data()); break;
+    case Method::Sweep:
+        weakConnexSym(adjacency.data(), n, labels.data());
+        break;
+    case Method::Propagation:
+        weakConnexAssym(adjacency.data(), n, labels.data());
+        break;
+    default:
+        getConnex(adjacency.data(), &n, &symmetric, labels.data());
+        break;
     }
     EXPECT_TRUE(input.unchanged());
     EXPECT_TRUE(labels.guards_intact());
@@ -56,13 +66,10 @@ TEST(CheckZero, FindsTheFirstZeroAfterANonZeroFirstElement) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {{0, 4, 0}, 0},    // first element zero
-        {{5, 0, 7, 0}, 1}, // smallest such position
-        {{5, 6, 0, 0}, 2},
-        {{5, 6, 7}, 0},    // no zero at all
-        {{5}, 0},
-        {{0}, 0},
-        {{-1, 2, 0}, 2},   // only zero counts, not sign
+        {{0, 4, 0}, 0},                                      // first element zero
+        {{5, 0, 7, 0}, 1},                                   // smallest such position
+        {{5, 6, 0, 0}, 2}, {{5, 6, 7}, 0},                   // no zero at all
+        {{5}, 0},          {{0}, 0},       {{-1, 2, 0}, 2},  // only zero counts, not sign
     };
     for (const Case &c : cases) {
         Snapshot<std::int32_t> input(c.values);
@@ -125,9 +132,12 @@ TEST(Components, NaNIsAnEdgeAndNegativeZeroIsNot) {
         double entry;
         Labels expected;
     };
-    const Case cases[] = {{kNaN, {1, 2, 2}}, {-0.0, {1, 2, 3}}, {0.0, {1, 2, 3}},
+    const Case cases[] = {{kNaN, {1, 2, 2}},
+                          {-0.0, {1, 2, 3}},
+                          {0.0, {1, 2, 3}},
                           {-std::numeric_limits<double>::infinity(), {1, 2, 2}},
-                          {std::numeric_limits<double>::denorm_min(), {1, 2, 2}}, {-1.0, {1, 2, 2}}};
+                          {std::numeric_limits<double>::denorm_min(), {1, 2, 2}},
+                          {-1.0, {1, 2, 2}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
         std::vector<double> m(9, 0.0);
@@ -163,9 +173,15 @@ TEST(Components, NothingIsWrittenForNonPositiveN) {
             const std::vector<double> m(16, 1.0);
             const std::int32_t symmetric = is_sweep(method) ? 1 : 0;
             switch (method) {
-            case Method::Sweep: weakConnexSym(m.data(), n, labels.data()); break;
-            case Method::Propagation: weakConnexAssym(m.data(), n, labels.data()); break;
-            default: getConnex(m.data(), &n, &symmetric, labels.data()); break;
+            case Method::Sweep:
+                weakConnexSym(m.data(), n, labels.data());
+                break;
+            case Method::Propagation:
+                weakConnexAssym(m.data(), n, labels.data());
+                break;
+            default:
+                getConnex(m.data(), &n, &symmetric, labels.data());
+                break;
             }
             EXPECT_TRUE(labels.payload_equals(Labels(4, 42))) << name_of(method) << " n=" << n;
             EXPECT_TRUE(labels.guards_intact());

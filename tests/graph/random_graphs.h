@@ -55,19 +55,27 @@ inline double edge_value(Rng &rng, Entries entries, int scale) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (entries == Entries::Components) {
         switch (uniform_int(rng, 0, 5)) {
-        case 0: return nan;
-        case 1: return -1.0;
-        case 2: return inf;
-        case 3: return uniform_real(rng, -5.0, 5.0);
-        default: return 1.0;
+        case 0:
+            return nan;
+        case 1:
+            return -1.0;
+        case 2:
+            return inf;
+        case 3:
+            return uniform_real(rng, -5.0, 5.0);
+        default:
+            return 1.0;
         }
     }
     switch (scale) {
-    case 0: return static_cast<double>(uniform_int(rng, 1, 3));  // many equal-length paths
-    case 1: return uniform_real(rng, 1e-3, 10.0);
+    case 0:
+        return static_cast<double>(uniform_int(rng, 1, 3));  // many equal-length paths
+    case 1:
+        return uniform_real(rng, 1e-3, 10.0);
     case 2:  // lengths of very different magnitudes: w + d rounds to d
         return pick(rng, {1e-300, 5e-324, 1.0, 1e20, 1e-20, 3.0});
-    case 3: return pick(rng, {1e300, 1e308, 2.0, 1.0});  // n * maxW overflows
+    case 3:
+        return pick(rng, {1e300, 1e308, 2.0, 1.0});  // n * maxW overflows
     default:
         if (uniform_int(rng, 0, 19) == 0) return inf;
         return uniform_real(rng, 0.5, 2.0);

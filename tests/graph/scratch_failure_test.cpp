@@ -58,8 +58,8 @@ TEST(SparseScratch, ComponentsReportAFailedRequest) {
         SCOPED_TRACE(symmetric);
         expect_each_failure_writes_nothing<std::int32_t>(4, 1, [&](Guarded<std::int32_t> &out) {
             std::int32_t status = -1;
-            getConnexSparse(kGraph.rowStart.data(), kGraph.cols(), kGraph.vals(), &kGraph.n, &symmetric,
-                            out.data(), &status);
+            getConnexSparse(kGraph.rowStart.data(), kGraph.cols(), kGraph.vals(), &kGraph.n, &symmetric, out.data(),
+                            &status);
             return status;
         });
     }
@@ -74,8 +74,7 @@ TEST(SparseScratch, ShortestPathsReportAFailedRequest) {
     const std::int32_t source = 1;
     expect_each_failure_writes_nothing<double>(12, 2, [&](Guarded<double> &out) {
         std::int32_t status = -1;
-        dijkstraSparse(kGraph.rowStart.data(), kGraph.cols(), kGraph.vals(), &kGraph.n, &source, out.data(),
-                       &status);
+        dijkstraSparse(kGraph.rowStart.data(), kGraph.cols(), kGraph.vals(), &kGraph.n, &source, out.data(), &status);
         return status;
     });
 }

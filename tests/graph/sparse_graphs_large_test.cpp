@@ -34,11 +34,20 @@ Csr random_graph(Rng &rng, std::int32_t n, int parts, double degree, bool intege
         const std::size_t b = static_cast<std::size_t>(uniform_int(rng, static_cast<int>(lo), static_cast<int>(hi)));
         double w = integer_lengths ? static_cast<double>(uniform_int(rng, 1, 3)) : uniform_real(rng, 0.01, 5.0);
         switch (uniform_int(rng, 0, 40)) {
-        case 0: w = std::numeric_limits<double>::quiet_NaN(); break;
-        case 1: w = -0.0; break;
-        case 2: w = 0.0; break;
-        case 3: w = -1.0; break;
-        default: break;
+        case 0:
+            w = std::numeric_limits<double>::quiet_NaN();
+            break;
+        case 1:
+            w = -0.0;
+            break;
+        case 2:
+            w = 0.0;
+            break;
+        case 3:
+            w = -1.0;
+            break;
+        default:
+            break;
         }
         rows[static_cast<std::size_t>(name[a])].push_back({name[b], w});
     }

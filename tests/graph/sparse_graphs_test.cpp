@@ -134,8 +134,7 @@ TEST(SparseGraphs, TiesGoToTheLowestPositionAndTheFirstRelaxation) {
 
 TEST(SparseGraphs, NoPositiveEntryLeavesEveryOtherNodeAtOne) {
     const std::int32_t n = 3;
-    const std::vector<double> m = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), -0.0, 0.0, -2.0,
-                                   0.0, 0.0, 0.0};
+    const std::vector<double> m = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), -0.0, 0.0, -2.0, 0.0, 0.0, 0.0};
     const Csr g = to_csr(m, n);
     Guarded<double> out(9, -7.0);
     std::int32_t status = -1, source = 2;
@@ -149,8 +148,7 @@ TEST(SparseGraphs, EmptyAndSingleNodeGraphs) {
     std::int32_t status = -1;
     Guarded<std::int32_t> none = Guarded<std::int32_t>::unwritten(0);
     for (std::int32_t symmetric : {0, 1}) {
-        getConnexSparse(empty.rowStart.data(), empty.cols(), empty.vals(), &empty.n, &symmetric, none.data(),
-                        &status);
+        getConnexSparse(empty.rowStart.data(), empty.cols(), empty.vals(), &empty.n, &symmetric, none.data(), &status);
         EXPECT_EQ(status, QUORVEX_STATUS_OK);
     }
     weakComponentsSparse(empty.rowStart.data(), empty.cols(), empty.vals(), &empty.n, none.data(), &status);

@@ -35,11 +35,11 @@ using Bytes = std::vector<unsigned char>;
 #if defined(__SANITIZE_THREAD__)
 constexpr int kRounds = 15;
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#  if __has_feature(thread_sanitizer)
 constexpr int kRounds = 15;
-#else
+#  else
 constexpr int kRounds = 60;
-#endif
+#  endif
 #else
 constexpr int kRounds = 60;
 #endif
@@ -54,8 +54,8 @@ Bytes bytes_of(const std::vector<T> &v) {
 
 struct Job {
     const char *name;
-    bool calendar_seeded;           // its result depends on the second of the call
-    std::function<Bytes()> run;     // owns its inputs; fresh outputs every call
+    bool calendar_seeded;        // its result depends on the second of the call
+    std::function<Bytes()> run;  // owns its inputs; fresh outputs every call
     Bytes expected;
 };
 
@@ -70,20 +70,26 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
             auto adjacency = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
             for (auto &v : adjacency)
                 if (uniform_int(rng, 0, 3) != 0) v = 0.0;  // sparse, so that there are several components
-            jobs.push_back({"getConnex", false, [adjacency, n, symmetric] {
+            jobs.push_back({"getConnex",
+                            false,
+                            [adjacency, n, symmetric] {
                                 std::vector<std::int32_t> labels(static_cast<std::size_t>(n));
                                 getConnex(adjacency.data(), &n, &symmetric, labels.data());
                                 return bytes_of(labels);
-                            }, {}});
+                            },
+                            {}});
         }
         {
             const std::int32_t n = uniform_int(rng, 8, 24), source = uniform_int(rng, 1, n);
             const auto weights = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
-            jobs.push_back({"dijkstra", false, [weights, n, source] {
+            jobs.push_back({"dijkstra",
+                            false,
+                            [weights, n, source] {
                                 std::vector<double> paths(3 * static_cast<std::size_t>(n));
                                 dijkstra(weights.data(), &n, &source, paths.data());
                                 return bytes_of(paths);
-                            }, {}});
+                            },
+                            {}});
         }
         {
             // The compressed-row routines, on a graph of special values with
@@ -93,7 +99,9 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
             for (auto &v : m)
                 if (uniform_int(rng, 0, 3) != 0) v = 0.0;
             const quorvex::test::Csr g = quorvex::test::to_csr(m, n);
-            jobs.push_back({"sparse graphs", false, [g, source] {
+            jobs.push_back({"sparse graphs",
+                            false,
+                            [g, source] {
                                 const std::size_t size = static_cast<std::size_t>(g.n);
                                 std::vector<std::int32_t> labels(3 * size), status(4);
                                 std::vector<double> paths(3 * size);
@@ -108,41 +116,52 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 out.insert(out.end(), more.begin(), more.end());
                                 out.insert(out.end(), codes.begin(), codes.end());
                                 return out;
-                            }, {}});
+                            },
+                            {}});
         }
         {
             const std::int32_t k = uniform_int(rng, 2, 9), len = uniform_int(rng, 10, 60);
             const std::int32_t maximise = uniform_int(rng, 0, 1);
             const auto a = quorvex::test::labels_in(rng, static_cast<std::size_t>(len), k);
             const auto b = quorvex::test::labels_in(rng, static_cast<std::size_t>(len), k);
-            jobs.push_back({"getOptAssign", false, [a, b, k, len, maximise] {
+            jobs.push_back({"getOptAssign",
+                            false,
+                            [a, b, k, len, maximise] {
                                 std::vector<std::int32_t> match(static_cast<std::size_t>(k));
                                 getOptAssign(a.data(), b.data(), &k, &len, &maximise, match.data());
                                 return bytes_of(match);
-                            }, {}});
+                            },
+                            {}});
         }
         {
             const std::int32_t n = uniform_int(rng, 6, 20), dim = uniform_int(rng, 1, 3);
             const std::int32_t kMax = uniform_int(rng, 1, n - 1), kMin = uniform_int(rng, 0, kMax);
             const double angleLimit = quorvex::test::uniform_real(rng, -0.5, 1.0);
-            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(n), static_cast<std::size_t>(dim));
-            const auto weights = uniform_int(rng, 0, 1) ? quorvex::test::distance_matrix(rng, static_cast<std::size_t>(n))
-                                                        : std::vector<double>{-1.0};
-            jobs.push_back({"estimK_RML", false, [=] {
-                                std::vector<std::int32_t> neighbours(static_cast<std::size_t>(n) *
-                                                                     static_cast<std::size_t>(kMax));
-                                estimK_RML(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit,
-                                           neighbours.data());
-                                return bytes_of(neighbours);
-                            }, {}});
+            const auto points =
+                quorvex::test::points_in(rng, static_cast<std::size_t>(n), static_cast<std::size_t>(dim));
+            const auto weights = uniform_int(rng, 0, 1)
+                                     ? quorvex::test::distance_matrix(rng, static_cast<std::size_t>(n))
+                                     : std::vector<double>{-1.0};
+            jobs.push_back(
+                {"estimK_RML",
+                 false,
+                 [=] {
+                     std::vector<std::int32_t> neighbours(static_cast<std::size_t>(n) * static_cast<std::size_t>(kMax));
+                     estimK_RML(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
+                     return bytes_of(neighbours);
+                 },
+                 {}});
             const std::int32_t first = uniform_int(rng, 0, n), count = uniform_int(rng, 0, n - first);
-            jobs.push_back({"estimK_RML_rows", false, [=] {
-                                std::vector<std::int32_t> rows(static_cast<std::size_t>(count) *
-                                                                   static_cast<std::size_t>(kMax) + 1);
+            jobs.push_back({"estimK_RML_rows",
+                            false,
+                            [=] {
+                                std::vector<std::int32_t> rows(
+                                    static_cast<std::size_t>(count) * static_cast<std::size_t>(kMax) + 1);
                                 estimK_RML_rows(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit,
                                                 &first, &count, rows.data(), &rows.back());
                                 return bytes_of(rows);
-                            }, {}});
+                            },
+                            {}});
         }
         {
             const std::int32_t n = uniform_int(rng, 6, 16);
@@ -151,17 +170,23 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
             for (std::size_t a = 0; a < static_cast<std::size_t>(n); ++a)
                 for (std::size_t b = a + 1; b < static_cast<std::size_t>(n); ++b)
                     if (uniform_int(rng, 0, 4) == 0) distances[a * n + b] = distances[b * n + a] = missing;
-            jobs.push_back({"rand_hclust", true, [distances, n, missing] {
+            jobs.push_back({"rand_hclust",
+                            true,
+                            [distances, n, missing] {
                                 std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
                                 rand_hclust(distances.data(), &n, &missing, counts.data());
                                 return bytes_of(counts);
-                            }, {}});
+                            },
+                            {}});
             const auto run_seed = static_cast<std::int32_t>(rng());
-            jobs.push_back({"rand_hclust_seeded", false, [distances, n, missing, run_seed] {
+            jobs.push_back({"rand_hclust_seeded",
+                            false,
+                            [distances, n, missing, run_seed] {
                                 std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
                                 rand_hclust_seeded(distances.data(), &n, &missing, counts.data(), &run_seed);
                                 return bytes_of(counts);
-                            }, {}});
+                            },
+                            {}});
         }
     }
     return jobs;
@@ -215,7 +240,8 @@ TEST(Concurrency, ThreadsOnDisjointVectorsGetTheLoneResults) {
         bool calendar_ok = true;
         for (int t = 0; t < kThreads; ++t) {
             const Tally &tally = tallies[static_cast<std::size_t>(t)];
-            EXPECT_TRUE(tally.mismatches.empty()) << "first differing calls: " << testing::PrintToString(tally.mismatches);
+            EXPECT_TRUE(tally.mismatches.empty())
+                << "first differing calls: " << testing::PrintToString(tally.mismatches);
             EXPECT_GT(tally.compared, 0);
             if (tally.calendar_compared == 0) calendar_ok = false;
         }

@@ -18,10 +18,10 @@
 
 namespace {
 
+using quorvex::test::for_seeds;
 using quorvex::test::Guarded;
 using quorvex::test::Rng;
 using quorvex::test::Snapshot;
-using quorvex::test::for_seeds;
 using quorvex::test::uniform_int;
 
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
@@ -106,8 +106,8 @@ TEST(HostVectors, ExpandTouchesOnlyItsLabels) {
         const Snapshot<double> before(adjacency);
         Guarded<std::int32_t> labels(nn);
         for (std::size_t i = 0; i < nn; ++i)
-            labels.set(i, uniform_int(rng, 0, 4) == 0 ? (uniform_int(rng, 0, 1) ? kIntMin : kIntMax)
-                                                      : uniform_int(rng, 1, n));
+            labels.set(
+                i, uniform_int(rng, 0, 4) == 0 ? (uniform_int(rng, 0, 1) ? kIntMin : kIntMax) : uniform_int(rng, 1, n));
         expand(adjacency.data(), n, labels.data(), uniform_int(rng, 0, n - 1));
         EXPECT_TRUE(before.unchanged());
         EXPECT_TRUE(labels.guards_intact());
@@ -158,7 +158,8 @@ TEST(HostVectors, HungarianSequenceLeavesCostsAlone) {
     for_seeds(600, 80, [](Rng &rng, std::uint64_t) {
         const std::int32_t rows = uniform_int(rng, 0, 7), cols = uniform_int(rng, 0, 7);
         const auto side = static_cast<std::size_t>(std::max(rows, cols));
-        const std::size_t len = rows > 0 ? static_cast<std::size_t>(rows - 1) * side + static_cast<std::size_t>(cols) : 0;
+        const std::size_t len =
+            rows > 0 ? static_cast<std::size_t>(rows - 1) * side + static_cast<std::size_t>(cols) : 0;
         std::vector<std::int32_t> costs(len);
         for (auto &c : costs) c = uniform_int(rng, -50, 50);
         const Snapshot<std::int32_t> before(costs);
@@ -273,7 +274,8 @@ TEST(HostVectors, EstimKInsideTheLimits) {
         c.kMin = uniform_int(rng, 0, c.kMax);
         c.angleLimit = quorvex::test::uniform_real(rng, -1.0, 1.0);
         c.matrix = uniform_int(rng, 0, 1) == 1;
-        neighbours_of(rng, c, quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(c.dim)));
+        neighbours_of(rng, c,
+                      quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(c.dim)));
     });
 }
 
@@ -291,7 +293,8 @@ TEST(HostVectors, EstimKOutsideTheLimits) {
         const auto nn = static_cast<std::size_t>(c.n), kk = static_cast<std::size_t>(c.kMax);
         const auto rows = neighbours_of(rng, c, quorvex::test::points_in(rng, nn, static_cast<std::size_t>(c.dim)));
         for (std::size_t i = 0; i < nn; ++i)
-            for (std::size_t l = nn - 1; l < kk; ++l) EXPECT_EQ(rows[i * kk + l], 0) << "row " << i << " position " << l;
+            for (std::size_t l = nn - 1; l < kk; ++l)
+                EXPECT_EQ(rows[i * kk + l], 0) << "row " << i << " position " << l;
     });
     for_seeds(1200, 40, [](Rng &rng, std::uint64_t) {
         // Non-finite coordinates.
@@ -324,8 +327,10 @@ constexpr ClusterCall kClusterCalls[] = {{"rand_hclust", false}, {"rand_hclust_s
 
 void call_cluster(const ClusterCall &call, const double *distances, const std::int32_t *n, const double *missing,
                   std::int32_t *counts, const std::int32_t *seed) {
-    if (call.seeded) rand_hclust_seeded(distances, n, missing, counts, seed);
-    else rand_hclust(distances, n, missing, counts);
+    if (call.seeded)
+        rand_hclust_seeded(distances, n, missing, counts, seed);
+    else
+        rand_hclust(distances, n, missing, counts);
 }
 
 TEST(HostVectors, RandHclust) {
@@ -337,7 +342,8 @@ TEST(HostVectors, RandHclust) {
             const double missing = uniform_int(rng, 0, 1) ? -1.0 : std::numeric_limits<double>::quiet_NaN();
             auto distances = quorvex::test::distance_matrix(rng, nn);
             for (auto &d : distances)
-                if (d != 0.0 && uniform_int(rng, 0, 5) == 0) d = uniform_int(rng, 0, 1) ? missing : quorvex::test::special_real(rng);
+                if (d != 0.0 && uniform_int(rng, 0, 5) == 0)
+                    d = uniform_int(rng, 0, 1) ? missing : quorvex::test::special_real(rng);
             const Snapshot<double> before(distances);
             const std::vector<double> missing_in{missing};
             const Snapshot<double> missing_before(missing_in);

@@ -21,14 +21,14 @@ namespace {
 
 using quorvex::test::Child;
 using quorvex::test::ChildOutcome;
-using quorvex::test::Guarded;
-using quorvex::test::Rng;
 using quorvex::test::expect_clean;
+using quorvex::test::Guarded;
 using quorvex::test::kMiB;
 using quorvex::test::kStarved;
+using quorvex::test::Rng;
 using quorvex::test::run_in_child;
-using quorvex::test::squeezed;
 using quorvex::test::Squeeze;
+using quorvex::test::squeezed;
 
 // The labelling methods and dijkstra keep one vector of n entries beside an
 // n x n input, so no input that exists leaves too little room for it. They
@@ -115,9 +115,11 @@ TEST(MemoryExhaustion, SparseGraphs) {
                         getConnexSparse(rowStart.data(), columns.data(), values.data(), &n, &symmetric, labels.data(),
                                         &status);
                     if (call == 2)
-                        weakComponentsSparse(rowStart.data(), columns.data(), values.data(), &n, labels.data(), &status);
+                        weakComponentsSparse(rowStart.data(), columns.data(), values.data(), &n, labels.data(),
+                                             &status);
                     if (call == 3)
-                        dijkstraSparse(rowStart.data(), columns.data(), values.data(), &n, &source, paths.data(), &status);
+                        dijkstraSparse(rowStart.data(), columns.data(), values.data(), &n, &source, paths.data(),
+                                       &status);
                 });
                 child.check(released, "scratch not released");
                 child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
@@ -152,7 +154,7 @@ TEST(MemoryExhaustion, HungarianInit) {
         SCOPED_TRACE(c.name);
         const ChildOutcome o = run_in_child([&c](Child &child) {
             std::vector<std::int32_t> costs(static_cast<std::size_t>(c.rows) * static_cast<std::size_t>(c.cols), 7);
-            const std::vector<std::int32_t> before = costs;  // compared without allocating
+            const std::vector<std::int32_t> before = costs;      // compared without allocating
             HungarianProblem problem{-1, -1, nullptr, nullptr};  // whatever the caller's record held
             const auto empty = [&problem] {
                 return problem.rows == 0 && problem.cols == 0 && problem.cost == nullptr &&
@@ -212,9 +214,9 @@ TEST(MemoryExhaustion, HungarianSolveTooLarge) {
         HungarianProblem problem{40000000, 40000000, row, arow};
         const bool released = squeezed(child, Squeeze{64 * kMiB, false}, [&] { hungarian_solve(&problem); });
         child.check(released, "scratch not released");
-        child.check(problem.rows == 40000000 && problem.cols == 40000000 && problem.cost == row &&
-                        problem.assignment == arow,
-                    "record changed by the failed solve");
+        child.check(
+            problem.rows == 40000000 && problem.cols == 40000000 && problem.cost == row && problem.assignment == arow,
+            "record changed by the failed solve");
         child.check(cell == 7 && mark == 3, "record's cells written by the failed solve");
     });
     expect_clean(o);
@@ -275,7 +277,8 @@ TEST(MemoryExhaustion, EstimK) {
             Rng rng(3300);
             const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
             const double angleLimit = 0.0, weights = -1.0;
-            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
+            const auto points =
+                quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
             Guarded<std::int32_t> neighbours(static_cast<std::size_t>(c.n) * static_cast<std::size_t>(kMax), 5);
             const auto before = neighbours.values();
             const bool released = squeezed(child, c.squeeze, [&] {
@@ -305,7 +308,8 @@ TEST(MemoryExhaustion, EstimKRows) {
             const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
             const std::int32_t first = c.n / 4, count = c.n / 2;
             const double angleLimit = 0.0, weights = -1.0;
-            const auto points = quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
+            const auto points =
+                quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
             Guarded<std::int32_t> neighbours(static_cast<std::size_t>(count) * static_cast<std::size_t>(kMax), 5);
             const auto before = neighbours.values();
             std::int32_t status = -1;
@@ -341,8 +345,10 @@ TEST(MemoryExhaustion, RandHclust) {
                 Guarded<std::int32_t> counts(static_cast<std::size_t>(c.n), 2);
                 const auto before = counts.values();
                 const bool released = squeezed(child, c.squeeze, [&] {
-                    if (seeded) rand_hclust_seeded(distances.data(), &c.n, &missing, counts.data(), &seed);
-                    else rand_hclust(distances.data(), &c.n, &missing, counts.data());
+                    if (seeded)
+                        rand_hclust_seeded(distances.data(), &c.n, &missing, counts.data(), &seed);
+                    else
+                        rand_hclust(distances.data(), &c.n, &missing, counts.data());
                 });
                 child.check(released, "scratch not released");
                 child.check(counts.guards_intact() && counts.payload_equals(before), "sizeCounts written");

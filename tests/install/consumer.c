@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 3
-#error "the installed header is not version 1.3 or later"
+#  error "the installed header is not version 1.3 or later"
 #endif
 
 int main(void) {
@@ -28,8 +28,7 @@ int main(void) {
     double paths[12];
     int32_t status = -1;
     dijkstraSparse(rowStart, columns, lengths, &n, &source, paths, &status);
-    printf("dijkstraSparse -> status %d, distances %g %g %g %g\n", (int)status, paths[0], paths[1], paths[2],
-           paths[3]);
+    printf("dijkstraSparse -> status %d, distances %g %g %g %g\n", (int)status, paths[0], paths[1], paths[2], paths[3]);
     const int sparse_ok = status == QUORVEX_STATUS_OK && paths[2] == 3.5 && paths[3] == 9.0;
 
     /* Rows 1 and 2 of the nearest neighbours of four points on a line. */
@@ -40,5 +39,6 @@ int main(void) {
     printf("estimK_RML_rows -> status %d, rows %d %d\n", (int)status, (int)rows[0], (int)rows[1]);
     const int rows_ok = status == QUORVEX_STATUS_OK && rows[0] == 1 && rows[1] == 2;
 
-    return rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0 : 1;
+    return rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0
+                                                                                                                  : 1;
 }

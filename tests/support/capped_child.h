@@ -27,14 +27,14 @@
 // A cap on the address space cannot be combined with the sanitizers' shadow
 // memory, so these checks run only in builds without them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QUORVEX_ADDRESS_LIMIT_WORKS 0
+#  define QUORVEX_ADDRESS_LIMIT_WORKS 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QUORVEX_ADDRESS_LIMIT_WORKS 0
-#endif
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#    define QUORVEX_ADDRESS_LIMIT_WORKS 0
+#  endif
 #endif
 #ifndef QUORVEX_ADDRESS_LIMIT_WORKS
-#define QUORVEX_ADDRESS_LIMIT_WORKS 1
+#  define QUORVEX_ADDRESS_LIMIT_WORKS 1
 #endif
 
 namespace quorvex::test {
@@ -92,9 +92,7 @@ inline std::string read_all(int fd) {
 // What the child can do; used only inside the child.
 class Child {
 public:
-    Child(int report_fd, int stderr_fd) : report_fd_(report_fd), stderr_fd_(stderr_fd) {
-        slots_.reserve(1 << 16);
-    }
+    Child(int report_fd, int stderr_fd) : report_fd_(report_fd), stderr_fd_(stderr_fd) { slots_.reserve(1 << 16); }
 
     // Caps the address space at what the process maps now plus `headroom`
     // bytes: inputs prepared before this call stay usable.
@@ -178,8 +176,8 @@ private:
 struct ChildOutcome {
     bool exited = false;
     int status = -1;
-    std::string report;       // failures, then "done" when the child got to the end
-    std::string error_stream; // what the routine wrote to standard error
+    std::string report;        // failures, then "done" when the child got to the end
+    std::string error_stream;  // what the routine wrote to standard error
 };
 
 template <class Body>
@@ -254,11 +252,9 @@ bool squeezed(Child &child, Squeeze squeeze, Call call) {
     return released;
 }
 
-
 }  // namespace quorvex::test
 
-#define QUORVEX_SKIP_UNDER_SANITIZERS()                                            \
-    do {                                                                           \
-        if (!QUORVEX_ADDRESS_LIMIT_WORKS)                                          \
-            GTEST_SKIP() << "an address-space cap does not work under sanitizers"; \
-    } while (0)
+#define QUORVEX_SKIP_UNDER_SANITIZERS()                                                                      \
+  do {                                                                                                       \
+    if (!QUORVEX_ADDRESS_LIMIT_WORKS) GTEST_SKIP() << "an address-space cap does not work under sanitizers"; \
+  } while (0)

@@ -26,9 +26,7 @@ void for_seeds(std::uint64_t first, int cases, F &&body) {
     }
 }
 
-inline int uniform_int(Rng &rng, int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi)(rng);
-}
+inline int uniform_int(Rng &rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 inline double uniform_real(Rng &rng, double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(rng);
 }

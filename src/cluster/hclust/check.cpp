@@ -24,8 +24,8 @@ double member_order_score(const PairStorage &storage, const Clusters &clusters, 
 }
 
 // Faults of the active pair e < f, whose score is s.
-std::int64_t pair_faults(const PairIndex &index, const IncrementalSums &sums, std::int64_t e, std::int64_t f,
-                         double s, bool marked) {
+std::int64_t pair_faults(const PairIndex &index, const IncrementalSums &sums, std::int64_t e, std::int64_t f, double s,
+                         bool marked) {
     std::int64_t faults = 0;
     const RowBounds &rows = index.rows();
     faults += index.group(index.slots().slot(e, f)) != ScoreGroups::group_of(s > 0.0 ? s : 0.0);

@@ -29,8 +29,14 @@ namespace {
 class Clustering {
 public:
     Clustering(const double *distances, std::int32_t n, double missing)
-        : input_(distances), n_(n), missing_(missing), slots_(n), storage_(n), sums_(storage_, clusters_, n),
-          rescore_(storage_, clusters_), index_(n) {}
+        : input_(distances),
+          n_(n),
+          missing_(missing),
+          slots_(n),
+          storage_(n),
+          sums_(storage_, clusters_, n),
+          rescore_(storage_, clusters_),
+          index_(n) {}
 
     bool init() {
         partner_value_ = try_scratch<double>(static_cast<std::size_t>(n_));
@@ -39,8 +45,10 @@ public:
             return false;
         index_.build(input_, storage_, !sums_.on() || sums_.markers());
         if (!index_.ok()) return false;  // a group's row counts could not be obtained
-        if (sums_.on()) storage_.hold_symmetric(input_, sums_.markers());
-        else storage_.hold_targets(input_);
+        if (sums_.on())
+            storage_.hold_symmetric(input_, sums_.markers());
+        else
+            storage_.hold_targets(input_);
         return true;
     }
 
@@ -51,8 +59,10 @@ public:
             const double best = best_score();
             if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
-            if (probe.choose) choose(probe, best, g, f);
-            else draw(gen, best, g, f);
+            if (probe.choose)
+                choose(probe, best, g, f);
+            else
+                draw(gen, best, g, f);
             if (probe.merges) probe.merges->push_back({static_cast<std::int32_t>(g), static_cast<std::int32_t>(f)});
             merge(g, f);
             if (!index_.ok()) return false;
@@ -211,8 +221,10 @@ private:
         storage_.merge(g, f, clusters_);
         clusters_.join(g, f);
         sums_.start_merge(clusters_.size(g));
-        if (sums_.on()) sums_.update(g, f, clusters_.active_list(), clusters_.active_count(), partner_value_.get());
-        else rescore_.run(g, partner_value_.get());
+        if (sums_.on())
+            sums_.update(g, f, clusters_.active_list(), clusters_.active_count(), partner_value_.get());
+        else
+            rescore_.run(g, partner_value_.get());
         refresh_pairs(g, f);
     }
 
@@ -263,8 +275,10 @@ private:
                 m = v;
                 arg = e;
             }
-            if (e < f) index_.clear(e, f, at.with_f);
-            else if constexpr (!WholeRows) index_.clear(f, e, at.with_f);
+            if (e < f)
+                index_.clear(e, f, at.with_f);
+            else if constexpr (!WholeRows)
+                index_.clear(f, e, at.with_f);
         }
         if constexpr (WholeRows) {
             index_.add_row_changes(g);
@@ -276,8 +290,10 @@ private:
 
     template <bool WholeRows>
     void set_in_row_g(std::int64_t g, std::int64_t e, std::int64_t slot, double v) {
-        if constexpr (WholeRows) index_.set_in_row(slot, v);
-        else index_.set(g, e, slot, v);
+        if constexpr (WholeRows)
+            index_.set_in_row(slot, v);
+        else
+            index_.set(g, e, slot, v);
     }
 
     // The groups that refresh_pairs<WholeRows> will change for partner a.
@@ -304,8 +320,8 @@ private:
 
 }  // namespace
 
-bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts,
-                 std::uint32_t seed, const Probe &probe) {
+bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts, std::uint32_t seed,
+                 const Probe &probe) {
     if (n <= 0) return true;
     Clustering clustering(distances, n, missing);
     if (!clustering.init()) return false;

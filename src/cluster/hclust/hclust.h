@@ -137,8 +137,8 @@ struct Probe {
 // Clusters the n x n `distances` with draws seeded by `seed` and adds the
 // histogram of the final cluster sizes to size_counts[0..n-1]. Returns false,
 // with size_counts untouched, when scratch storage cannot be obtained.
-bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts,
-                 std::uint32_t seed, const Probe &probe);
+bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts, std::uint32_t seed,
+                 const Probe &probe);
 
 // The same, every merge appended to *merges when given.
 inline bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts,

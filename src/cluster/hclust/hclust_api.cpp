@@ -13,9 +13,8 @@ namespace {
 // rand_hclust's clock seed, handed to a host as an int32, names the same run.
 void cluster_at_edge(const double *distances, const int32_t *n, const double *missing, int32_t *sizeCounts,
                      int32_t seed) noexcept {
-    quorvex::run_at_edge([&] {
-        quorvex::cluster::rand_hclust(distances, *n, *missing, sizeCounts, static_cast<std::uint32_t>(seed));
-    });
+    quorvex::run_at_edge(
+        [&] { quorvex::cluster::rand_hclust(distances, *n, *missing, sizeCounts, static_cast<std::uint32_t>(seed)); });
 }
 
 }  // namespace

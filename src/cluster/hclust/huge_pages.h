@@ -24,8 +24,10 @@ inline constexpr std::size_t kHugePage = std::size_t{1} << 21;
 struct LargeDelete {
     bool huge = false;
     void operator()(void *data) const noexcept {
-        if (huge) ::operator delete[](data, std::align_val_t{kHugePage});
-        else ::operator delete[](data);
+        if (huge)
+            ::operator delete[](data, std::align_val_t{kHugePage});
+        else
+            ::operator delete[](data);
     }
 };
 

@@ -224,10 +224,10 @@ private:
     bool on_ = false;
     bool integer_ = false;
     bool markers_ = true;
-    double largest_ = 0.0;    // the largest |distance|, markers aside
+    double largest_ = 0.0;                   // the largest |distance|, markers aside
     double widened_parts_[kSizes + 1] = {};  // by partner size, for the merge's cluster
-    std::int64_t work_ = 0;   // exact recomputation since the last merge
-    std::int64_t budget_ = 0; // what rescoring that merge would have cost
+    std::int64_t work_ = 0;                  // exact recomputation since the last merge
+    std::int64_t budget_ = 0;                // what rescoring that merge would have cost
 };
 
 }  // namespace quorvex::cluster

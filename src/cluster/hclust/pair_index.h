@@ -39,13 +39,17 @@ public:
     // n x n distances, before the storage holds them (its marker is then
     // the caller's). `markers`: whether a distance may be the marker.
     void build(const double *distances, const PairStorage &storage, bool markers) {
-        if (markers) build<true>(distances, storage);
-        else build<false>(distances, storage);
+        if (markers)
+            build<true>(distances, storage);
+        else
+            build<false>(distances, storage);
     }
 
     const PairSlots &slots() const { return slots_; }
     ScoreGroups::Group group(std::int64_t slot) const { return slot_groups_[static_cast<std::size_t>(slot)]; }
-    const ScoreGroups::Group *group_address(std::int64_t slot) const { return &slot_groups_[static_cast<std::size_t>(slot)]; }
+    const ScoreGroups::Group *group_address(std::int64_t slot) const {
+        return &slot_groups_[static_cast<std::size_t>(slot)];
+    }
     // The groups of row e's slots, partners e + 1 on.
     const ScoreGroups::Group *row_groups(std::int64_t e) const { return slot_groups_.get() + slots_.row_start(e); }
     const ScoreGroups &groups() const { return groups_; }

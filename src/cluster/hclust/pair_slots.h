@@ -19,8 +19,8 @@ public:
     std::int64_t count() const { return n_ * (n_ - 1) / 2; }
     // The product is even and never negative; unsigned, halving it is a shift.
     std::int64_t row_start(std::int64_t e) const {
-        return static_cast<std::int64_t>(
-            static_cast<std::uint64_t>(e) * static_cast<std::uint64_t>(2 * n_ - e - 1) >> 1);
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(e) * static_cast<std::uint64_t>(2 * n_ - e - 1) >>
+                                         1);
     }
     std::int64_t slot(std::int64_t e, std::int64_t f) const { return row_start(e) + (f - e - 1); }
 

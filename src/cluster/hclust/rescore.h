@@ -75,8 +75,8 @@ private:
     Scratch<std::int32_t> flat_;       // partners' members, run after run
     Scratch<std::int32_t> run_start_;  // where each partner's run starts
     std::int32_t flat_used_ = 0;
-    Scratch<double> acc_;              // each partner's running sum
-    Scratch<unsigned char> marked_;    // and whether its pair is marked
+    Scratch<double> acc_;            // each partner's running sum
+    Scratch<unsigned char> marked_;  // and whether its pair is marked
 };
 
 }  // namespace quorvex::cluster

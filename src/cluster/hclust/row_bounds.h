@@ -39,8 +39,10 @@ public:
     // Slot (e, h) now holds v. A value reaching the bound is the row's
     // exact maximum, as the bound is above every other value.
     void note(std::int64_t e, std::int64_t h, double v) {
-        if (v >= bound_[e]) set_exact(e, v, h);
-        else if (arg_[e] == h) loose_[e] = 1;
+        if (v >= bound_[e])
+            set_exact(e, v, h);
+        else if (arg_[e] == h)
+            loose_[e] = 1;
     }
 
 private:

@@ -19,8 +19,8 @@ class ScoreGroups {
 public:
     // A group's number, which each slot of the index holds.
     using Group = std::uint16_t;
-    static constexpr Group kNone = 0;          // not a candidate
-    static constexpr Group kInfinite = 2099;   // score +inf
+    static constexpr Group kNone = 0;         // not a candidate
+    static constexpr Group kInfinite = 2099;  // score +inf
     static constexpr std::size_t kGroups = 2100;
 
     // The group of a value that the slots hold: kNone for 0, else 1..2098

@@ -52,8 +52,10 @@ void PairStorage::hold_symmetric(const double *distances, bool markers) {
 }
 
 void PairStorage::merge(std::int64_t g, std::int64_t f, const Clusters &clusters) {
-    if (symmetric_) merge_symmetric(g, f);
-    else merge_targets(g, f, clusters);
+    if (symmetric_)
+        merge_symmetric(g, f);
+    else
+        merge_targets(g, f, clusters);
 }
 
 // Row g's cells lie a row apart for the points below g and along row g

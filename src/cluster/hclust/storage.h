@@ -88,9 +88,7 @@ public:
     bool target(std::int64_t a) const { return target_[a] != 0; }
 
     // W(a, b) for a != b, in either layout.
-    double w(std::int64_t a, std::int64_t b) const {
-        return symmetric_ ? symmetric_w(a, b) : w(a, b, target(a));
-    }
+    double w(std::int64_t a, std::int64_t b) const { return symmetric_ ? symmetric_w(a, b) : w(a, b, target(a)); }
     // In the target layout; a_target is target(a), for loops that hold it.
     double w(std::int64_t a, std::int64_t b, bool a_target) const { return w_[cell(a, b, a_target)]; }
     // In the symmetric layout.
@@ -164,9 +162,7 @@ private:
 
     // In the symmetric layout, the position of W(a, b) for a < b; its sum's
     // is one past it.
-    std::size_t w_cell(std::int64_t a, std::int64_t b) const {
-        return 2 * static_cast<std::size_t>(slots_.slot(a, b));
-    }
+    std::size_t w_cell(std::int64_t a, std::int64_t b) const { return 2 * static_cast<std::size_t>(slots_.slot(a, b)); }
 
     std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
         if (symmetric_) return w_cell(e, f) + 1;

@@ -12,8 +12,7 @@ bool all_finite(const double *points, std::int64_t cells) {
     return true;
 }
 
-bool wants_tree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count,
-                CandidateMethod method) {
+bool wants_tree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count, CandidateMethod method) {
     if (method == CandidateMethod::scan) return false;
     if (method == CandidateMethod::automatic && !tree_pays(n, dim, count)) return false;
     // Outside the finite coordinates the box argument does not hold (and

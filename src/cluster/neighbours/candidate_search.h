@@ -22,8 +22,7 @@ public:
     // when the method asks for it (or the automatic choice picks it) and every
     // coordinate is finite. ok() is false when scratch storage could not be
     // obtained.
-    CandidateSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count,
-                    CandidateMethod method);
+    CandidateSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count, CandidateMethod method);
     bool ok() const { return ok_; }
     bool uses_tree() const { return use_tree_; }
 

@@ -55,7 +55,11 @@ std::int64_t node_count(std::int64_t n) {
 }  // namespace
 
 KdTree::KdTree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count)
-    : points_(points), n_(n), dim_(dim), count_(count), kept_(count + 1),
+    : points_(points),
+      n_(n),
+      dim_(dim),
+      count_(count),
+      kept_(count + 1),
       coords_(try_scratch<double>(static_cast<std::size_t>(n * dim))),
       order_(try_scratch<std::int32_t>(static_cast<std::size_t>(n))),
       low_(try_scratch<double>(static_cast<std::size_t>(node_count(n) * dim))),
@@ -169,8 +173,7 @@ void KdTree::scan_leaf(std::int64_t begin, std::int64_t end, const double *query
     }
 }
 
-void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query,
-                    std::int64_t self) {
+void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
     if (end - begin <= kLeafSize) {
         scan_leaf(begin, end, query, self);
         return;

@@ -44,7 +44,7 @@ private:
 
     const double *points_ = nullptr;
     std::int64_t n_ = 0, dim_ = 0, count_ = 0, kept_ = 0;
-    Scratch<double> coords_;      // the points in tree order, n x dim
+    Scratch<double> coords_;       // the points in tree order, n x dim
     Scratch<std::int32_t> order_;  // tree position -> point number
     Scratch<double> low_, high_;   // each node's bounding box, nodes x dim
     Scratch<Entry> heap_;          // max-heap on sum of the kept nearest

@@ -8,9 +8,12 @@
 
 namespace quorvex::cluster {
 
-NearestCandidates::NearestCandidates(const double *points, std::int64_t n, std::int64_t dim,
-                                     std::int64_t count)
-    : points_(points), n_(n), dim_(dim), count_(count), kept_(count + 1),
+NearestCandidates::NearestCandidates(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count)
+    : points_(points),
+      n_(n),
+      dim_(dim),
+      count_(count),
+      kept_(count + 1),
       keys_(try_scratch<double>(static_cast<std::size_t>(n))),
       companions_(try_scratch<std::int32_t>(static_cast<std::size_t>(n))),
       heap_(try_scratch<Entry>(static_cast<std::size_t>(count + 1))),

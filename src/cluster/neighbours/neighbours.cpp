@@ -100,8 +100,8 @@ bool estimate_neighbour_rows(const double *points, const double *weights, std::i
 }
 
 bool estimate_neighbours(const double *points, const double *weights, std::int32_t n, std::int32_t dim,
-                         std::int32_t k_min, std::int32_t k_max, double angle_limit,
-                         std::int32_t *neighbours, CandidateMethod method) {
+                         std::int32_t k_min, std::int32_t k_max, double angle_limit, std::int32_t *neighbours,
+                         CandidateMethod method) {
     return estimate_neighbour_rows(points, weights, n, dim, k_min, k_max, angle_limit, 0, n, neighbours, method);
 }
 

@@ -13,8 +13,8 @@ namespace quorvex::cluster {
 // rows; tests force one to compare it with the other. false, with nothing
 // written, when scratch storage could not be obtained.
 bool estimate_neighbours(const double *points, const double *weights, std::int32_t n, std::int32_t dim,
-                         std::int32_t k_min, std::int32_t k_max, double angle_limit,
-                         std::int32_t *neighbours, CandidateMethod method = CandidateMethod::automatic);
+                         std::int32_t k_min, std::int32_t k_max, double angle_limit, std::int32_t *neighbours,
+                         CandidateMethod method = CandidateMethod::automatic);
 
 // The same selection for the rows first .. first + count - 1 only (0 <= first
 // <= first + count <= n), written into neighbours[0 .. count * kMax - 1]:

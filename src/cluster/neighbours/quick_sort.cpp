@@ -12,16 +12,17 @@ std::int64_t partition_range(double *keys, std::int32_t *companions, std::int64_
     for (;;) {
         // Each scan stops where the other one's stop condition failed (or at
         // the pivot itself), so neither leaves lo..hi even with NaN keys.
-        do --j; while (keys[j] > pivot);
-        do ++i; while (keys[i] < pivot);
+        do --j;
+        while (keys[j] > pivot);
+        do ++i;
+        while (keys[i] < pivot);
         if (i >= j) return j;
         std::swap(keys[i], keys[j]);
         std::swap(companions[i], companions[j]);
     }
 }
 
-void quick_sort_prefix(double *keys, std::int32_t *companions, std::int64_t lo, std::int64_t hi,
-                       std::int64_t limit) {
+void quick_sort_prefix(double *keys, std::int32_t *companions, std::int64_t lo, std::int64_t hi, std::int64_t limit) {
     // The first key is the pivot, so a descending range leaves one side all
     // but one element at every level. Recursing into the smaller side and
     // looping on the larger keeps the depth O(log n) (recursing always into

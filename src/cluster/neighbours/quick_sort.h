@@ -18,7 +18,6 @@ void quick_sort(double *keys, std::int32_t *companions, std::int64_t lo, std::in
 // As quick_sort, but leaves alone every subrange that lies wholly at
 // positions >= limit: positions below limit end exactly as a full sort
 // leaves them, the rest hold the remaining keys in some order.
-void quick_sort_prefix(double *keys, std::int32_t *companions, std::int64_t lo, std::int64_t hi,
-                       std::int64_t limit);
+void quick_sort_prefix(double *keys, std::int32_t *companions, std::int64_t lo, std::int64_t hi, std::int64_t limit);
 
 }  // namespace quorvex::cluster
