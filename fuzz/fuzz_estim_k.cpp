@@ -3,7 +3,7 @@
 // kMax >= n, kMax <= 0 and negative kMin. Every row lists distinct points
 // first and zeros after them, never more than the n - 1 candidates; the
 // k-d tree's rows equal the scan's.
-#include "fuzz_support.h"
+#include "fuzz_cloud.h"
 
 #include "quorvex.h"
 
@@ -27,18 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     const std::size_t dd = static_cast<std::size_t>(dim);
     const std::size_t kk = kMax > 0 ? static_cast<std::size_t>(kMax) : 0;
 
-    Exact<double> points(nn * dd);
-    for (std::size_t i = 0; i < nn * dd; ++i)
-        points[i] = finite ? static_cast<double>(in.ConsumeIntegralInRange<int>(-3, 3)) : pick_real(in);
-    // A matrix whose first element is >= 0 (-0.0 included), or a single
-    // negative or NaN value meaning "no matrix".
-    Exact<double> weights(matrix ? std::max<std::size_t>(nn * nn, 1) : 1);
-    for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = pick_real(in);
-    if (matrix) {
-        if (!(weights[0] >= 0.0)) weights[0] = in.ConsumeBool() ? -0.0 : 1.0;
-    } else if (weights[0] >= 0.0) {
-        weights[0] = in.ConsumeBool() ? -1.0 : std::numeric_limits<double>::quiet_NaN();
-    }
+    const Exact<double> points = fuzzed_points(in, nn, dd, finite);
+    const Exact<double> weights = fuzzed_weights(in, nn, matrix);
     const auto points_before = points.bytes(), weights_before = weights.bytes();
 
     auto neighbours = Guarded<std::int32_t>::unwritten(nn * kk);

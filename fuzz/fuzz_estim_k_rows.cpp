@@ -2,7 +2,7 @@
 // both kinds of weights argument, and counts, angles and ranges right and
 // wrong: the status of the first failing check with the output untouched,
 // or exactly the rows of estimK_RML's whole table.
-#include "fuzz_support.h"
+#include "fuzz_cloud.h"
 
 #include "quorvex.h"
 
@@ -43,16 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     const std::size_t kk = kMax > 0 ? static_cast<std::size_t>(kMax) : 0;
     const std::size_t rows = count > 0 ? static_cast<std::size_t>(count) : 0;
 
-    Exact<double> points(nn * dd);
-    for (std::size_t i = 0; i < nn * dd; ++i)
-        points[i] = finite ? static_cast<double>(in.ConsumeIntegralInRange<int>(-3, 3)) : pick_real(in);
-    Exact<double> weights(matrix ? std::max<std::size_t>(nn * nn, 1) : 1);
-    for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = pick_real(in);
-    if (matrix) {
-        if (!(weights[0] >= 0.0)) weights[0] = 1.0;
-    } else if (weights[0] >= 0.0) {
-        weights[0] = -1.0;
-    }
+    const Exact<double> points = fuzzed_points(in, nn, dd, finite);
+    const Exact<double> weights = fuzzed_weights(in, nn, matrix);
     const auto points_before = points.bytes(), weights_before = weights.bytes();
     const std::int32_t expected = expected_status(points, n, dim, kMin, kMax, angle, first, count);
 

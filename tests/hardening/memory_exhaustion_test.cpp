@@ -261,6 +261,8 @@ TEST(MemoryExhaustion, GetOptAssign) {
     }
 }
 
+// estimK_RML, and its row range, which also reports the failure by its
+// status.
 TEST(MemoryExhaustion, EstimK) {
     QUORVEX_SKIP_UNDER_SANITIZERS();
     struct Case {
@@ -271,58 +273,33 @@ TEST(MemoryExhaustion, EstimK) {
     // n = 46340, the largest with n * n < 2^31, in one dimension with kMax 1:
     // 362 KB of points and 181 KB of output, and at least a row of n
     // distances of scratch, which 128 KB cannot hold.
-    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 46340, Squeeze{128 * 1024, false}}}) {
-        SCOPED_TRACE(c.name);
-        const ChildOutcome o = run_in_child([&c](Child &child) {
-            Rng rng(3300);
-            const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
-            const double angleLimit = 0.0, weights = -1.0;
-            const auto points =
-                quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
-            Guarded<std::int32_t> neighbours(static_cast<std::size_t>(c.n) * static_cast<std::size_t>(kMax), 5);
-            const auto before = neighbours.values();
-            const bool released = squeezed(child, c.squeeze, [&] {
-                estimK_RML(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
+    for (const bool rows : {false, true}) {
+        for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 46340, Squeeze{128 * 1024, false}}}) {
+            SCOPED_TRACE(testing::Message() << (rows ? "estimK_RML_rows, " : "estimK_RML, ") << c.name);
+            const ChildOutcome o = run_in_child([&c, rows](Child &child) {
+                Rng rng(3300);
+                const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
+                const std::int32_t first = rows ? c.n / 4 : 0, count = rows ? c.n / 2 : c.n;
+                const double angleLimit = 0.0, weights = -1.0;
+                const auto points =
+                    quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
+                Guarded<std::int32_t> neighbours(static_cast<std::size_t>(count) * static_cast<std::size_t>(kMax), 5);
+                const auto before = neighbours.values();
+                std::int32_t status = QUORVEX_STATUS_OUT_OF_MEMORY;
+                const bool released = squeezed(child, c.squeeze, [&] {
+                    if (rows)
+                        estimK_RML_rows(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, &first, &count,
+                                        neighbours.data(), &status);
+                    else
+                        estimK_RML(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
+                });
+                child.check(released, "scratch not released");
+                child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
+                child.check(neighbours.guards_intact() && neighbours.payload_equals(before), "neighbours written");
             });
-            child.check(released, "scratch not released");
-            child.check(neighbours.guards_intact() && neighbours.payload_equals(before), "neighbours written");
-        });
-        expect_clean(o);
-        EXPECT_EQ(o.error_stream, "");
-    }
-}
-
-// The row range reports scratch it cannot obtain by its status, on the
-// cases of estimK_RML, and writes nothing else.
-TEST(MemoryExhaustion, EstimKRows) {
-    QUORVEX_SKIP_UNDER_SANITIZERS();
-    struct Case {
-        const char *name;
-        std::int32_t n;
-        Squeeze squeeze;
-    };
-    for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 46340, Squeeze{128 * 1024, false}}}) {
-        SCOPED_TRACE(c.name);
-        const ChildOutcome o = run_in_child([&c](Child &child) {
-            Rng rng(3350);
-            const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
-            const std::int32_t first = c.n / 4, count = c.n / 2;
-            const double angleLimit = 0.0, weights = -1.0;
-            const auto points =
-                quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
-            Guarded<std::int32_t> neighbours(static_cast<std::size_t>(count) * static_cast<std::size_t>(kMax), 5);
-            const auto before = neighbours.values();
-            std::int32_t status = -1;
-            const bool released = squeezed(child, c.squeeze, [&] {
-                estimK_RML_rows(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, &first, &count,
-                                neighbours.data(), &status);
-            });
-            child.check(released, "scratch not released");
-            child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
-            child.check(neighbours.guards_intact() && neighbours.payload_equals(before), "neighbours written");
-        });
-        expect_clean(o);
-        EXPECT_EQ(o.error_stream, "");
+            expect_clean(o);
+            EXPECT_EQ(o.error_stream, "");
+        }
     }
 }
 
