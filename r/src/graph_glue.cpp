@@ -135,7 +135,7 @@ double *row_major_copy(SEXP x, std::int32_t n) {
 // The dense routine scans all n entries of a row for each settled node, the
 // sparse one only the stored entries, with a heap step for each improvement;
 // measured from R at n = 2000, the sparse one is the faster up to about half
-// of the entries stored (bench/r_vs_peers.R times both routes). The dense
+// of the entries stored (bench/hosts/r_vs_peers.R times both routes). The dense
 // routine also needs n * n < 2^31.
 constexpr std::int64_t kSparseShare = 2;
 

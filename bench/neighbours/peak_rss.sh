@@ -2,7 +2,7 @@
 # Peak resident memory of estimK_RML against its peer (the plain distance
 # loop, which holds the same input and output vectors), one case per process,
 # measured with /usr/bin/time -v. The difference is estimK_RML's own scratch.
-# Usage: bench/neighbours_peak_rss.sh [bench binary] [case ...]
+# Usage: bench/neighbours/peak_rss.sh [bench binary] [case ...]
 # A case is cloud/n=N/dim=D, e.g. uniform/n=20000/dim=20.
 set -euo pipefail
 bin=${1:-build/bench/bench_neighbours}

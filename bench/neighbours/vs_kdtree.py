@@ -1,7 +1,7 @@
 """The whole estimK_RML call against SciPy's k-d tree on the same points, in
 the same run, and the peak resident memory of both at a million points.
 
-    /usr/bin/python3 bench/neighbours_vs_kdtree.py [--library build/libquorvex.so]
+    /usr/bin/python3 bench/neighbours/vs_kdtree.py [--library build/libquorvex.so]
         [--repeat 3] [--quick] [--no-memory]
 
 estimK_RML (kMin 5, kMax 20, angleLimit 0, no weight matrix) is called
@@ -32,7 +32,7 @@ import numpy as np
 from scipy.spatial import cKDTree
 
 K_MIN, K_MAX, ANGLE = 5, 20, 0.0
-ROOT = Path(__file__).resolve().parents[1]
+ROOT = Path(__file__).resolve().parents[2]
 
 
 def cloud(kind, n, dim, seed=12345):

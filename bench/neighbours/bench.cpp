@@ -3,7 +3,7 @@
 // same selection with every row's candidates from the full scan (the method
 // the call takes without its k-d tree). Each estimK_RML case prints its time
 // over each peer's at the end. SciPy's k-d tree is the peer of
-// neighbours_vs_kdtree.py.
+// vs_kdtree.py.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 """The sparse-graph exports against scipy.sparse.csgraph and igraph, one core,
 the same run, on the same graphs.
 
-    PYTHONPATH=python /usr/bin/python3 bench/sparse_graphs_vs_peers.py
+    PYTHONPATH=python /usr/bin/python3 bench/graph/sparse_vs_peers.py
         [--library build/libquorvex.so] [--repeat 3] [--quick] [--no-memory]
 
 Graphs: random ones with n = 1e4, 1e5, 1e6 nodes and mean degree 10 (10 n
@@ -52,7 +52,7 @@ import numpy as np
 from scipy import sparse
 from scipy.sparse import csgraph
 
-ROOT = Path(__file__).resolve().parents[1]
+ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "python"))
 
 import quorvex  # noqa: E402

@@ -1,7 +1,7 @@
 """quorvex.optimize.linear_sum_assignment against SciPy's, through the Python
 call, on the same matrices in one run, one core.
 
-    PYTHONPATH=python /usr/bin/python3 bench/assign_python_vs_scipy.py
+    PYTHONPATH=python /usr/bin/python3 bench/assign/python_vs_scipy.py
         [--sizes 500 1000 2000 4000] [--rounds 3] [--maximize] [--no-profile]
 
 Costs are uniform whole numbers in [0, top) for top = 10, 1000 and 10**6,
@@ -32,7 +32,7 @@ from pathlib import Path
 import numpy as np
 from scipy.optimize import linear_sum_assignment as scipy_lsa
 
-ROOT = Path(__file__).resolve().parents[1]
+ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "python"))
 
 import quorvex  # noqa: E402

@@ -12,7 +12,7 @@ then. Then the median speed-ups of all cores over one against the target of
 half the number of cores, and the memory per concurrent run in units of n^2
 bytes. Speed-ups need quiet cores: the load average is printed around the run.
 
-    PYTHONPATH=python /usr/bin/python3 bench/hclust_repeats.py [--rounds 3] [--n 1000] [--repeats 64]
+    PYTHONPATH=python /usr/bin/python3 bench/cluster/repeats.py [--rounds 3] [--n 1000] [--repeats 64]
 """
 import argparse
 import json

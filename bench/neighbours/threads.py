@@ -1,7 +1,7 @@
 """adaptive_neighbours on every core against the peers on every core, in
 the same run, on this machine's CPUs.
 
-    PYTHONPATH=python /usr/bin/python3 bench/neighbours_threads.py [--repeat 3] [--quick]
+    PYTHONPATH=python /usr/bin/python3 bench/neighbours/threads.py [--repeat 3] [--quick]
 
 quorvex: adaptive_neighbours(points, k_min=5, k_max=20, angle_limit=0,
 n_jobs=-1), one block of rows per thread (estimK_RML_rows, each call

@@ -1,7 +1,7 @@
 """quorvex.csgraph's drop-ins against scipy.sparse.csgraph through the Python
-call, one core, the same run, on the graphs of sparse_graphs_vs_peers.py.
+call, one core, the same run, on the graphs of sparse_vs_peers.py.
 
-    PYTHONPATH=python /usr/bin/python3 bench/csgraph_dropins_vs_scipy.py
+    PYTHONPATH=python /usr/bin/python3 bench/graph/csgraph_vs_scipy.py
         [--repeat 3] [--quick]
 
 Graphs: random ones with n = 1e4, 1e5, 1e6 nodes and mean degree 10
@@ -24,12 +24,12 @@ import numpy as np
 from scipy.sparse import csgraph as scipy_csgraph
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "python"))
+sys.path.insert(0, str(HERE.parents[1] / "python"))
 sys.path.insert(0, str(HERE))
 
 import quorvex  # noqa: E402
 from quorvex import csgraph  # noqa: E402
-from sparse_graphs_vs_peers import canonical, neighbour_graph, random_entries  # noqa: E402
+from sparse_vs_peers import canonical, neighbour_graph, random_entries  # noqa: E402
 
 SOURCES = list(range(8))
 

@@ -1,7 +1,7 @@
 # The R package against its peers in the same R session: medians of repeated
 # runs, and their ratio (quorvex / peer; below 1 is faster).
 #   tools/r-package && R CMD INSTALL -l LIB build/quorvex_<version>.tar.gz
-#   R_LIBS=LIB Rscript bench/r_vs_peers.R [repeats]
+#   R_LIBS=LIB Rscript bench/hosts/r_vs_peers.R [repeats]
 # Peers that are not installed are left out.
 suppressPackageStartupMessages(library(quorvex))
 args <- commandArgs(trailingOnly = TRUE)

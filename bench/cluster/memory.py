@@ -4,7 +4,7 @@ resident memory and the call's own peak (peak minus the resident memory just
 before the call), both in units of 8*n^2 bytes, the size of one n x n matrix
 of doubles.
 
-    /usr/bin/python3 bench/hclust_memory.py path/to/bench_hclust [n ...]
+    /usr/bin/python3 bench/cluster/memory.py path/to/bench_hclust [n ...]
 """
 import re
 import subprocess

@@ -108,7 +108,7 @@ double scipy_seconds(const std::vector<double> &d, std::int32_t n) {
         std::ofstream out(path.data(), std::ios::binary);
         out.write(reinterpret_cast<const char *>(d.data()), static_cast<std::streamsize>(d.size() * sizeof(double)));
     }
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/hclust_scipy_peer.py " +
+    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/scipy_peer.py " +
                             path.data() + " " + std::to_string(n);
     double seconds = NAN;
     if (FILE *pipe = popen(cmd.c_str(), "r")) {

@@ -2,7 +2,7 @@
 same matrices in one run and prints the ratio (library / SciPy; below 1 means
 the library is faster). The totals of the two optimal assignments must agree.
 
-    /usr/bin/python3 bench/assign_vs_scipy.py BUILD_DIR/bench/assign_solve_file [k ...]
+    /usr/bin/python3 bench/assign/solver_vs_scipy.py BUILD_DIR/bench/assign_solve_file [k ...]
 """
 import os
 import subprocess

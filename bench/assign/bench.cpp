@@ -1,7 +1,7 @@
 // The assignment solver on random costs, and getOptAssign's contingency
 // table against one plain pass that only counts pairs into a k x k array.
 // Ratios against that peer are printed after the runs. The solver's peer,
-// SciPy, is timed by vs_scipy.py.
+// SciPy, is timed by solver_vs_scipy.py.
 #include "quorvex.h"
 
 #include "assign/label_matching.h"

@@ -1,6 +1,6 @@
 """Each quorvex host entry point against its nearest peer, same inputs, same process.
 
-    PYTHONPATH=python /usr/bin/python3 bench/compare.py [--repeat 7] [--quick]
+    PYTHONPATH=python /usr/bin/python3 bench/hosts/python_vs_peers.py [--repeat 7] [--quick]
 
 Times are medians over the repetitions of the whole call as a NumPy user
 makes it (argument checks and conversions included, on both sides; the
@@ -25,7 +25,7 @@ from scipy.optimize import linear_sum_assignment
 from scipy.sparse import csgraph, csr_matrix
 from scipy.spatial.distance import pdist
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "python"))
 
 import quorvex  # noqa: E402
 

@@ -1,1 +1,0 @@
-quorvex_add_bench(bench_graph graph_bench.cpp)
