@@ -10,13 +10,15 @@
  *   - Positions inside the library are 0-based; numbers handed back (component
  *     labels, predecessors, neighbour numbers) are 1-based with 0 meaning "no
  *     node". getOptAssign's matches are the one 0-based exception.
- *   - Inputs are trusted: no argument is validated and no error code is
- *     returned. Every routine requires n*n < 2^31, except estimK_RML
- *     without a weight matrix (see there). The one exception are the
- *     sparse-graph entry points (from version 1.2): they check their whole
- *     input, write a status code on every call and nothing else when it is
- *     not QUORVEX_STATUS_OK (see "Sparse graphs"). Input vectors are never modified;
- *     outputs are written only within their stated lengths.
+ *   - The routines without a status argument trust their inputs: no
+ *     argument is validated and no error code is returned. Every such routine
+ *     requires n*n < 2^31, except estimK_RML without a weight matrix (see
+ *     there). Every entry point with a status argument (the sparse-graph ones
+ *     from version 1.2, estimK_RML_rows from 1.3, and those of later
+ *     versions) checks its whole input, writes a status code on every call
+ *     and nothing else when it is not QUORVEX_STATUS_OK (the codes are under
+ *     "Sparse graphs"). Input vectors are never modified; outputs are
+ *     written only within their stated lengths.
  *   - No routine keeps state between calls; scratch storage is released before
  *     return. When scratch storage cannot be obtained a routine returns without
  *     writing its outputs (the assignment solver also prints one line).
