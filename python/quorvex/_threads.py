@@ -32,11 +32,19 @@ def joblib_context():
     this thread, or None.
 
     A context can only be active once joblib is imported, so joblib is not
-    imported here.
+    imported here. joblib's ``get_active_backend`` gives its default backend
+    with its default n_jobs outside every context; that pair counts as no
+    context (a context that sets exactly them asks for nothing else).
     """
     parallel = sys.modules.get("joblib.parallel")
-    state = getattr(parallel, "_backend", None)
-    return getattr(state, "backend_and_jobs", None)
+    if parallel is None:
+        return None
+    backend, n_jobs = parallel.get_active_backend()
+    default = parallel.BACKENDS.get(parallel.DEFAULT_BACKEND)
+    if (type(backend) is default and n_jobs == parallel.DEFAULT_N_JOBS
+            and getattr(backend, "nesting_level", 0) == 0):
+        return None
+    return backend, n_jobs
 
 
 def checked_n_jobs(n_jobs: Optional[int]) -> Optional[int]:

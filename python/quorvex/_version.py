@@ -1,15 +1,14 @@
 """The package's version and the version of the library it wraps."""
 
-import subprocess
+import re
 from pathlib import Path
 
 # The one place the package's version is written; pyproject.toml reads it
 # from here for the package's metadata.
 __version__ = "3.1.0"
 
-# The header's version is read by one program, which CMake and setup.py run
-# as well.
-_VERSION_READER = Path(__file__).resolve().parents[2] / "tools" / "library-version"
+# In the source tree, the header beside the package.
+_TREE_HEADER = Path(__file__).resolve().parents[2] / "include" / "quorvex.h"
 
 
 def library_version():
@@ -18,12 +17,21 @@ def library_version():
     try:
         from ._built import LIBRARY_VERSION
     except ImportError:
-        return _tree_version() if _VERSION_READER.exists() else None
+        return header_version(_TREE_HEADER) if _TREE_HEADER.exists() else None
     return LIBRARY_VERSION
 
 
-def _tree_version():
-    result = subprocess.run(["sh", str(_VERSION_READER)], capture_output=True, text=True)
-    if result.returncode != 0:
-        raise RuntimeError(f"quorvex: cannot read the library's version: {result.stderr.strip()}")
-    return result.stdout.strip()
+def header_version(header):
+    """major.minor.patch from the header's QUORVEX_VERSION_* lines, by the
+    rule of tools/library-version (one ``#define`` line with a number for
+    each), read here so that importing the package starts no process."""
+    text = Path(header).read_text()
+    parts = []
+    for part in ("MAJOR", "MINOR", "PATCH"):
+        numbers = re.findall(rf"^#define QUORVEX_VERSION_{part} ([0-9]+)[ \t\r\f\v]*$", text,
+                             flags=re.MULTILINE)
+        if len(numbers) != 1:
+            raise RuntimeError(f"quorvex: cannot read the library's version: {header}: no single "
+                               f"'#define QUORVEX_VERSION_{part} <number>' line")
+        parts.append(numbers[0])
+    return ".".join(parts)

@@ -20,6 +20,8 @@ from . import _validate as check
 from ._threads import checked_n_jobs
 from .graph import NO_PREDECESSOR, _dense_paths, numbered_components
 
+__all__ = ["connected_components", "dijkstra"]
+
 # Below this share of stored cells a dense input goes to the compressed-row
 # export; above it the dense export, which reads each row in one sweep.
 _DENSE_SHARE = 0.125

@@ -12,6 +12,8 @@ from . import _validate as check
 from ._abi import HungarianProblem, int32s, storage_failure
 from ._loader import lib
 
+__all__ = ["linear_sum_assignment"]
+
 _MINIMISE, _MAXIMISE = 0, 1
 _INT32_MIN = -(2**31)
 

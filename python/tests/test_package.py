@@ -8,7 +8,7 @@ from pathlib import Path
 import pytest
 
 import quorvex
-from quorvex import _loader
+from quorvex import _loader, _version
 
 TREE = Path(__file__).resolve().parents[2]
 BUNDLED = Path(quorvex.__file__).resolve().parent / "libquorvex.so"
@@ -48,6 +48,9 @@ def test_the_version_reader_names_the_macro_it_cannot_read(tmp_path, lines, name
     result = subprocess.run(READ_VERSION + [str(header)], capture_output=True, text=True)
     assert result.returncode != 0 and result.stdout == ""
     assert f"QUORVEX_VERSION_{named}" in result.stderr
+    # The package's own reader, which the source tree's import uses, agrees.
+    with pytest.raises(RuntimeError, match=f"QUORVEX_VERSION_{named}"):
+        _version.header_version(header)
 
 
 def test_the_version_reader_reads_a_header_given_to_it(tmp_path):
@@ -56,6 +59,21 @@ def test_the_version_reader_reads_a_header_given_to_it(tmp_path):
                       "#define QUORVEX_VERSION_PATCH 345\n")
     assert subprocess.run(READ_VERSION + [str(header)], capture_output=True, text=True,
                           check=True).stdout == "12.0.345\n"
+    assert _version.header_version(header) == "12.0.345"
+
+
+def test_importing_the_package_starts_no_process(tmp_path):
+    script = ("import subprocess\n"
+              "def refuse(*args, **kwargs):\n"
+              "    raise AssertionError('a process started at import')\n"
+              "subprocess.Popen = refuse\n"
+              "import quorvex\n"
+              "print(quorvex.library_version)\n")
+    environment = dict(os.environ, PYTHONPATH=str(Path(quorvex.__file__).resolve().parents[1]))
+    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=environment,
+                            capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == quorvex.library_version
 
 
 @pytest.mark.skipif(not BUNDLED.exists(), reason="running against the source tree, not an installed package")
@@ -108,3 +126,42 @@ def test_public_functions_carry_hints_and_numpydoc_sections(function):
     assert not unhinted and signature.return_annotation is not signature.empty
     for section in ("Parameters", "Returns", "Raises", "Notes", "Examples"):
         assert f"\n    {section}\n    {'-' * len(section)}\n" in function.__doc__, section
+
+
+def test_the_star_import_gives_the_functions_and_constants_only():
+    names = {}
+    exec("from quorvex import *", names)
+    names.pop("__builtins__")
+    assert set(names) == set(quorvex.__all__)
+    assert all(callable(names[name]) for name in names
+               if name not in ("NO_PREDECESSOR", "library_version"))
+    plumbing = {"P_double", "P_int32", "PROTOTYPES", "EXPORTS", "candidates", "load_library",
+                "Library", "HungarianProblem", "ENV_VARIABLE", "LibraryNotFoundError", "lib"}
+    assert not plumbing & set(quorvex.__all__)
+    assert not plumbing & set(dir(quorvex))
+    assert plumbing == set(quorvex.lowlevel.__all__)
+
+
+def test_the_plumbing_is_reachable_from_the_package_as_before():
+    for name in quorvex.lowlevel.__all__:
+        assert getattr(quorvex, name) is getattr(quorvex.lowlevel, name)
+
+
+@pytest.mark.parametrize("alias, function", [
+    ("get_connex", "components"), ("get_opt_assign", "optimal_matching"),
+    ("estim_k_rml", "adaptive_neighbours"), ("rand_hclust", "cluster_size_histogram")])
+def test_the_old_names_warn_and_give_the_function(alias, function):
+    with pytest.warns(DeprecationWarning, match=f"quorvex.{alias} is deprecated.*quorvex.{function}"):
+        assert getattr(quorvex, alias) is getattr(quorvex, function)
+    assert alias not in quorvex.__all__ and alias not in dir(quorvex)
+
+
+@pytest.mark.parametrize("module, names", [
+    (quorvex.csgraph, {"connected_components", "dijkstra"}),
+    (quorvex.optimize, {"linear_sum_assignment"}),
+])
+def test_the_drop_in_modules_export_their_functions_only(module, names):
+    assert names <= set(module.__all__)
+    for name in module.__all__:
+        assert callable(getattr(module, name)) and not name.startswith("_")
+    assert not {"np", "sys", "check"} & set(module.__all__)

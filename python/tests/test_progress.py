@@ -77,7 +77,7 @@ def test_the_counter_line_shows_every_step_it_is_given(capsys, monkeypatch):
 @requires("rand_hclust_seeded")
 def test_under_another_joblib_backend_the_bar_advances_per_batch(monkeypatch):
     joblib = pytest.importorskip("joblib")
-    from joblib._parallel_backends import SequentialBackend
+    from joblib.parallel import SequentialBackend
 
     class InOrder(SequentialBackend):
         """Runs in this process, but reports no threads, as loky and Dask do."""
