@@ -13,8 +13,6 @@ import numpy as np
 
 from . import _validate as check
 
-_REAL_KINDS = "biuf"
-
 
 @dataclass(frozen=True)
 class Rows:
@@ -36,18 +34,12 @@ def _index_array(array):
 
 
 def _check_shape(name, value):
-    if value.ndim != 2:
-        raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {value.ndim} dimension(s)")
-    if value.shape[0] != value.shape[1]:
-        raise ValueError(f"{name} must be square, got shape {value.shape}")
-    n = value.shape[0]
+    n = check.square_shape(name, value.shape)
     if n > check.INT32_MAX:
         raise ValueError(f"{name} must have at most 2**31 - 1 nodes, got n = {n}")
     if value.nnz > check.INT32_MAX:
         raise ValueError(f"{name} must store at most 2**31 - 1 entries, got {value.nnz}")
-    if value.dtype.kind not in _REAL_KINDS:
-        raise ValueError(
-            f"{name} must hold real numbers (bool, integer or float), got dtype {value.dtype}")
+    check.real_dtype(name, value.dtype)
     return n
 
 
@@ -107,6 +99,13 @@ def from_entries(rows, columns, values, n):
         rows, columns = rows[first], columns[first]
     if rows.size > check.INT32_MAX:
         raise ValueError(f"the graph must have at most 2**31 - 1 entries, got {rows.size}")
+    return Rows(row_offsets(rows, n), _index_array(columns), check.for_library(values, np.float64), n)
+
+
+def row_offsets(rows, n):
+    """The n + 1 int32 offsets of compressed rows whose entries, in row
+    order, lie in the rows ``rows`` (non-negative ints below n, fewer than
+    2**31 of them)."""
     row_start = np.zeros(n + 1, dtype=np.int32)
     np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
-    return Rows(row_start, _index_array(columns), check.for_library(values, np.float64), n)
+    return row_start

@@ -19,10 +19,8 @@ def _dense_array(name, graph):
         array = np.asarray(graph)
     except (TypeError, ValueError) as error:
         raise ValueError(f"{name} must be a numeric array ({error})") from None
-    if array.dtype.kind not in "biuf":
-        raise ValueError(f"{name} must hold real numbers, got dtype {array.dtype}")
-    if array.ndim != 2 or array.shape[0] != array.shape[1]:
-        raise ValueError(f"{name} should be a square array, got shape {array.shape}")
+    check.real_dtype(name, array.dtype)
+    check.square_shape(name, array.shape)
     return array
 
 
@@ -32,9 +30,7 @@ def _rows_of_cells(mask, values):
     rows, columns = np.nonzero(mask)
     if rows.size > check.INT32_MAX:
         raise ValueError(f"the graph must have at most 2**31 - 1 edges, got {rows.size}")
-    row_start = np.zeros(n + 1, dtype=np.int32)
-    np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
-    return _csr.Rows(row_start, columns.astype(np.int32),
+    return _csr.Rows(_csr.row_offsets(rows, n), columns.astype(np.int32),
                      check.for_library(values[rows, columns], np.float64), n)
 
 

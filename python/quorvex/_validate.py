@@ -15,7 +15,24 @@ import sys
 import numpy as np
 
 INT32_MAX = 2**31 - 1
-_NUMERIC_KINDS = "biuf"
+# The dtype kinds read as reals: bool, signed and unsigned integers, floats.
+REAL_KINDS = "biuf"
+
+
+def real_dtype(name, dtype):
+    """Refuses a dtype whose values are not reals (complex, strings, objects)."""
+    if dtype.kind not in REAL_KINDS:
+        raise ValueError(
+            f"{name} must hold real numbers (bool, integer or float), got dtype {dtype}")
+
+
+def square_shape(name, shape):
+    """n of an (n, n) shape; anything else is refused naming the argument."""
+    if len(shape) != 2:
+        raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {len(shape)} dimension(s)")
+    if shape[0] != shape[1]:
+        raise ValueError(f"{name} must be square, got shape {tuple(shape)}")
+    return shape[0]
 
 
 def for_library(array, dtype):
@@ -47,10 +64,7 @@ def _as_array(name, value):
         array = np.asarray(value)
     except (TypeError, ValueError) as error:
         raise ValueError(f"{name} must be a numeric array ({error})") from None
-    if array.dtype.kind not in _NUMERIC_KINDS:
-        raise ValueError(
-            f"{name} must hold real numbers (bool, integer or float), got dtype {array.dtype}"
-        )
+    real_dtype(name, array.dtype)
     return array
 
 
@@ -104,11 +118,7 @@ def is_sparse(value):
 def densified(name, value):
     """A scipy.sparse matrix (distances, weights) as a dense array: an absent
     entry means 0 as much as a stored zero does."""
-    if value.ndim != 2:
-        raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {value.ndim} dimension(s)")
-    if value.shape[0] != value.shape[1]:
-        raise ValueError(f"{name} must be square, got shape {value.shape}")
-    count_limit(name, value.shape[0])
+    count_limit(name, square_shape(name, value.shape))
     return value.toarray()
 
 
@@ -125,11 +135,7 @@ def square_array(name, value):
     if is_sparse(value):
         value = densified(name, value)
     array = _as_array(name, value)
-    if array.ndim != 2:
-        raise ValueError(f"{name} must be a 2-D (n, n) matrix, got {array.ndim} dimension(s)")
-    rows, cols = array.shape
-    if rows != cols:
-        raise ValueError(f"{name} must be square, got shape {array.shape}")
+    rows = square_shape(name, array.shape)
     count_limit(name, rows)
     return array, rows
 

@@ -124,9 +124,7 @@ def _both_ways(edges):
     kept = ~np.isnan(edges.values)
     if not kept.all():
         rows = np.repeat(np.arange(n, dtype=np.int64), np.diff(edges.row_start))[kept]
-        row_start = np.zeros(n + 1, dtype=np.int32)
-        np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
-        edges = _csr.Rows(row_start, edges.columns[kept], edges.values[kept], n)
+        edges = _csr.Rows(_csr.row_offsets(rows, n), edges.columns[kept], edges.values[kept], n)
     sparse = sys.modules.get("scipy.sparse")
     if sparse is not None:
         return _merged_with_scipy(sparse, edges)

@@ -27,7 +27,7 @@ def _whole_costs(cost_matrix):
         raise ValueError(f"cost_matrix must be a numeric array ({error})") from None
     if array.ndim != 2:
         raise ValueError(f"expected a matrix (2-D array), got a {array.ndim}-D array")
-    if array.dtype.kind not in "biuf":
+    if array.dtype.kind not in check.REAL_KINDS:
         raise ValueError(f"cost_matrix must hold whole numbers (bool, integer or float), "
                          f"got dtype {array.dtype}")
     if array.size == 0:

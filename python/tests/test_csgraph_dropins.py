@@ -268,8 +268,8 @@ def _explicit_zero():
     (lambda: csgraph.dijkstra(np.eye(3), indices=1.5), "whole node numbers"),
     (lambda: csgraph.dijkstra(np.eye(3), indices=["a"]), "integer node numbers"),
     (lambda: csgraph.dijkstra(np.eye(3), indices=[True]), "integer node numbers"),
-    (lambda: csgraph.dijkstra(np.zeros((2, 3))), "should be a square array"),
-    (lambda: csgraph.connected_components(np.zeros(3)), "should be a square array"),
+    (lambda: csgraph.dijkstra(np.zeros((2, 3))), "csgraph must be square"),
+    (lambda: csgraph.connected_components(np.zeros(3)), "csgraph must be a 2-D"),
     (lambda: csgraph.connected_components(np.eye(2, dtype=complex)), "real numbers"),
 ])
 def test_where_the_rules_differ_a_value_error_says_why(call, message):
