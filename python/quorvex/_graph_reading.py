@@ -13,6 +13,20 @@ from . import _validate as check
 # csgraph's null tolerance for dense input.
 NULL_TOLERANCE = 1e-8
 
+# Above this share of edges among its n * n cells, a dense graph's shortest
+# paths go to the dense dijkstra, which reads each row in one sweep; below
+# it to dijkstraSparse, which reads only the edges but pays a heap step for
+# each. Whole csgraph.dijkstra calls take the same time by either export
+# between 3/8 and 1/2 of the cells (bench/run graph dense_crossover, n = 2000
+# and 4000, 16 and 64 sources); the R package switches at 1/2 as well.
+DENSE_SHARE = 0.5
+
+
+def prefer_dense(n, edges):
+    """Whether a dense graph of n nodes with this many edges goes to the
+    dense dijkstra (which also needs n * n < 2**31)."""
+    return n * n < 2**31 and edges > DENSE_SHARE * n * n
+
 
 def _dense_array(name, graph):
     try:
@@ -24,7 +38,7 @@ def _dense_array(name, graph):
     return array
 
 
-def _rows_of_cells(mask, values):
+def rows_of_cells(mask, values):
     """Rows of the cells where ``mask`` holds, in row-major order already."""
     n = mask.shape[0]
     rows, columns = np.nonzero(mask)
@@ -54,10 +68,16 @@ def edges(name, graph, smallest_duplicate=False):
         return _csr.canonical_rows(name, graph, keep_zeros=True), False
     if np.ma.isMaskedArray(graph):
         array = _dense_array(name, graph.data)
-        return _rows_of_cells(~np.ma.getmaskarray(graph), array), False
+        return rows_of_cells(~np.ma.getmaskarray(graph), array), False
+    array, edge = dense_edges(name, graph)
+    return rows_of_cells(edge, array), True
+
+
+def dense_edges(name, graph):
+    """(the array, its n x n bool mask of edges) of a dense, unmasked graph."""
     array = _dense_array(name, graph)
     if array.dtype.kind == "f":
         edge = np.isfinite(array) & (np.abs(array) > NULL_TOLERANCE)
     else:
         edge = array != 0
-    return _rows_of_cells(edge, array), True
+    return array, edge

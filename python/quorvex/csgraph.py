@@ -22,10 +22,6 @@ from .graph import NO_PREDECESSOR, _dense_paths, numbered_components
 
 __all__ = ["connected_components", "dijkstra"]
 
-# Below this share of stored cells a dense input goes to the compressed-row
-# export; above it the dense export, which reads each row in one sweep.
-_DENSE_SHARE = 0.125
-
 
 def _connection(connection):
     if not isinstance(connection, str) or connection.lower() not in ("weak", "strong"):
@@ -100,16 +96,44 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
     return (count, labels) if return_labels else count
 
 
-def _path_edges(csgraph, directed, unweighted):
+def _path_graph(csgraph, directed, unweighted):
+    """(canonical rows, None) of the edges dijkstra follows, or (None, the
+    dense matrix of their lengths) for a dense input with enough edges that
+    the dense export is the faster; the library reads both alike."""
+    if check.is_sparse(csgraph) or np.ma.isMaskedArray(csgraph):
+        return _path_edges(reading.edges("csgraph", csgraph, smallest_duplicate=True)[0],
+                           directed, unweighted), None
+    array, edge = reading.dense_edges("csgraph", csgraph)
+    n = array.shape[0]
+    if reading.prefer_dense(n, np.count_nonzero(edge)):
+        return None, _dense_lengths(array, edge, directed, unweighted)
+    return _path_edges(reading.rows_of_cells(edge, array), directed, unweighted), None
+
+
+def _dense_lengths(array, edge, directed, unweighted):
+    """The n x n float64 lengths of the edges, 0.0 elsewhere. A dense input's
+    edges are finite and non-zero, so only negative ones are refused."""
+    if unweighted:
+        lengths = edge.astype(np.float64)
+    else:
+        _refuse_unfollowable(array[edge])
+        lengths = np.where(edge, array, 0.0).astype(np.float64, copy=False)
+    if not directed:
+        # Where one direction only is an edge the other cell holds 0.0, so
+        # the sum is that edge's length exactly.
+        lengths = np.where(edge & edge.T, np.minimum(lengths, lengths.T), lengths + lengths.T)
+    return check.for_library(lengths, np.float64)
+
+
+def _path_edges(edges, directed, unweighted):
     """The edges dijkstra follows, as canonical rows the library reads alike."""
-    edges, dense = reading.edges("csgraph", csgraph, smallest_duplicate=True)
     values = edges.values
     if unweighted:
         values = np.ones(values.size)
     else:
         _refuse_unfollowable(values)
     edges = _csr.Rows(edges.row_start, edges.columns, values, edges.n)
-    return (edges if directed else _both_ways(edges)), dense
+    return edges if directed else _both_ways(edges)
 
 
 def _both_ways(edges):
@@ -197,16 +221,6 @@ def _sources(indices, n):
     return flat % max(n, 1), array.shape
 
 
-def _paths(edges, dense_input, sources, n_jobs):
-    n = edges.n
-    if dense_input and n * n < 2**31 and edges.values.size > _DENSE_SHARE * n * n:
-        matrix = np.zeros((n, n))
-        rows = np.repeat(np.arange(n), np.diff(edges.row_start))
-        matrix[rows, edges.columns] = edges.values
-        return _dense_paths(matrix, n, sources, n_jobs)
-    return _sparse_graph.paths(edges, sources, n_jobs)
-
-
 def _closest_source(distances, predecessors, sources):
     """min_only: each node's nearest source; the first of equally near ones."""
     n = distances.shape[1]
@@ -275,8 +289,9 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     Notes
     -----
     Every source is one run of the library's dijkstraSparse on the edges in
-    compressed rows, O((n + m) log n) for m edges (the dense dijkstra on an
-    input that stores more than an eighth of its cells). ``min_only`` keeps
+    compressed rows, O((n + m) log n) for m edges, or of the dense dijkstra,
+    O(n**2), on a dense input of which more than half the cells are edges
+    (read as a dense matrix, without compressed rows). ``min_only`` keeps
     every source's row before the minimum.
 
     Differences from ``scipy.sparse.csgraph.dijkstra``:
@@ -310,10 +325,13 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     limit = check.real("limit", limit, allow_nan=False)
     if limit < 0:
         raise ValueError("limit must be >= 0")
-    edges, dense_input = _path_edges(csgraph, bool(directed), bool(unweighted))
-    n = edges.n
+    edges, lengths = _path_graph(csgraph, bool(directed), bool(unweighted))
+    n = edges.n if lengths is None else lengths.shape[0]
     sources, shape = _sources(indices, n)
-    paths = _paths(edges, dense_input, sources, n_jobs)
+    if lengths is None:
+        paths = _sparse_graph.paths(edges, sources, n_jobs)
+    else:
+        paths = _dense_paths(lengths, n, sources, n_jobs)
     distances = paths[:, :n].copy()
     predecessors = paths[:, n:2 * n].astype(np.int32)
     predecessors -= 1

@@ -285,3 +285,36 @@ def test_the_refused_inputs_pass_with_unweighted(given):
                              return_predecessors=True)
     assert_same_paths(csgraph.dijkstra(given, unweighted=True, return_predecessors=True),
                       expected)
+
+
+# ---- the dense input's two routes ------------------------------------------------
+
+@pytest.mark.parametrize("directed", [True, False])
+@pytest.mark.parametrize("unweighted", [False, True])
+@pytest.mark.parametrize("density", [0.05, 0.5])
+def test_a_dense_input_gives_the_same_paths_by_either_export(monkeypatch, directed, unweighted,
+                                                              density):
+    from quorvex import _graph_reading
+    rng = np.random.default_rng(17)
+    given = directed_weights(rng, 40, density)
+    given[rng.random((40, 40)) < 0.02] = np.nan      # no edge, as a dense input reads it
+    answers = []
+    for share, route in ((2.0, "rows_of_cells"), (-1.0, "_dense_lengths")):
+        monkeypatch.setattr(_graph_reading, "DENSE_SHARE", share)
+        calls = []
+        original = getattr(_graph_reading if route == "rows_of_cells" else csgraph, route)
+        monkeypatch.setattr(_graph_reading if route == "rows_of_cells" else csgraph, route,
+                            lambda *args, original=original: calls.append(1) or original(*args))
+        answers.append(csgraph.dijkstra(given, directed, indices=[0, 7, 39], unweighted=unweighted,
+                                        return_predecessors=True))
+        assert calls, route
+    for got, expected in zip(*answers):
+        np.testing.assert_array_equal(got, expected)
+
+
+def test_the_dense_route_builds_no_compressed_rows(monkeypatch):
+    from quorvex import _graph_reading
+    monkeypatch.setattr(_graph_reading, "rows_of_cells", None)   # called, it would fail
+    full = np.ones((6, 6)) - np.eye(6)
+    expected = scipy_csgraph.dijkstra(full, directed=False, indices=2)
+    np.testing.assert_array_equal(csgraph.dijkstra(full, directed=False, indices=2), expected)
