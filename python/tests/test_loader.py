@@ -117,13 +117,41 @@ def test_check_zero_through_the_raw_handle(raw, values, n, expected):
     assert raw.checkZero(v.ctypes.data_as(quorvex.P_int32), n) == expected
 
 
+HEADER = pathlib.Path(__file__).resolve().parents[2] / "include" / "quorvex.h"
+C_TYPES = {"int32_t": ctypes.c_int32, "double": ctypes.c_double}
+
+
+def header_record(name):
+    """The fields of the header's ``typedef struct name {...} name;`` as a
+    ctypes _fields_ list, each C type mapped to its ctypes type."""
+    import re
+    body = re.search(rf"typedef struct {name} \{{(.*?)\}} {name};", HEADER.read_text(), re.S)
+    assert body, f"no typedef struct {name} in {HEADER}"
+    fields = []
+    for declaration in re.sub(r"/\*.*?\*/", "", body.group(1), flags=re.S).split(";"):
+        if not declaration.strip():
+            continue
+        found = re.fullmatch(r"\s*(\w+)\s*(\**)\s*(\w+)\s*", declaration)
+        assert found, f"cannot read the field {declaration.strip()!r} of {name}"
+        base, stars, field = found.groups()
+        kind = C_TYPES[base]
+        for _ in stars:
+            kind = ctypes.POINTER(kind)
+        fields.append((field, kind))
+    return fields
+
+
 def test_hungarian_record_has_the_header_layout():
-    fields = [name for name, _ in quorvex.HungarianProblem._fields_]
-    assert fields == ["rows", "cols", "cost", "assignment"]
-    assert quorvex.HungarianProblem.rows.offset == 0
-    assert quorvex.HungarianProblem.cols.offset == 4
-    assert quorvex.HungarianProblem.cost.offset == 8
-    assert quorvex.HungarianProblem.assignment.offset == 8 + ctypes.sizeof(ctypes.c_void_p)
+    declared = header_record("HungarianProblem")
+    assert quorvex.HungarianProblem._fields_ == declared
+
+    class FromHeader(ctypes.Structure):
+        _fields_ = declared
+
+    # ctypes lays a Structure out as the platform's C compiler does.
+    assert ctypes.sizeof(quorvex.HungarianProblem) == ctypes.sizeof(FromHeader)
+    for field, _ in declared:
+        assert getattr(quorvex.HungarianProblem, field).offset == getattr(FromHeader, field).offset
 
 
 def test_the_library_provides_every_export(raw):
