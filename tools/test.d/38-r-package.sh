@@ -32,11 +32,16 @@ echo "installed with $(grep -o '\-ffp-contract=off\|-mfma' "$work/install.log" |
 
 # The R manual's code (docs/r.md, section "From R"), from a folder of its own:
 # the session with the package and the lines through .C, which name the
-# library by QUORVEX_LIBRARY.
+# library by QUORVEX_LIBRARY. Each prints what its "#>" lines show
+# (tools/check-r-session.R compares them).
 readme_r_block() {
   awk -v want="$1" '/^## /{section = ($0 == "## From R")}
     section && /^```r$/{block++; inside = 1; next} inside && /^```$/{inside = 0; next}
     inside && block == want {print}' docs/r.md
+}
+readme_r_line() {
+  awk -v want="$1" '/^## /{section = ($0 == "## From R")}
+    section && /^```r$/{block++; if (block == want) {print NR + 1; exit}}' docs/r.md
 }
 mkdir "$work/elsewhere"
 readme_r_block 1 > "$work/readme_package.R"
@@ -47,9 +52,11 @@ run_readme() {
     exit 1
   fi
 }
-run_readme R_LIBS="$work/lib" Rscript --vanilla ../readme_package.R
-run_readme QUORVEX_LIBRARY="$QUORVEX_SHARED_LIBRARY" Rscript --vanilla ../readme_dotC.R
-echo "the R manual's session and .C lines run from another folder"
+check_session=$QUORVEX_ROOT/tools/check-r-session.R
+run_readme R_LIBS="$work/lib" Rscript --vanilla "$check_session" ../readme_package.R "$(readme_r_line 1)"
+run_readme QUORVEX_LIBRARY="$QUORVEX_SHARED_LIBRARY" Rscript --vanilla "$check_session" \
+  ../readme_dotC.R "$(readme_r_line 2)"
+echo "the R manual's session and .C lines print what it shows, from another folder"
 
 (cd "$work" && _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball" >check.out 2>&1) || true
 log=$work/quorvex.Rcheck/00check.log
