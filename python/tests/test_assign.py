@@ -250,7 +250,7 @@ except MemoryError as error:
 def test_a_matching_without_its_table_raises_memory_error():
     import subprocess
     import sys
-    # Unwritten matches used to read as "every label pairs with the first".
+    # Unwritten matches would read as "every label pairs with the first".
     out = subprocess.run([sys.executable, "-c", _STARVED_MATCHING], capture_output=True,
                          text=True, timeout=120)
     assert out.returncode == 0, out.stderr

@@ -452,7 +452,7 @@ def test_a_joblib_context_supplies_only_the_number_for_none(monkeypatch, context
     (lambda: quorvex.shortest_paths(np.eye(3), [0, 2], n_jobs=2), "dijkstra"),
 ])
 def test_outputs_left_unwritten_raise_memory_error(monkeypatch, call, export):
-    # Unwritten outputs used to read as one component, or as nothing reached.
+    # Unwritten outputs would read as one component, or as nothing reached.
     from quorvex import graph
     monkeypatch.setattr(graph, "lib", SilentLibrary)
     with pytest.raises(MemoryError, match=f"{export} could not obtain its working storage"):

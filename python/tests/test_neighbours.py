@@ -211,7 +211,7 @@ def test_neighbour_graph_rejects_bad_tables(table, kwargs, message):
 
 
 def test_neighbours_left_unwritten_raise_memory_error(monkeypatch):
-    # An unwritten table used to read as "no neighbours" for every point.
+    # An unwritten table would read as "no neighbours" for every point.
     from quorvex import neighbours
     monkeypatch.setattr(neighbours, "lib", SilentLibrary)
     with pytest.raises(MemoryError, match="estimK_RML could not obtain its working storage"):

@@ -1,4 +1,4 @@
-"""Inputs that used to give a silent answer: each is refused with its
+"""Inputs that would otherwise get a silent answer: each is refused with its
 reason or answered as documented, and every array reaches the library
 aligned and native-endian whatever view the caller holds."""
 

@@ -11,7 +11,7 @@ enum class Status : int { solved = 0, out_of_memory = 1, failed_check = 2 };
 // For out_of_memory: the function ("hungarian_init" or "hungarian_solve")
 // and the source line of the failed allocation, as the out-of-memory line
 // names them; null/0 otherwise. The label matching's own table is not one of
-// the solver's allocations and that line has never named it: when the table
+// the solver's allocations, so that line does not name it: when the table
 // cannot be obtained the status is out_of_memory with null/0.
 struct Outcome {
     Status status;
