@@ -108,8 +108,8 @@ double scipy_seconds(const std::vector<double> &d, std::int32_t n) {
         std::ofstream out(path.data(), std::ios::binary);
         out.write(reinterpret_cast<const char *>(d.data()), static_cast<std::streamsize>(d.size() * sizeof(double)));
     }
-    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/scipy_peer.py " +
-                            path.data() + " " + std::to_string(n);
+    const std::string cmd = std::string("/usr/bin/python3 ") + QUORVEX_BENCH_DIR + "/scipy_peer.py " + path.data() +
+                            " " + std::to_string(n);
     double seconds = NAN;
     if (FILE *pipe = popen(cmd.c_str(), "r")) {
         if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = NAN;

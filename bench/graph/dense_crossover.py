@@ -10,24 +10,16 @@ crosses 1 is the DENSE_SHARE of quorvex/_graph_reading.py.
 """
 import argparse
 import sys
-import time
 from pathlib import Path
 
 import numpy as np
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "python"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from quorvex import _graph_reading, csgraph  # noqa: E402
+from timing import best_time  # noqa: E402
 
 SHARES = (1 / 16, 1 / 8, 1 / 4, 3 / 8, 1 / 2, 5 / 8, 3 / 4, 1.0)
-
-
-def best_time(call, repeat):
-    best = np.inf
-    for _ in range(repeat):
-        start = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def timed(graph, sources, share, repeat):

@@ -9,11 +9,14 @@ docs/python.md ("about a tenth ... in 2-D and 3-D").
 
 import argparse
 import ctypes
-import time
+import sys
+from pathlib import Path
 
 import numpy as np
 
-from quorvex import lowlevel
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from quorvex import lowlevel  # noqa: E402
+from timing import best_time  # noqa: E402
 
 K_MIN, K_MAX = 5, 20
 
@@ -34,15 +37,6 @@ def rows_call(points, first, count):
         raise RuntimeError(f"estimK_RML_rows wrote status {status.value}")
 
 
-def best(call, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        call()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--repeat", type=int, default=3)
@@ -56,8 +50,8 @@ def main():
     for n in sizes:
         for dim in (2, 3):
             points = np.ascontiguousarray(rng.random((n, dim)))
-            one = best(lambda: rows_call(points, 0, 1), options.repeat)
-            every = best(lambda: rows_call(points, 0, n), 1 if n >= 10**6 else options.repeat)
+            one = best_time(lambda: rows_call(points, 0, 1), options.repeat)
+            every = best_time(lambda: rows_call(points, 0, n), 1 if n >= 10**6 else options.repeat)
             print(f"{n:8d} {dim:4d} {one:10.3f} {every:11.3f} {one / every:7.3f}")
 
 

@@ -62,6 +62,16 @@ def test_the_version_reader_reads_a_header_given_to_it(tmp_path):
     assert _version.header_version(header) == "12.0.345"
 
 
+def run_with_this_package(script, folder):
+    """The script's output in a fresh interpreter that imports the same
+    package as this run, from a folder where a relative path fails."""
+    environment = dict(os.environ, PYTHONPATH=str(Path(quorvex.__file__).resolve().parents[1]))
+    result = subprocess.run([sys.executable, "-c", script], cwd=folder, env=environment,
+                            capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
 def test_importing_the_package_starts_no_process(tmp_path):
     script = ("import subprocess\n"
               "def refuse(*args, **kwargs):\n"
@@ -69,11 +79,7 @@ def test_importing_the_package_starts_no_process(tmp_path):
               "subprocess.Popen = refuse\n"
               "import quorvex\n"
               "print(quorvex.library_version)\n")
-    environment = dict(os.environ, PYTHONPATH=str(Path(quorvex.__file__).resolve().parents[1]))
-    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=environment,
-                            capture_output=True, text=True)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip() == quorvex.library_version
+    assert run_with_this_package(script, tmp_path).strip() == quorvex.library_version
 
 
 @pytest.mark.skipif(not BUNDLED.exists(), reason="running against the source tree, not an installed package")
@@ -99,11 +105,7 @@ def test_scipy_is_imported_only_by_the_calls_that_need_it(tmp_path):
               "print('scipy' in sys.modules); "
               "quorvex.neighbour_graph(rows); "
               "print('scipy' in sys.modules)")
-    # the same package as this run's, from a folder where a relative path fails
-    environment = dict(os.environ, PYTHONPATH=str(Path(quorvex.__file__).resolve().parents[1]))
-    result = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=environment,
-                            capture_output=True, text=True, check=True)
-    assert result.stdout.split() == ["False", "True"]
+    assert run_with_this_package(script, tmp_path).split() == ["False", "True"]
 
 
 def test_the_package_is_marked_typed():
