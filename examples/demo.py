@@ -58,7 +58,7 @@ def main():
     n = len(points)
     distances = distance_matrix(points)
     print(f"quorvex {quorvex.__version__} demo (library {quorvex.library_version}): "
-          f"{n} points in {len(SIZES)} known groups (seed {SEED}), library {quorvex.lib().path}")
+          f"{n} points in {len(SIZES)} known groups (seed {SEED}), library {quorvex.raw.path}")
 
     # 1. adaptive neighbours and the graph they span
     neighbours = quorvex.adaptive_neighbours(points, k_min=2, k_max=8, angle_limit=0.0)

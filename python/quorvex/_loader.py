@@ -42,11 +42,10 @@ class Library:
 
     Examples
     --------
-    >>> import quorvex
-    >>> raw = quorvex.lib()
-    >>> import numpy as np
+    >>> import numpy as np, quorvex
+    >>> from quorvex.lowlevel import P_int32
     >>> v = np.array([5, 0, 7, 0], dtype=np.int32)
-    >>> raw.checkZero(v.ctypes.data_as(quorvex.P_int32), 4)
+    >>> quorvex.raw.checkZero(v.ctypes.data_as(P_int32), 4)
     1
     """
 
@@ -62,7 +61,7 @@ class Library:
         Parameters
         ----------
         name : str
-            One of ``quorvex.EXPORTS``.
+            One of ``quorvex.lowlevel.EXPORTS``.
 
         Returns
         -------
@@ -72,7 +71,7 @@ class Library:
         Examples
         --------
         >>> import quorvex
-        >>> quorvex.lib().has("dijkstra"), quorvex.lib().has("printf")
+        >>> quorvex.raw.has("dijkstra"), quorvex.raw.has("printf")
         (True, False)
         """
         try:
@@ -130,7 +129,7 @@ def candidates() -> List[Tuple[str, Optional[str]]]:
 
     Examples
     --------
-    >>> from quorvex import candidates
+    >>> from quorvex.lowlevel import candidates
     >>> [description for description, _ in candidates()][1:3]
     ['inside the installed package', 'build tree']
     """
@@ -205,7 +204,7 @@ def lib() -> Library:
     Examples
     --------
     >>> import quorvex
-    >>> quorvex.lib() is quorvex.raw
+    >>> quorvex.lowlevel.lib() is quorvex.raw
     True
     """
     global _library
