@@ -25,11 +25,13 @@ import ctypes
 import os
 import subprocess
 import sys
-import time
 from pathlib import Path
 
 import numpy as np
 from scipy.spatial import cKDTree
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from timing import best_time  # noqa: E402
 
 K_MIN, K_MAX, ANGLE = 5, 20, 0.0
 ROOT = Path(__file__).resolve().parents[2]
@@ -66,15 +68,6 @@ def peer(points):
     return cKDTree(points).query(points, k=K_MAX + 1, workers=1)
 
 
-def best_seconds(call, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def timings(lib, quick, repeat):
     cases = [(kind, n, dim) for n in ((10**5,) if quick else (10**5, 10**6)) for dim in (2, 3)
              for kind in ("uniform", "blobs")]
@@ -83,8 +76,8 @@ def timings(lib, quick, repeat):
     for kind, n, dim in cases:
         points = cloud(kind, n, dim)
         times = 1 if n >= 10**6 else repeat
-        mine = best_seconds(lambda: estimk(lib, points), times)
-        theirs = best_seconds(lambda: peer(points), times)
+        mine = best_time(lambda: estimk(lib, points), times)
+        theirs = best_time(lambda: peer(points), times)
         print(f"{kind:<8} {n:>8} {dim:>4} {mine:>15.3f} {theirs:>12.3f} {mine / theirs:>7.2f}", flush=True)
 
 
