@@ -167,3 +167,16 @@ def test_the_drop_in_modules_export_their_functions_only(module, names):
     for name in module.__all__:
         assert callable(getattr(module, name)) and not name.startswith("_")
     assert not {"np", "sys", "check"} & set(module.__all__)
+
+
+def test_a_joblib_context_is_read_through_joblib_s_public_function():
+    joblib = pytest.importorskip("joblib")
+    from quorvex import _threads
+    import joblib.parallel  # noqa: F401  (a context exists only once it is imported)
+    assert _threads.joblib_context() is None
+    with joblib.parallel_backend("threading", n_jobs=3):
+        backend, n_jobs = _threads.joblib_context()
+        assert n_jobs == 3 and backend.uses_threads
+    with joblib.parallel_backend("loky"):
+        assert _threads.joblib_context()[1] == -1
+    assert _threads.joblib_context() is None
