@@ -120,8 +120,12 @@ def _dense_lengths(array, edge, directed, unweighted):
         lengths = np.where(edge, array, 0.0).astype(np.float64, copy=False)
     if not directed:
         # Where one direction only is an edge the other cell holds 0.0, so
-        # the sum is that edge's length exactly.
-        lengths = np.where(edge & edge.T, np.minimum(lengths, lengths.T), lengths + lengths.T)
+        # the sum is that edge's length exactly; where both are, the smaller
+        # replaces it. Two n x n temporaries at a time.
+        both = edge & edge.T
+        symmetric = lengths + lengths.T
+        np.minimum(lengths, lengths.T, out=symmetric, where=both)
+        lengths = symmetric
     return check.for_library(lengths, np.float64)
 
 
