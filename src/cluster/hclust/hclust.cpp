@@ -28,7 +28,7 @@ namespace {
 // slots that the passes search.
 class Clustering {
 public:
-    Clustering(const double *distances, std::int32_t n, double missing)
+    Clustering(const Distances &distances, std::int32_t n, double missing)
         : input_(distances),
           n_(n),
           missing_(missing),
@@ -304,7 +304,7 @@ private:
         if (!WholeRows || a < rows.f) prefetch(index_.group_address(at.with_f));
     }
 
-    const double *input_;
+    Distances input_;
     std::int32_t n_;
     double missing_;
     PairSlots slots_;
@@ -320,8 +320,9 @@ private:
 
 }  // namespace
 
-bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts, std::uint32_t seed,
+bool rand_hclust(const Distances &distances, double missing, std::int32_t *size_counts, std::uint32_t seed,
                  const Probe &probe) {
+    const auto n = static_cast<std::int32_t>(distances.n());
     if (n <= 0) return true;
     Clustering clustering(distances, n, missing);
     if (!clustering.init()) return false;
@@ -329,6 +330,11 @@ bool rand_hclust(const double *distances, std::int32_t n, double missing, std::i
     if (!clustering.run(gen, probe)) return false;
     clustering.add_histogram(size_counts);
     return true;
+}
+
+bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts, std::uint32_t seed,
+                 const Probe &probe) {
+    return rand_hclust(Distances::square(distances, n), missing, size_counts, seed, probe);
 }
 
 }  // namespace quorvex::cluster

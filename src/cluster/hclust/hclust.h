@@ -92,6 +92,8 @@
 //   target          a point that a cluster has merged into (target layout).
 #pragma once
 
+#include "cluster/hclust/distances.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -133,6 +135,13 @@ struct Probe {
     // Set to whether the call left incremental sums for exact ones.
     bool *left_incremental = nullptr;
 };
+
+// Clusters the distances, square or condensed, with draws seeded by `seed`
+// and adds the histogram of the final cluster sizes to size_counts[0..n-1].
+// Both forms of the same pairs give the same merges, bit for bit. Returns
+// false, with size_counts untouched, when scratch storage cannot be obtained.
+bool rand_hclust(const Distances &distances, double missing, std::int32_t *size_counts, std::uint32_t seed,
+                 const Probe &probe);
 
 // Clusters the n x n `distances` with draws seeded by `seed` and adds the
 // histogram of the final cluster sizes to size_counts[0..n-1]. Returns false,

@@ -8,7 +8,7 @@
 
 namespace quorvex::cluster {
 
-bool IncrementalSums::init(const double *distances, double missing) {
+bool IncrementalSums::init(const Distances &distances, double missing) {
     const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
     marked_ = try_scratch<std::uint64_t>(words);
     exact_ = try_scratch<std::uint64_t>(words);
@@ -50,18 +50,19 @@ bool small_integer(double t) {
 // and of moderate size (so that no sum overflows and the bound holds
 // without underflow). Integer distances whose sums stay below 2^53 are
 // added exactly: their bound is 0.
-void IncrementalSums::choose_path(const double *distances, double missing) {
+void IncrementalSums::choose_path(const Distances &distances, double missing) {
     const auto n = static_cast<std::size_t>(storage_.n());
-    if (!bit_symmetric(distances, n)) return;
+    if (!distances.is_condensed() && !bit_symmetric(distances.data(), n)) return;
     RowFacts facts;
-    for (std::size_t a = 0; a < n; ++a) scan_row(static_cast<std::int64_t>(a), distances + a * n, missing, facts);
+    for (std::size_t a = 0; a < n; ++a)
+        scan_row(static_cast<std::int64_t>(a), distances.upper(static_cast<std::int64_t>(a)), missing, facts);
     integer_ = facts.integers && facts.largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
     on_ = facts.finite && (integer_ || (facts.largest >= 0x1p-900 && facts.largest <= 0x1p900));
     largest_ = facts.largest;
     markers_ = facts.markers;
 }
 
-// The pairs (a, b > a) of row a, in slot order, a bit word of markers at a
+// The pairs (a, b > a) of row a (row[b - a - 1]), in slot order, a bit word of markers at a
 // time: a branch on each marker would often be mispredicted. The largest
 // size is kept as the bits of |d|, whose order as integers is that of the
 // sizes, with inf and NaN above every finite one.
@@ -76,7 +77,7 @@ void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing
         const std::int64_t end = std::min(n, b + static_cast<std::int64_t>(64 - slot % 64));
         std::uint64_t word = 0;
         for (std::int64_t c = b; c < end; ++c) {
-            const double t = row[c];
+            const double t = row[c - a - 1];
             const bool marker = t == missing;
             word |= static_cast<std::uint64_t>(marker) << ((slot + static_cast<std::uint64_t>(c - b)) % 64);
             const std::uint64_t size =

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cluster/hclust/clusters.h"
+#include "cluster/hclust/distances.h"
 #include "cluster/hclust/pair_slots.h"
 #include "cluster/hclust/storage.h"
 #include "scratch.h"
@@ -27,7 +28,7 @@ public:
 
     // Chooses the path for the n x n distances and marks the pairs that
     // are marked; false when storage cannot be obtained.
-    bool init(const double *distances, double missing);
+    bool init(const Distances &distances, double missing);
 
     bool on() const { return on_; }
     // Whether any distance is the marker; known where on().
@@ -137,7 +138,7 @@ private:
     }
 
     // Chooses the path; marks the marked pairs when it is this one.
-    void choose_path(const double *distances, double missing);
+    void choose_path(const Distances &distances, double missing);
     struct RowFacts {
         bool finite = true;    // every distance but the markers
         bool integers = true;  // likewise

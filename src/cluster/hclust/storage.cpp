@@ -22,27 +22,39 @@ bool PairStorage::init(std::int64_t n, double missing) {
     return w_ && target_ && row_ && row_f_ && change_;
 }
 
-void PairStorage::hold_targets(const double *distances) {
+// From the condensed form the square matrix is written out, its diagonal
+// 0.0: a merge reads W(g, g) and W(f, f) only into cells inside the merged
+// cluster, which no score reads.
+void PairStorage::hold_targets(const Distances &distances) {
     const auto points = static_cast<std::size_t>(n_);
-    std::memcpy(w_.get(), distances, points * points * sizeof(double));
+    double *w = w_.get();
+    if (!distances.is_condensed()) {
+        std::memcpy(w, distances.data(), points * points * sizeof(double));
+        return;
+    }
+    for (std::int64_t a = 0; a < n_; ++a) {
+        const double *row = distances.upper(a);
+        w[at(a, a)] = 0.0;
+        for (std::int64_t b = a + 1; b < n_; ++b) w[at(a, b)] = w[at(b, a)] = row[b - a - 1];
+    }
 }
 
 // The markers in W become -inf, the smallest value, so that a merge is a
 // plain minimum: no other W is infinite here, and no W is NaN. The sums of
 // marked pairs are never read. Markers are selected by bits, as
 // a branch on each would be mispredicted as often as they come.
-void PairStorage::hold_symmetric(const double *distances, bool markers) {
+void PairStorage::hold_symmetric(const Distances &distances, bool markers) {
     const auto marker = std::bit_cast<std::uint64_t>(-std::numeric_limits<double>::infinity());
     symmetric_ = true;
     double *cell = w_.get();
     for (std::int64_t a = 0; a < n_; ++a) {
-        const double *row = distances + at(a, 0);
+        const double *row = distances.upper(a);
         if (!markers) {
-            for (std::int64_t b = a + 1; b < n_; ++b, cell += 2) cell[0] = cell[1] = row[b];
+            for (std::int64_t b = a + 1; b < n_; ++b, cell += 2) cell[0] = cell[1] = row[b - a - 1];
             continue;
         }
         for (std::int64_t b = a + 1; b < n_; ++b, cell += 2) {
-            const double t = row[b];
+            const double t = row[b - a - 1];
             const std::uint64_t marked = 0 - static_cast<std::uint64_t>(t == missing_);
             cell[0] = std::bit_cast<double>((marker & marked) | (std::bit_cast<std::uint64_t>(t) & ~marked));
             cell[1] = t;

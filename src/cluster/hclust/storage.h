@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cluster/hclust/clusters.h"
+#include "cluster/hclust/distances.h"
 #include "cluster/hclust/huge_pages.h"
 #include "cluster/hclust/pair_slots.h"
 #include "scratch.h"
@@ -71,10 +72,10 @@ public:
     // The storage for n points; false when it cannot be obtained. Then one
     // of the two layouts takes the n x n distances.
     bool init(std::int64_t n, double missing);
-    void hold_targets(const double *distances);
+    void hold_targets(const Distances &distances);
     // The symmetric layout, for distances symmetric bit for bit that are
     // finite, markers aside; `markers`: whether any distance is the marker.
-    void hold_symmetric(const double *distances, bool markers);
+    void hold_symmetric(const Distances &distances, bool markers);
 
     // The move to the target layout, after which the pairs of non-singleton
     // clusters must be scored again (their cells hold W or stale sums).
