@@ -79,6 +79,8 @@ PROTOTYPES = {
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),
+    "rand_hclust_condensed": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
+    "rand_hclust_seeded_status": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
     # direct routines: counts and positions by value
     "checkZero": (c_int32, (P_int32, c_int32)),
     "weakConnexSym": (None, (P_double, c_int32, P_int32)),
@@ -121,6 +123,7 @@ STATUS_NAMES = {
     10: "QUORVEX_STATUS_ANGLE",
     11: "QUORVEX_STATUS_ROW_RANGE",
     12: "QUORVEX_STATUS_POINT_NOT_FINITE",
+    17: "QUORVEX_STATUS_TOO_LARGE",
 }
 STATUS_OUT_OF_MEMORY = 7
 # Written before a call; the library always overwrites it.

@@ -105,7 +105,7 @@ double IncrementalSums::exact_sum(std::int64_t e, std::int64_t f) const {
 }
 
 void IncrementalSums::make_exact(std::int64_t e, std::int64_t f) {
-    storage_.pair(e, f) = exact_sum(e, f);
+    storage_.pair_to_write(e, f) = exact_sum(e, f);
     put_bit(exact_, slots_.slot(e, f), true);
     work_ += static_cast<std::int64_t>(clusters_.size(e)) * clusters_.size(f);
 }
@@ -157,13 +157,20 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 }
 
 // The pair's new sum, from the sums of h's pairs with g and with f, which
-// no merge moved; it is no longer exact.
+// no merge moved in the symmetric layout (the compact one moves it to the
+// merged cluster's keeper); it is no longer exact.
 [[gnu::always_inline]] inline double IncrementalSums::update_sum(const PairSlots::Rows &rows, std::int64_t h) {
     const PairSlots::Two at = slots_.slots_with(rows, h);
     put_bit(exact_, at.with_g, false);
     const double *row_change = storage_.row_change();
     double change = 0.0;
     clusters_.for_members(h, [&](std::int32_t b) { change += row_change[b]; });
+    if (storage_.compact()) {
+        const double before = storage_.sum_before_with_g(h) + storage_.sum_before_with_f(h);
+        double &merged = storage_.merged_sum(h);
+        merged = before + change;
+        return merged;
+    }
     double &sum = storage_.symmetric_pair(at.with_g);
     sum = (sum + storage_.symmetric_pair(at.with_f)) + change;
     return sum;
@@ -186,7 +193,8 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 // divisions of one pair, the loads of the next). The sums lie in cells that
 // the merge of W has just walked. With markers about, a walk before them
 // finds the marked pairs and lists the others, so that no walk
-// branches on a marker.
+// branches on a marker. In the compact layout row g is written between the
+// two walks, once no old sum is left to read.
 void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t *active, std::int32_t count,
                              double *value) {
     const PairSlots::Rows rows = slots_.rows(g, f);
@@ -208,6 +216,8 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
         opened = kept;
     }
     for (std::int32_t i = 0; i < opened; ++i) value[open[i]] = update_sum(rows, open[i]);
+    // The classification may make sums exact, which read W as merged.
+    storage_.finish_merge(g);
     tabulate_parts(g);
     for (std::int32_t i = 0; i < opened; ++i) value[open[i]] = updated_value(g, open[i], value[open[i]]);
 }
