@@ -166,7 +166,7 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     double change = 0.0;
     clusters_.for_members(h, [&](std::int32_t b) { change += row_change[b]; });
     if (storage_.compact()) {
-        const double before = storage_.sum_before_with_g(h) + storage_.sum_before_with_f(h);
+        const double before = storage_.sum_before_with_g(h, at.with_g) + storage_.sum_before_with_f(h, at.with_f);
         double &merged = storage_.merged_sum(h);
         merged = before + change;
         return merged;

@@ -141,15 +141,29 @@ void PairStorage::merge_symmetric(std::int64_t g, std::int64_t f) {
 void PairStorage::merge_compact(std::int64_t g, std::int64_t f) {
     before_ = {g, f, keeper_[g], keeper_[f], clusters_->size(g) == 1, clusters_->size(f) == 1};
     if (before_.g_single) keeper_[g] = keeper_[f];
-    const double marker = missing_;
-    for (std::int64_t l = 0; l < n_; ++l) {
-        if (l == g || l == f) continue;
-        const double v = compact_w(g, l);
-        const double u = compact_w(f, l);
-        const double merged = v == marker || u == marker ? marker : (v > u ? u : v);
-        row_[l] = merged;
-        change_[l] = merged - v;
+    const double *c = w_.get();
+    const unsigned char *target = target_.get();
+    const unsigned char g_target = target[g], f_target = target[f];
+    const auto row_step = [this](std::int64_t l) { return static_cast<std::size_t>(n_ - l - 2); };
+    // The slots of (l, g) and (l, f) for l < g, then (g, l) and (l, f) for
+    // g < l < f, then (g, l) and (f, l): positions that the walks advance.
+    std::size_t at_g = g > 0 ? static_cast<std::size_t>(slots_.slot(0, g)) : 0;
+    std::size_t at_f = static_cast<std::size_t>(slots_.slot(0, f));
+    for (std::int64_t l = 0; l < g; ++l) {
+        merge_compact_cell(l, c, target[l], g_target, f_target, at_g, at_f);
+        at_g += row_step(l);
+        at_f += row_step(l);
     }
+    at_g = static_cast<std::size_t>(slots_.row_start(g));
+    at_f = g + 1 < f ? static_cast<std::size_t>(slots_.slot(g + 1, f)) : 0;
+    for (std::int64_t l = g + 1; l < f; ++l, ++at_g) {
+        merge_compact_cell(l, c, target[l], g_target, f_target, at_g, at_f);
+        at_f += row_step(l);
+    }
+    ++at_g;  // past (g, f)
+    at_f = static_cast<std::size_t>(slots_.row_start(f));
+    for (std::int64_t l = f + 1; l < n_; ++l, ++at_g, ++at_f)
+        merge_compact_cell(l, c, target[l], g_target, f_target, at_g, at_f);
     change_[g] = change_[f] = 0.0;
 }
 
@@ -159,7 +173,11 @@ void PairStorage::finish_merge(std::int64_t g) {
     if (!compact_) return;
     const std::int64_t f = before_.f;
     double *w = w_.get();
-    for (std::int64_t l = 0; l < g; ++l) w[slots_.slot(l, g)] = row_[l];
+    std::size_t at = g > 0 ? static_cast<std::size_t>(slots_.slot(0, g)) : 0;
+    for (std::int64_t l = 0; l < g; ++l) {
+        w[at] = row_[l];
+        at += static_cast<std::size_t>(n_ - l - 2);
+    }
     const std::int64_t start = slots_.row_start(g);
     for (std::int64_t l = g + 1; l < n_; ++l)
         if (l != f) w[start + (l - g - 1)] = row_[l];

@@ -162,11 +162,12 @@ public:
     // In the compact layout, during a merge of f into g (after merge(),
     // before finish_merge()), the sums that g's and f's pairs with h held
     // before it, and the cell of the merged pair's sum.
-    double sum_before_with_g(std::int64_t h) const {
-        return sum_before(h, before_.keeper_g, before_.g_single, before_.g);
+    // with_g and with_f are the slots of h with g and with f.
+    double sum_before_with_g(std::int64_t h, std::int64_t with_g) const {
+        return sum_before(h, before_.keeper_g, before_.g_single, with_g);
     }
-    double sum_before_with_f(std::int64_t h) const {
-        return sum_before(h, before_.keeper_f, before_.f_single, before_.f);
+    double sum_before_with_f(std::int64_t h, std::int64_t with_f) const {
+        return sum_before(h, before_.keeper_f, before_.f_single, with_f);
     }
     double &merged_sum(std::int64_t h) { return w_[keeper_cell(keeper_[before_.g], keeper_[h])]; }
 
@@ -231,12 +232,24 @@ private:
     std::size_t keeper_cell(std::int32_t a, std::int32_t b) const {
         return static_cast<std::size_t>(a < b ? slots_.slot(a, b) : slots_.slot(b, a));
     }
-    double sum_before(std::int64_t h, std::int32_t keeper, bool single, std::int64_t e) const {
-        if (single && clusters_->size(h) == 1)
-            return input_[keeper_cell(static_cast<std::int32_t>(e), static_cast<std::int32_t>(h))];
+    // Two singletons' sum is their distance, at their slot.
+    double sum_before(std::int64_t h, std::int32_t keeper, bool single, std::int64_t slot) const {
+        if (single && clusters_->size(h) == 1) return input_[static_cast<std::size_t>(slot)];
         return w_[keeper_cell(keeper, keeper_[h])];
     }
     void merge_compact(std::int64_t g, std::int64_t f);
+    // One cell of row g, W(g, l) at slot position at_g and W(f, l) at at_f,
+    // each read from the array or the caller's distances as the targets
+    // say, without a branch on them.
+    [[gnu::always_inline]] void merge_compact_cell(std::int64_t l, const double *c, unsigned char l_target,
+                                                   unsigned char g_target, unsigned char f_target, std::size_t at_g,
+                                                   std::size_t at_f) {
+        const double v = ((g_target | l_target) != 0 ? c : input_)[at_g];
+        const double u = ((f_target | l_target) != 0 ? c : input_)[at_f];
+        const double merged = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
+        row_[l] = merged;
+        change_[l] = merged - v;
+    }
     bool leave_compact();
 
     void merge_targets(std::int64_t g, std::int64_t f, const Clusters &clusters);
