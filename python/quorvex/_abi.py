@@ -147,7 +147,7 @@ def status_error(export, code, size):
         return RuntimeError(f"{export} returned without writing its status; the loaded "
                             f"library does not behave as its header states")
     name = STATUS_NAMES.get(code, "an unknown code")
-    if export == "estimK_RML_rows":
+    if export in ("estimK_RML_rows", "rand_hclust_condensed", "rand_hclust_seeded_status"):
         return RuntimeError(f"{export} refused its arguments with status {code} ({name}), "
                             f"although they were checked first: a fault in quorvex")
     return RuntimeError(
