@@ -17,6 +17,13 @@ cluster_size_histogram <- function(d, missing = NULL, repeats = 1L, max_distance
     # handed over as it is, attributes and all.
     values <- if (is.double(d)) d else as.double(unclass(d))
   } else if (is.matrix(d) && is.numeric(d)) {
+    if (nrow(d) != ncol(d)) argument_error("d", sprintf("must be square (it is %d x %d)", nrow(d), ncol(d)))
+    n <- nrow(d)
+    values <- d
+    storage.mode(values) <- "double"
+  } else {
+    argument_error("d", "must be a dist object or a symmetric numeric matrix")
+  }
   if (n > 46340) argument_error("d", "must describe at most 46340 objects")
   if (!is.null(missing) && (!is.numeric(missing) || length(missing) != 1L || is.na(missing))) {
     argument_error("missing", "must be NULL or one number")
