@@ -98,7 +98,7 @@ private:
     // A try that makes a pair's sum exact and then rejects it leaves the
     // pair in place, so its row learns the exact score: a row bound whose
     // pair is settled is taken as the best score as it stands, and the
-    // upper end it may still hold would be too high (a mended fault).
+    // upper end it may still hold would be too high.
     void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
         draw_.draw(
             gen, best, index_,
@@ -244,8 +244,11 @@ private:
     // it first got a member, and only g's pairs can start one. They change in
     // slot order, (e, g) for e < g and then row g, as the list runs in
     // ascending order.
+    // Whole rows pay while a few groups per active cluster are open: moving
+    // a row costs a few steps per opened group.
+    static constexpr std::size_t kGroupsPerCluster = 4;
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        if (index_.groups().opened().size() <= 4 * static_cast<std::size_t>(clusters_.active_count()))
+        if (index_.groups().opened().size() <= kGroupsPerCluster * static_cast<std::size_t>(clusters_.active_count()))
             refresh_pairs<true>(g, f);
         else
             refresh_pairs<false>(g, f);

@@ -37,9 +37,20 @@ bool bit_symmetric(const double *distances, std::size_t n) {
     return true;
 }
 
-// t is an integer below 2^52 in magnitude (NaN is not).
+// Integers below 2^52 in magnitude, and sums of them that stay there, are
+// doubles exactly, so integer sums below it need no rounding bound.
+constexpr double kExactIntegers = 0x1p52;
+
+// Incremental sums are taken only when the largest distance lies within
+// 2^-900 .. 2^900: with n*n < 2^31 a stored sum, its bound's products and
+// the score's inverse then stay far from overflow and from the subnormals,
+// where the rounding bound would not hold.
+constexpr double kSmallestMagnitude = 0x1p-900;
+constexpr double kLargestMagnitude = 0x1p900;
+
+// t is an integer below kExactIntegers in magnitude (NaN is not).
 bool small_integer(double t) {
-    if (!(std::fabs(t) < 0x1p52)) return false;
+    if (!(std::fabs(t) < kExactIntegers)) return false;
     return static_cast<double>(static_cast<std::int64_t>(t)) == t;
 }
 
@@ -56,8 +67,8 @@ void IncrementalSums::choose_path(const Distances &distances, double missing) {
     RowFacts facts;
     for (std::size_t a = 0; a < n; ++a)
         scan_row(static_cast<std::int64_t>(a), distances.upper(static_cast<std::int64_t>(a)), missing, facts);
-    integer_ = facts.integers && facts.largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
-    on_ = facts.finite && (integer_ || (facts.largest >= 0x1p-900 && facts.largest <= 0x1p900));
+    integer_ = facts.integers && facts.largest * static_cast<double>(n) * static_cast<double>(n) <= kExactIntegers;
+    on_ = facts.finite && (integer_ || (facts.largest >= kSmallestMagnitude && facts.largest <= kLargestMagnitude));
     largest_ = facts.largest;
     markers_ = facts.markers;
 }
@@ -241,8 +252,10 @@ double IncrementalSums::inexact_value(std::int64_t e, std::int64_t f, double t, 
     if (sum_lo > 0.0) {
         const double hi = mean_score(sum_lo, m);
         const auto field = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(hi) >> 52);  // hi > 0
-        if (field >= 64 && field <= 2045) {
-            const double inverse_power = std::bit_cast<double>(static_cast<std::uint64_t>(2046 - field) << 52);
+        // A field of 64 .. kLargeField keeps 2^-p a normal double.
+        if (field >= 64 && field <= ScoreGroups::kLargeField) {
+            const double inverse_power =
+                std::bit_cast<double>(static_cast<std::uint64_t>(ScoreGroups::kInverseFields - field) << 52);
             if (sum_hi <= static_cast<double>(m) * inverse_power) return hi;
         }
     }

@@ -39,9 +39,12 @@ public:
     // Exact recomputation is counted from one merge to the next against
     // what rescoring the merged cluster (now of `merged_size` points) would
     // have cost; past that the call is better off leaving.
+    // Rescoring reads merged_size W per point; kMergeOverhead points' worth
+    // stands for the rest of a merge's work (the partners' index updates).
+    static constexpr std::int64_t kMergeOverhead = 16;
     void start_merge(std::int64_t merged_size) {
         work_ = 0;
-        budget_ = (16 + merged_size) * storage_.n();
+        budget_ = (kMergeOverhead + merged_size) * storage_.n();
     }
     void charge(std::int64_t work) { work_ += work; }
     bool over_budget() const { return work_ > budget_; }

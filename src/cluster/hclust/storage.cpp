@@ -194,8 +194,8 @@ void PairStorage::finish_merge(std::int64_t g) {
 // The diagonal, which the symmetric layout does not hold, is written too,
 // once every W has moved (the first W's cell is (0, 0)): a merge reads
 // W(g, g) and W(f, f) with the rows and leaves their minimum in W(g, f),
-// a cell inside the merged cluster that no score reads (a mended fault:
-// those reads met cells never written).
+// a cell inside the merged cluster that no score reads; the diagonal must
+// hold a value for those reads all the same.
 bool PairStorage::leave_symmetric(const Clusters &clusters) {
     if (compact_) {
         if (!leave_compact()) return false;
