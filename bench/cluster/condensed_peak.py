@@ -6,7 +6,10 @@ Memory is the peak resident size during the call minus the resident size
 just before it (the condensed array already built), from /proc/self/status
 after clearing the peak (clear_refs 5). Usage:
 
-    QUORVEX_LIBRARY=build/libquorvex.so /usr/bin/python3 bench/cluster/condensed_peak.py [n ...]
+    QUORVEX_LIBRARY=build/libquorvex.so PYTHONPATH=python /usr/bin/python3 bench/cluster/condensed_peak.py [n ...]
+
+The second table is the Python function on the same arrays, markers as the
+array holds them, and with the missing cells as NaN (which takes one copy).
 """
 import ctypes
 import json
@@ -62,6 +65,13 @@ def child(peer, kind, n, missing_share):
             fn(d.ctypes.data_as(P_double), ctypes.byref(nn), ctypes.byref(miss),
                counts.ctypes.data_as(P_int), ctypes.byref(seed), ctypes.byref(status))
             assert status.value == 0
+    elif peer == "python":
+        import quorvex
+        call = lambda: quorvex.cluster_size_histogram(d, missing=marker, random_state=7)
+    elif peer == "python-nan":
+        import quorvex
+        d[d == marker] = np.nan  # missing cells as NaN: the host marks them in one copy
+        call = lambda: quorvex.cluster_size_histogram(d, random_state=7)
     elif peer == "scipy":
         from scipy.cluster.hierarchy import linkage
         call = lambda: linkage(d, "average")
@@ -101,6 +111,16 @@ def main(sizes):
                       f"{s['bytes'] / nn:.2f} | {f['bytes'] / nn:.2f} | {q['bytes'] / max(s['bytes'], 1):.2f} |",
                       flush=True)
     print("(input: 4 n² bytes of condensed distances, held before each call)")
+    print()
+    print("| n | points | missing | cluster_size_histogram s | B/n² | with NaN cells s | B/n² | scipy B/n² |")
+    print("|---|---|---|---|---|---|---|---|")
+    for n in sizes:
+        for kind in KINDS:
+            for share in (0.0, 0.1):
+                p, q, s = (measure(peer, kind, n, share) for peer in ("python", "python-nan", "scipy"))
+                nn = float(n) * n
+                print(f"| {n} | {kind} | {int(share * 100)} % | {p['seconds']:.3f} | {p['bytes'] / nn:.2f} | "
+                      f"{q['seconds']:.3f} | {q['bytes'] / nn:.2f} | {s['bytes'] / nn:.2f} |", flush=True)
 
 
 if __name__ == "__main__":

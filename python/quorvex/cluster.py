@@ -351,13 +351,14 @@ def _refuse_overflowing_sums(form, marker):
 
 
 def _unused_value(form):
+    """A value that no cell holds: -inf or inf where one is absent (found a
+    block at a time, without a copy), else the double just above the first
+    value that has a gap after it (n*n values cannot fill every gap)."""
+    for candidate in (-np.inf, np.inf):
+        if not any((block == candidate).any() for _, block in _blocks(form)):
+            return candidate
     values = form.values
     used = np.unique(values[~np.isnan(values)])
-    for candidate in (-np.inf, np.inf):
-        if candidate not in used:
-            return candidate
-    # Both infinities occur: take the double just above the first value
-    # that has a gap after it (n*n values cannot fill every gap).
     above = np.nextafter(used[:-1], np.inf)
     return float(above[above < used[1:]][0])
 
