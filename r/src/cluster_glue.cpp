@@ -78,10 +78,10 @@ bool each_pair_blocked(std::size_t n, F &&body) {
 
 // What one pass over the pairs learns.
 struct Survey {
-    bool marks = false;       // some cell must be handed over as the marker
-    double largest = 0.0;     // the largest finite |distance| that is not missing
-    std::size_t neg_i = 0;    // the first negative distance that is not missing
-    std::size_t neg_j = 0;    // (1-based; 0: none)
+    bool marks = false;     // some cell must be handed over as the marker
+    double largest = 0.0;   // the largest finite |distance| that is not missing
+    std::size_t neg_i = 0;  // the first negative distance that is not missing
+    std::size_t neg_j = 0;  // (1-based; 0: none)
 };
 
 Survey survey(const Distances &d, const Missing &missing) {
