@@ -164,14 +164,16 @@ void PairStorage::merge_compact(std::int64_t g, std::int64_t f) {
     at_f = static_cast<std::size_t>(slots_.row_start(f));
     for (std::int64_t l = f + 1; l < n_; ++l, ++at_g, ++at_f)
         merge_compact_cell(l, c, target[l], g_target, f_target, at_g, at_f);
+    // W(g, f) lies inside the merged cluster and is never read for a score;
+    // it keeps its value, so that every cell of a target's row is written
+    // (later merges of g read the whole row).
+    row_[f] = compact_w(g, f);
     change_[g] = change_[f] = 0.0;
 }
 
-// Row g and its column, one cell per slot; the cell of (g, f) lies inside
-// the merged cluster and is never read.
+// Row g and its column, one cell per slot, all of them.
 void PairStorage::finish_merge(std::int64_t g) {
     if (!compact_) return;
-    const std::int64_t f = before_.f;
     double *w = w_.get();
     std::size_t at = g > 0 ? static_cast<std::size_t>(slots_.slot(0, g)) : 0;
     for (std::int64_t l = 0; l < g; ++l) {
@@ -179,8 +181,7 @@ void PairStorage::finish_merge(std::int64_t g) {
         at += static_cast<std::size_t>(n_ - l - 2);
     }
     const std::int64_t start = slots_.row_start(g);
-    for (std::int64_t l = g + 1; l < n_; ++l)
-        if (l != f) w[start + (l - g - 1)] = row_[l];
+    for (std::int64_t l = g + 1; l < n_; ++l) w[start + (l - g - 1)] = row_[l];
     target_[g] = 1;
 }
 
