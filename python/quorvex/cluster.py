@@ -211,18 +211,21 @@ def _distances_form(distances):
     return _Form(check.for_library(condensed, np.float64), n, True)
 
 
+_BLOCK_CELLS = 2**18
+
+
 def _blocks(form):
     """(first position, block) over the stored cells in blocks of about a
-    million, so that the checks' temporaries stay small beside the
-    library's own storage: row blocks of a matrix, runs of a condensed
+    quarter million (a few MB of temporaries for the checks, small beside
+    the library's own storage): row blocks of a matrix, runs of a condensed
     vector."""
     if form.condensed:
-        step = 2**20
+        step = _BLOCK_CELLS
         for first in range(0, form.values.size, step):
             yield first, form.values[first:first + step]
         return
     n = form.n
-    rows = max(1, 2**20 // max(n, 1))
+    rows = max(1, _BLOCK_CELLS // max(n, 1))
     for first in range(0, n, rows):
         yield first, form.values[first:min(first + rows, n)]
 
