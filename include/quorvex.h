@@ -41,7 +41,7 @@
 #include <stdint.h>
 
 #define QUORVEX_VERSION_MAJOR 1
-#define QUORVEX_VERSION_MINOR 3
+#define QUORVEX_VERSION_MINOR 8
 #define QUORVEX_VERSION_PATCH 0
 
 #if defined(_WIN32) && defined(QUORVEX_BUILDING)
@@ -140,6 +140,9 @@ QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t
 #define QUORVEX_STATUS_ANGLE 10            /* *angleLimit is NaN */
 #define QUORVEX_STATUS_ROW_RANGE 11        /* not 0 <= *first, 0 <= *count, *first + *count <= *n */
 #define QUORVEX_STATUS_POINT_NOT_FINITE 12 /* a coordinate is NaN or infinite */
+/* The code of the clustering's exports with a status (from version 1.6),
+ * besides 0, 1 and 7. */
+#define QUORVEX_STATUS_TOO_LARGE 17 /* *n above the header's size limit */
 
 /* Host entry point. getConnex on the sparse graph: *symmetric non-zero
  * selects the sweep method, zero the propagation method, with the labels
@@ -344,6 +347,38 @@ QUORVEX_API void rand_hclust_seeded(const double *distances, const int32_t *n, c
  * calls, call rand_hclust_seeded with seeds of the host's own instead. */
 QUORVEX_API void rand_hclust(const double *distances, const int32_t *n, const double *missing,
                              int32_t *sizeCounts) QUORVEX_NOEXCEPT;
+
+/* Host entry point. rand_hclust_seeded on condensed distances: distances
+ * holds the n(n-1)/2 pairs a < b once, by rows (a ascending, then b), the
+ * order of SciPy's pdist and of R's dist (whose lower triangle by columns is
+ * the same sequence); it may be null when n <= 1. For any seed it adds
+ * exactly what rand_hclust_seeded adds on the symmetric n x n matrix with
+ * these pairs, whatever that matrix's diagonal: the same draws and merges,
+ * bit for bit. Any value may be the marker, and distances need not be finite.
+ * Writes *status on every call: QUORVEX_STATUS_NEGATIVE_N for *n < 0,
+ * QUORVEX_STATUS_TOO_LARGE for *n > 46340 (n*n must stay below 2^31, as for
+ * every clustering export), QUORVEX_STATUS_OUT_OF_MEMORY when scratch
+ * storage cannot be obtained, else QUORVEX_STATUS_OK; on any status but
+ * QUORVEX_STATUS_OK nothing else is written. Reads distances[0 ..
+ * n(n-1)/2 - 1], *n, *missing and *seed. The distances are read in place,
+ * and the scratch is about 5.3 n^2 bytes (4 n^2 of them touched only as
+ * clusters form), against 9.3 n^2 for rand_hclust_seeded, where every
+ * distance but the markers is finite with its largest magnitude within
+ * 2^-900 .. 2^900 (or all are small integers); other distances take about
+ * 9.3 n^2 bytes, and a run whose tied sums cost more exact recomputation
+ * than rescoring would moves on to another 8 n^2. Available from version
+ * 1.6. */
+QUORVEX_API void rand_hclust_condensed(const double *distances, const int32_t *n, const double *missing,
+                                       int32_t *sizeCounts, const int32_t *seed, int32_t *status) QUORVEX_NOEXCEPT;
+
+/* Host entry point. rand_hclust_seeded with a status: the same histogram, bit
+ * for bit, for *n up to 46340, and *status written on every call with the
+ * codes of rand_hclust_condensed (QUORVEX_STATUS_NEGATIVE_N,
+ * QUORVEX_STATUS_TOO_LARGE, QUORVEX_STATUS_OUT_OF_MEMORY or
+ * QUORVEX_STATUS_OK); on any status but QUORVEX_STATUS_OK nothing else is
+ * written. Available from version 1.8. */
+QUORVEX_API void rand_hclust_seeded_status(const double *distances, const int32_t *n, const double *missing,
+                                           int32_t *sizeCounts, const int32_t *seed, int32_t *status) QUORVEX_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -79,6 +79,8 @@ PROTOTYPES = {
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),
+    "rand_hclust_condensed": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
+    "rand_hclust_seeded_status": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
     # direct routines: counts and positions by value
     "checkZero": (c_int32, (P_int32, c_int32)),
     "weakConnexSym": (None, (P_double, c_int32, P_int32)),
@@ -121,6 +123,7 @@ STATUS_NAMES = {
     10: "QUORVEX_STATUS_ANGLE",
     11: "QUORVEX_STATUS_ROW_RANGE",
     12: "QUORVEX_STATUS_POINT_NOT_FINITE",
+    17: "QUORVEX_STATUS_TOO_LARGE",
 }
 STATUS_OUT_OF_MEMORY = 7
 # Written before a call; the library always overwrites it.
@@ -144,7 +147,7 @@ def status_error(export, code, size):
         return RuntimeError(f"{export} returned without writing its status; the loaded "
                             f"library does not behave as its header states")
     name = STATUS_NAMES.get(code, "an unknown code")
-    if export == "estimK_RML_rows":
+    if export in ("estimK_RML_rows", "rand_hclust_condensed", "rand_hclust_seeded_status"):
         return RuntimeError(f"{export} refused its arguments with status {code} ({name}), "
                             f"although they were checked first: a fault in quorvex")
     return RuntimeError(

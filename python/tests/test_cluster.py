@@ -6,7 +6,7 @@ import pytest
 import quorvex
 from conftest import assert_unchanged, requires, unchanged
 
-needs_clustering = requires("rand_hclust")
+needs_clustering = requires("rand_hclust_condensed", "rand_hclust_seeded_status")
 
 
 def random_distances(rng, n):
@@ -34,8 +34,9 @@ def test_missing_marker_blocks_merges(rng):
     n = 6
     d = np.full((n, n), -1.0)
     assert quorvex.cluster_size_histogram(d, missing=-1.0).tolist() == [n, 0, 0, 0, 0, 0]
-    # NaN (the default) marks nothing: negative means give no candidates either
-    assert quorvex.cluster_size_histogram(d).tolist() == [n, 0, 0, 0, 0, 0]
+    # NaN (the default) marks nothing, and negative distances are refused
+    with pytest.raises(ValueError, match=r"must not be negative: d\[0, 1\] = -1.0"):
+        quorvex.cluster_size_histogram(d)
     two = np.array([[0, np.inf], [np.inf, 0]])
     assert quorvex.cluster_size_histogram(two).tolist() == [2, 0]
 
@@ -150,9 +151,10 @@ def test_the_chosen_marker_matches_no_distance_in_the_data(present):
     if len(present) == 2:
         d[0, 0] = -np.inf                     # never read, but present in the data
     from quorvex import cluster
-    marked, marker = cluster._marked_missing(d, np.nan, 10.0)
-    assert not np.isnan(marker)
-    assert np.count_nonzero(marked == marker) == np.count_nonzero(d > 10.0)
+    for form in (cluster._Form(d, 4, False), cluster._Form(condensed(d), 4, True)):
+        marked, marker = cluster._marked_missing(form, np.nan, 10.0)
+        assert not np.isnan(marker)
+        assert np.count_nonzero(marked.values == marker) == np.count_nonzero(form.values > 10.0)
 
 
 @pytest.mark.parametrize("distances, kwargs, message", [
@@ -238,4 +240,39 @@ def test_a_run_without_its_working_storage_raises_memory_error():
     out = subprocess.run([sys.executable, "-c", _STARVED_RUN], capture_output=True, text=True,
                          timeout=120)
     assert out.returncode == 0, out.stderr
-    assert out.stdout.startswith("MemoryError rand_hclust_seeded could not obtain its working storage")
+    assert out.stdout.startswith("MemoryError rand_hclust_seeded_status could not obtain its working "
+                                 "storage"), out.stdout
+
+
+@needs_clustering
+@pytest.mark.parametrize("given, missing, named", [
+    (np.array([1.0, 2.0, -0.5]), None, r"distances\[2\] \(the pair 1, 2\) = -0.5"),
+    (np.array([1.0, -3.0, -0.5, 2.0, 1.0, 1.0]), -3.0, r"distances\[2\] \(the pair 0, 3\) = -0.5"),
+    (np.array([[0.0, 1.0, 2.0], [1.0, 0.0, -np.inf], [2.0, -np.inf, 0.0]]), None, r"d\[1, 2\] = -inf"),
+])
+def test_negative_distances_are_refused_naming_the_first(given, missing, named):
+    with pytest.raises(ValueError, match=named):
+        quorvex.cluster_size_histogram(given, missing=missing)
+
+
+@needs_clustering
+def test_negative_zero_markers_and_a_negative_diagonal_pass():
+    assert quorvex.cluster_size_histogram(np.array([-0.0, 1.0, 1.0])).tolist() == [0, 0, 1]
+    assert quorvex.cluster_size_histogram(np.array([-2.0, -2.0, 1.0]), missing=-2.0).tolist() == [1, 1, 0]
+    square = np.array([[-5.0, 1.0], [1.0, -5.0]])
+    assert quorvex.cluster_size_histogram(square).tolist() == [0, 1]
+
+
+@needs_clustering
+def test_condensed_and_square_forms_give_the_same_runs(rng):
+    # The condensed form goes to rand_hclust_condensed, the matrix to
+    # rand_hclust_seeded_status: the same pairs give the same histogram.
+    from_points = rng.random((120, 3))
+    d = np.sqrt(((from_points[:, None] - from_points[None]) ** 2).sum(-1))
+    d[rng.random(d.shape) < 0.05] = np.nan
+    d = np.triu(d, 1) + np.triu(d, 1).T
+    for max_distance in (None, 0.6):
+        a = quorvex.cluster_size_histogram(condensed(d), repeats=4, random_state=5,
+                                           max_distance=max_distance)
+        b = quorvex.cluster_size_histogram(d, repeats=4, random_state=5, max_distance=max_distance)
+        assert a.tolist() == b.tolist()

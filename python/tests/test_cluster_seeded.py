@@ -12,7 +12,7 @@ import pytest
 import quorvex
 from conftest import requires
 
-needs_seeded = requires("rand_hclust_seeded")
+needs_seeded = requires("rand_hclust_seeded", "rand_hclust_condensed", "rand_hclust_seeded_status")
 PACKAGE_PARENT = str(Path(quorvex.__file__).resolve().parents[1])
 
 

@@ -127,7 +127,7 @@ class Interrupting:
 
 @needs_both
 @pytest.mark.parametrize("module, export, run", [
-    (cluster, "rand_hclust_seeded",
+    (cluster, "rand_hclust_seeded_status",
      lambda jobs, counts: quorvex.cluster_size_histogram(DISTANCES, counts=counts, repeats=400,
                                                          random_state=1, n_jobs=jobs)),
     (graph, "dijkstra",

@@ -137,3 +137,21 @@ def test_sparse_exports_refuse_broken_rows_with_their_code(raw, row_start, colum
         raw.weakComponentsSparse(p_rows, p_cols, p_vals, ctypes.byref(ctypes.c_int32(n)),
                                  p_labels, ctypes.byref(status))
         assert status.value == code and labels.tolist() == [9, 9]
+
+
+@requires("rand_hclust_condensed", "rand_hclust_seeded_status")
+@pytest.mark.parametrize("n, expected_status", [(4, 0), (-1, 1), (46341, 17)])
+def test_clustering_exports_with_a_status(raw, n, expected_status):
+    # Two pairs kept apart by the marker -1: two clusters of two.
+    pairs, p_pairs = doubles([1, -1, -1, -1, -1, 2])
+    square = np.full((4, 4), -1.0)
+    square[0, 1] = square[1, 0] = 1.0
+    square[2, 3] = square[3, 2] = 2.0
+    square_values, p_square = doubles(square.ravel())
+    for export, p_values in (("rand_hclust_condensed", p_pairs), ("rand_hclust_seeded_status", p_square)):
+        counts, p_counts = int32s([0, 0, 0, 0])
+        status = ctypes.c_int32(-5)
+        getattr(raw, export)(p_values, ctypes.byref(ctypes.c_int32(n)), ctypes.byref(ctypes.c_double(-1.0)),
+                             p_counts, ctypes.byref(ctypes.c_int32(9)), ctypes.byref(status))
+        assert status.value == expected_status, export
+        assert counts.tolist() == ([0, 2, 0, 0] if expected_status == 0 else [0, 0, 0, 0]), export

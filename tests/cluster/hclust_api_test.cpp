@@ -1,5 +1,6 @@
 // The C edge of the clustering: pointers only, input untouched, output
 // written within its length and added to.
+#include "cluster/hclust_entry_points.h"
 #include "quorvex.h"
 #include "support/host_vectors.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -35,26 +37,6 @@ TEST(RandHclustEdge, ReadsInputsOnlyAndAddsWithinTheOutput) {
     EXPECT_EQ(weighted, n);
 }
 
-TEST(RandHclustEdge, RepeatedCallsAccumulate) {
-    const std::int32_t n = 5;
-    const std::vector<double> d = spread(n);
-    const double missing = -1.0;
-    Guarded<std::int32_t> counts(static_cast<std::size_t>(n), 0);
-    rand_hclust(d.data(), &n, &missing, counts.data());
-    rand_hclust(d.data(), &n, &missing, counts.data());
-    EXPECT_EQ(counts.values(), (std::vector<std::int32_t>{0, 0, 0, 0, 2}));
-    EXPECT_TRUE(counts.guards_intact());
-}
-
-TEST(RandHclustEdge, NoPointsWritesNothing) {
-    const std::int32_t n = 0;
-    const double missing = 0.0;
-    Guarded<std::int32_t> counts(1, 7);
-    rand_hclust(nullptr, &n, &missing, counts.data());
-    EXPECT_EQ(counts.get(0), 7);
-    EXPECT_TRUE(counts.guards_intact());
-}
-
 // The draws are seeded from the calendar second: two calls inside one second
 // agree. Retried until both calls fall in the same second.
 TEST(RandHclustEdge, CallsInTheSameSecondAgree) {
@@ -71,6 +53,43 @@ TEST(RandHclustEdge, CallsInTheSameSecondAgree) {
         return;
     }
     GTEST_SKIP() << "no two calls fell in the same second";
+}
+
+using quorvex::cluster::entry_points::EntryPoint;
+using quorvex::cluster::entry_points::kEntryPoints;
+
+// Every entry point adds to the counts it is given: two calls on an input
+// that always ends in one cluster of n leave 2 more at n - 1, and the cells
+// before stay as they were.
+TEST(RandHclustEntryPoints, CountsAccumulateOverCalls) {
+    const std::int32_t n = 5;
+    std::vector<double> d = spread(n);
+    for (std::int32_t a = 0; a < n; ++a)
+        for (std::int32_t b = 0; b < a; ++b)
+            d[static_cast<std::size_t>(a) * n + b] = d[static_cast<std::size_t>(b) * n + a];
+    for (const EntryPoint &entry : kEntryPoints) {
+        SCOPED_TRACE(entry.name);
+        Guarded<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+        counts.set(0, 4);
+        counts.set(4, 1);
+        entry.call(d, n, -1.0, counts.data(), -3);
+        entry.call(d, n, -1.0, counts.data(), 8);
+        EXPECT_EQ(counts.values(), (std::vector<std::int32_t>{4, 0, 0, 0, 3}));
+        EXPECT_TRUE(counts.guards_intact());
+    }
+}
+
+// With n <= 0 no entry point reads a distance or writes a count.
+TEST(RandHclustEntryPoints, NoPointsWriteNothing) {
+    for (const EntryPoint &entry : kEntryPoints) {
+        SCOPED_TRACE(entry.name);
+        for (const std::int32_t none : {0, -1, -3, std::numeric_limits<std::int32_t>::min()}) {
+            Guarded<std::int32_t> untouched(1, 7);
+            entry.call({}, none, 0.0, untouched.data(), 1);
+            EXPECT_EQ(untouched.get(0), 7) << "n " << none;
+            EXPECT_TRUE(untouched.guards_intact());
+        }
+    }
 }
 
 }  // namespace

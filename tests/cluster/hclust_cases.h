@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <functional>
@@ -157,37 +158,88 @@ private:
     Prefer prefer_;  // when set, the first offer it likes is taken
 };
 
+// The pairs a < b of the n x n matrix d, by rows: its condensed form.
+inline std::vector<double> condensed_of(const std::vector<double> &d, std::int32_t n) {
+    std::vector<double> c;
+    const auto N = static_cast<std::size_t>(std::max(n, 0));
+    c.reserve(N * (N - (N > 0)) / 2);
+    for (std::size_t a = 0; a < N; ++a)
+        for (std::size_t b = a + 1; b < N; ++b) c.push_back(d[a * N + b]);
+    return c;
+}
+
+// Whether d equals its transpose bit for bit off the diagonal, so that its
+// condensed form names the same matrix.
+inline bool bit_symmetric(const std::vector<double> &d, std::int32_t n) {
+    const auto N = static_cast<std::size_t>(std::max(n, 0));
+    for (std::size_t a = 0; a < N; ++a)
+        for (std::size_t b = a + 1; b < N; ++b)
+            if (std::bit_cast<std::uint64_t>(d[a * N + b]) != std::bit_cast<std::uint64_t>(d[b * N + a])) return false;
+    return true;
+}
+
+// d with its lower triangle mirrored from its upper one and its diagonal
+// left: the square matrix whose condensed form is condensed_of(d).
+inline std::vector<double> symmetrised(std::vector<double> d, std::int32_t n) {
+    const auto N = static_cast<std::size_t>(std::max(n, 0));
+    for (std::size_t a = 0; a < N; ++a)
+        for (std::size_t b = a + 1; b < N; ++b) d[b * N + a] = d[a * N + b];
+    return d;
+}
+
+// What the core offered and did in one run steered by a chooser.
+struct SteeredRun {
+    std::vector<std::vector<Candidate>> offers;
+    MergeList merges;
+    std::vector<std::int32_t> counts;
+};
+
+inline SteeredRun run_core_steered(const Distances &distances, double missing, std::uint64_t seed, bool weights,
+                                   const Chooser::Prefer &prefer, bool *left_incremental) {
+    Chooser chooser(seed, weights, prefer);
+    SteeredRun r{{}, {}, std::vector<std::int32_t>(static_cast<std::size_t>(distances.n()), 0)};
+    std::vector<Merge> merges;
+    Probe probe;
+    probe.merges = &merges;
+    probe.choose = [&](const std::vector<Candidate> &offer) { return chooser(offer); };
+    std::int64_t faults = 0;
+    probe.faults = &faults;
+    probe.left_incremental = left_incremental;
+    EXPECT_TRUE(rand_hclust(distances, missing, r.counts.data(), 1, probe));
+    EXPECT_EQ(faults, 0) << "n " << distances.n() << (distances.is_condensed() ? ", condensed" : ", square");
+    for (const Merge &m : merges) r.merges.emplace_back(m.into, m.from);
+    r.offers = std::move(chooser.offers);
+    return r;
+}
+
 // The core and the transcription, each steered by a chooser with the same
 // seed: equal offers pass by pass (pairs and, with weights, their weights)
 // mean equal choices, so equal merges and histograms. The core checks its
 // structures before every pass; *left_incremental, when given, tells whether
-// it left incremental sums.
+// it left incremental sums. A symmetric input is also run from its condensed
+// form, which must offer and do the same.
 inline void expect_same_choices_as_oracle(const Input &in, std::uint64_t seed, bool weights,
                                           const Chooser::Prefer &prefer = {}, bool *left_incremental = nullptr) {
-    Chooser fast_chooser(seed, weights, prefer), plain_chooser(seed, weights, prefer);
-    std::vector<std::int32_t> fast_counts(static_cast<std::size_t>(in.n), 0), plain_counts = fast_counts;
-    std::vector<Merge> fast_merges;
-    Probe probe;
-    probe.merges = &fast_merges;
-    probe.choose = [&](const std::vector<Candidate> &offer) { return fast_chooser(offer); };
-    std::int64_t faults = 0;
-    probe.faults = &faults;
-    probe.left_incremental = left_incremental;
-    ASSERT_TRUE(rand_hclust(in.d.data(), in.n, in.missing, fast_counts.data(), 1, probe));
-    EXPECT_EQ(faults, 0) << "n " << in.n;
+    Chooser plain_chooser(seed, weights, prefer);
+    std::vector<std::int32_t> plain_counts(static_cast<std::size_t>(in.n), 0);
     MergeList plain_merges;
     oracle::rand_hclust(
         in.d.data(), in.n, in.missing, plain_counts.data(), 1, &plain_merges,
         [&](const std::vector<Candidate> &offer) { return plain_chooser(offer); }, -1, weights);
-    const std::size_t passes = std::min(fast_chooser.offers.size(), plain_chooser.offers.size());
-    for (std::size_t p = 0; p < passes; ++p)
-        ASSERT_EQ(fast_chooser.offers[p], plain_chooser.offers[p]) << "pass " << p << ", n " << in.n;
-    ASSERT_EQ(fast_chooser.offers.size(), plain_chooser.offers.size());
-    MergeList fast;
-    for (const Merge &m : fast_merges) fast.emplace_back(m.into, m.from);
-    ASSERT_EQ(fast, plain_merges);
-    EXPECT_EQ(fast_counts, plain_counts);
-    EXPECT_EQ(weighted_sum(fast_counts), in.n);
+    const std::vector<double> condensed = condensed_of(in.d, in.n);
+    std::vector<Distances> forms{Distances::square(in.d.data(), in.n)};
+    if (bit_symmetric(in.d, in.n)) forms.push_back(Distances::condensed(condensed.data(), in.n));
+    for (const Distances &form : forms) {
+        SCOPED_TRACE(form.is_condensed() ? "condensed" : "square");
+        const SteeredRun fast = run_core_steered(form, in.missing, seed, weights, prefer, left_incremental);
+        const std::size_t passes = std::min(fast.offers.size(), plain_chooser.offers.size());
+        for (std::size_t p = 0; p < passes; ++p)
+            ASSERT_EQ(fast.offers[p], plain_chooser.offers[p]) << "pass " << p << ", n " << in.n;
+        ASSERT_EQ(fast.offers.size(), plain_chooser.offers.size());
+        ASSERT_EQ(fast.merges, plain_merges);
+        EXPECT_EQ(fast.counts, plain_counts);
+        EXPECT_EQ(weighted_sum(fast.counts), in.n);
+    }
 }
 
 }  // namespace quorvex::cluster::cases

@@ -1,6 +1,7 @@
 // The seeded export: its seed names one run (any int32 value, bit for bit
 // the core's seed), rand_hclust is the same call with the calendar second,
 // and the outcomes that do not depend on the draws hold for every seed.
+#include "cluster/hclust_entry_points.h"
 #include "quorvex.h"
 
 #include "cluster/hclust/hclust.h"
@@ -157,35 +158,28 @@ TEST(RandHclustSeeded, OutcomesThatDoNotDependOnTheDraws) {
     }
 }
 
-TEST(RandHclustSeeded, CountsAreAddedToAndNoPointsAddNothing) {
-    const std::int32_t n = 5, seed = -3;
-    const std::vector<double> d = filled(n, 1.0);
-    const double missing = -1.0;
-    Guarded<std::int32_t> counts(static_cast<std::size_t>(n), 0);
-    counts.set(0, 4);
-    rand_hclust_seeded(d.data(), &n, &missing, counts.data(), &seed);
-    rand_hclust_seeded(d.data(), &n, &missing, counts.data(), &seed);
-    EXPECT_EQ(counts.values(), (Counts{4, 0, 0, 0, 2}));
-    for (const std::int32_t none : {0, -1, kIntMin}) {
-        Guarded<std::int32_t> untouched(1, 7);
-        rand_hclust_seeded(nullptr, &none, &missing, untouched.data(), &seed);
-        EXPECT_EQ(untouched.get(0), 7);
-        EXPECT_TRUE(untouched.guards_intact());
-    }
-}
-
-// Threads that share one read-only input, as the Python front end's parallel
-// repeats do, each with counts of its own, get the runs they get alone.
-TEST(RandHclustSeeded, ThreadsSharingOneInputGetTheLoneRuns) {
+// Threads that share one read-only input, as the hosts' parallel repeats
+// do, each with counts of its own, get the runs they get alone, through
+// every seeded entry point.
+TEST(RandHclustEntryPoints, ThreadsSharingOneInputGetTheLoneRuns) {
     const std::int32_t n = 50, runs = 8;
     const std::vector<double> d = plane(4, n, 0.3);
-    std::vector<Counts> alone, together(static_cast<std::size_t>(runs));
-    for (std::int32_t s = 0; s < runs; ++s) alone.push_back(seeded(d, n, -1.0, s * 1000 - 3));
-    std::vector<std::thread> threads;
-    for (std::int32_t s = 0; s < runs; ++s)
-        threads.emplace_back([&, s] { together[static_cast<std::size_t>(s)] = seeded(d, n, -1.0, s * 1000 - 3); });
-    for (std::thread &t : threads) t.join();
-    EXPECT_EQ(together, alone);
+    for (const quorvex::cluster::entry_points::EntryPoint &entry : quorvex::cluster::entry_points::kEntryPoints) {
+        if (!entry.seeded) continue;
+        SCOPED_TRACE(entry.name);
+        const auto run = [&](std::int32_t s) {
+            Counts counts(static_cast<std::size_t>(n), 0);
+            entry.call(d, n, -1.0, counts.data(), s * 1000 - 3);
+            return counts;
+        };
+        std::vector<Counts> alone, together(static_cast<std::size_t>(runs));
+        for (std::int32_t s = 0; s < runs; ++s) alone.push_back(run(s));
+        std::vector<std::thread> threads;
+        for (std::int32_t s = 0; s < runs; ++s)
+            threads.emplace_back([&, s] { together[static_cast<std::size_t>(s)] = run(s); });
+        for (std::thread &t : threads) t.join();
+        EXPECT_EQ(together, alone);
+    }
 }
 
 }  // namespace

@@ -121,21 +121,6 @@ TEST(RandHclustFixed, FixedCasesOfferWhatThePlainProcedureOffers) {
     }
 }
 
-TEST(RandHclustFixed, SizeCountsAccumulateOverCalls) {
-    const std::vector<double> d = filled(4, 1.0);
-    std::vector<std::int32_t> counts{5, 0, 0, 1};
-    ASSERT_TRUE(rand_hclust(d.data(), 4, -1.0, counts.data(), 3));
-    ASSERT_TRUE(rand_hclust(d.data(), 4, -1.0, counts.data(), 4));
-    EXPECT_EQ(counts, (std::vector<std::int32_t>{5, 0, 0, 3}));
-}
-
-TEST(RandHclustFixed, NoPointsAddsNothing) {
-    std::int32_t untouched = 42;
-    ASSERT_TRUE(rand_hclust(nullptr, 0, 0.0, &untouched, 1));
-    ASSERT_TRUE(rand_hclust(nullptr, -3, 0.0, &untouched, 1));
-    EXPECT_EQ(untouched, 42);
-}
-
 // With a zero distance the best score is +inf and only infinite scores pass:
 // whatever the seed, the zero-distance pair merges first.
 TEST(RandHclustFixed, InfiniteBestMergesOnlyInfiniteScores) {
@@ -189,11 +174,39 @@ TEST(RandHclustFixed, InfiniteScoreBeyondTheFirst32768CandidatesIsReached) {
     }
 }
 
+// The transcription replaying a run's merges, each one looked up among the
+// pass's candidates: the histogram the merges give, or an empty one when a
+// merge was no candidate of its pass.
+std::vector<std::int32_t> replayed(const Input &in, const MergeList &merges) {
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(in.n), 0);
+    std::size_t pass = 0;
+    bool legal = true;
+    oracle::rand_hclust(
+        in.d.data(), in.n, in.missing, counts.data(), 1, nullptr,
+        [&](const std::vector<Candidate> &offer) -> std::size_t {
+            for (std::size_t k = 0; pass < merges.size() && k < offer.size(); ++k)
+                if (offer[k].e == merges[pass].first && offer[k].f == merges[pass].second) {
+                    ++pass;
+                    return k;
+                }
+            legal = false;
+            return 0;
+        },
+        static_cast<std::int64_t>(merges.size()), false);
+    if (!legal || pass != merges.size()) return {};
+    return counts;
+}
+
+// Two calls with one seed merge alike, and what each does is a run of the
+// transcription: every merge a candidate of its pass, the histogram the one
+// those merges give.
 TEST(RandHclustFixed, SameSeedSameMerges) {
     test::for_seeds(9000, 5, [](Rng &rng, std::uint64_t seed) {
         const Input in = random_input(rng, 30);
         const auto s = static_cast<std::uint32_t>(seed);
-        EXPECT_EQ(run_core(in.d, in.n, in.missing, s).merges, run_core(in.d, in.n, in.missing, s).merges);
+        const Outcome first = run_core(in.d, in.n, in.missing, s), second = run_core(in.d, in.n, in.missing, s);
+        EXPECT_EQ(first.merges, second.merges);
+        for (const Outcome *run : {&first, &second}) EXPECT_EQ(replayed(in, run->merges), run->counts);
     });
 }
 
@@ -287,25 +300,6 @@ TEST(RandHclustChoices, SteeredRunsOfferTheSamePairs) {
             }
         expect_same_choices_as_oracle(in, 3, false, [&](const Candidate &k) { return k.f < c.first; });
     }
-}
-
-// Each call draws from its own generator: concurrent calls give what they
-// give alone.
-TEST(RandHclustFixed, ConcurrentCallsDoNotDisturbEachOther) {
-    Rng rng(11);
-    const Input in = random_input(rng, 60);
-    std::vector<MergeList> alone, together(4);
-    for (std::uint32_t s = 0; s < 4; ++s) alone.push_back(run_core(in.d, in.n, in.missing, s).merges);
-    std::vector<std::thread> threads;
-    for (std::uint32_t s = 0; s < 4; ++s)
-        threads.emplace_back([&, s] {
-            std::vector<std::int32_t> counts(static_cast<std::size_t>(in.n), 0);
-            std::vector<Merge> merges;
-            rand_hclust(in.d.data(), in.n, in.missing, counts.data(), s, &merges);
-            for (const Merge &m : merges) together[s].emplace_back(m.into, m.from);
-        });
-    for (std::thread &t : threads) t.join();
-    EXPECT_EQ(together, alone);
 }
 
 // Three points with distances 1, 2 and 4: scores 1, 1/2, 1/4 and best 1. A

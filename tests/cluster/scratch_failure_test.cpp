@@ -79,7 +79,9 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
 // meets, in the setup and in the merges; every failed request leaves the
 // counts as they were, on the symmetric path with and without markers and
 // on the exact one, and where the groups of the distances' inverses leave
-// the groups of the merged clusters' means to open during the merges.
+// the groups of the merged clusters' means to open during the merges; the
+// exports with a status report it, the condensed one from the symmetric
+// matrices' pairs.
 TEST(RandHclustScratch, FailedAllocationAddsNothing) {
     const std::int32_t n = 40, seed = 7;
     const double missing = 9.0;
@@ -115,6 +117,26 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
             expect_each_failure_writes_nothing<std::int32_t>(
                 n, 11,
                 [&](Guarded<std::int32_t> &out) { rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed); },
+                one_fails);
+            expect_each_failure_writes_nothing<std::int32_t>(
+                n, 11,
+                [&](Guarded<std::int32_t> &out) {
+                    std::int32_t status = -1;
+                    rand_hclust_seeded_status(d.data(), &n, &missing, out.data(), &seed, &status);
+                    return status;
+                },
+                one_fails);
+            if (!c.symmetric) continue;
+            std::vector<double> condensed;
+            for (std::int32_t a = 0; a < n; ++a)
+                for (std::int32_t b = a + 1; b < n; ++b) condensed.push_back(d[static_cast<std::size_t>(a) * n + b]);
+            expect_each_failure_writes_nothing<std::int32_t>(
+                n, 11,
+                [&](Guarded<std::int32_t> &out) {
+                    std::int32_t status = -1;
+                    rand_hclust_condensed(condensed.data(), &n, &missing, out.data(), &seed, &status);
+                    return status;
+                },
                 one_fails);
         }
     }

@@ -12,6 +12,7 @@
 #include "hardening/values.h"
 #include "support/seeded.h"
 
+#include "cluster/hclust_entry_points.h"
 #include "quorvex.h"
 
 #include <gtest/gtest.h>
@@ -170,23 +171,19 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
             for (std::size_t a = 0; a < static_cast<std::size_t>(n); ++a)
                 for (std::size_t b = a + 1; b < static_cast<std::size_t>(n); ++b)
                     if (uniform_int(rng, 0, 4) == 0) distances[a * n + b] = distances[b * n + a] = missing;
-            jobs.push_back({"rand_hclust",
-                            true,
-                            [distances, n, missing] {
-                                std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
-                                rand_hclust(distances.data(), &n, &missing, counts.data());
-                                return bytes_of(counts);
-                            },
-                            {}});
+            // Every clustering entry point, from one table: rand_hclust's
+            // result depends on the second of the call, the others' on the
+            // seed alone.
             const auto run_seed = static_cast<std::int32_t>(rng());
-            jobs.push_back({"rand_hclust_seeded",
-                            false,
-                            [distances, n, missing, run_seed] {
-                                std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
-                                rand_hclust_seeded(distances.data(), &n, &missing, counts.data(), &run_seed);
-                                return bytes_of(counts);
-                            },
-                            {}});
+            for (const quorvex::cluster::entry_points::EntryPoint &entry : quorvex::cluster::entry_points::kEntryPoints)
+                jobs.push_back({entry.name,
+                                !entry.seeded,
+                                [distances, n, missing, run_seed, call = entry.call] {
+                                    std::vector<std::int32_t> counts(static_cast<std::size_t>(n), 0);
+                                    call(distances, n, missing, counts.data(), run_seed);
+                                    return bytes_of(counts);
+                                },
+                                {}});
         }
     }
     return jobs;

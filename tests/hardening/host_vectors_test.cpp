@@ -317,20 +317,43 @@ TEST(HostVectors, EstimKOutsideTheLimits) {
     }
 }
 
-// The two clustering exports, the seeded one with a seed drawn per case
-// (extremes included): the seed, like every input, keeps its bytes.
+// The clustering exports, the seeded ones with a seed drawn per case
+// (extremes included): the seed, like every input, keeps its bytes. The
+// condensed one reads the pairs of the matrix's upper triangle, in place.
+enum class ClusterExport { clock, seeded, seeded_status, condensed };
 struct ClusterCall {
     const char *name;
-    bool seeded;
+    ClusterExport which;
 };
-constexpr ClusterCall kClusterCalls[] = {{"rand_hclust", false}, {"rand_hclust_seeded", true}};
+constexpr ClusterCall kClusterCalls[] = {{"rand_hclust", ClusterExport::clock},
+                                         {"rand_hclust_seeded", ClusterExport::seeded},
+                                         {"rand_hclust_seeded_status", ClusterExport::seeded_status},
+                                         {"rand_hclust_condensed", ClusterExport::condensed}};
 
 void call_cluster(const ClusterCall &call, const double *distances, const std::int32_t *n, const double *missing,
                   std::int32_t *counts, const std::int32_t *seed) {
-    if (call.seeded)
-        rand_hclust_seeded(distances, n, missing, counts, seed);
-    else
+    std::int32_t status = -1;
+    switch (call.which) {
+    case ClusterExport::clock:
         rand_hclust(distances, n, missing, counts);
+        break;
+    case ClusterExport::seeded:
+        rand_hclust_seeded(distances, n, missing, counts, seed);
+        break;
+    case ClusterExport::seeded_status:
+        rand_hclust_seeded_status(distances, n, missing, counts, seed, &status);
+        break;
+    case ClusterExport::condensed: {
+        std::vector<double> pairs;
+        for (std::int32_t a = 0; a < *n; ++a)
+            for (std::int32_t b = a + 1; b < *n; ++b)
+                pairs.push_back(distances[static_cast<std::size_t>(a) * static_cast<std::size_t>(*n) + b]);
+        const Snapshot<double> before(pairs);
+        rand_hclust_condensed(pairs.empty() ? nullptr : pairs.data(), n, missing, counts, seed, &status);
+        EXPECT_TRUE(before.unchanged());
+        break;
+    }
+    }
 }
 
 TEST(HostVectors, RandHclust) {

@@ -1,10 +1,10 @@
 /* A plain C host of the installed library: a routine of 1.0 and ones added in
- * 1.1, 1.2 and 1.3, whose symbol versions the loader must find. */
+ * 1.1, 1.2, 1.3, 1.6 and 1.8, whose symbol versions the loader must find. */
 #include <quorvex.h>
 #include <stdio.h>
 
-#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 3
-#  error "the installed header is not version 1.3 or later"
+#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 8
+#  error "the installed header is not version 1.8 or later"
 #endif
 
 int main(void) {
@@ -20,6 +20,17 @@ int main(void) {
     int32_t counts[4] = {0, 0, 0, 0};
     rand_hclust_seeded(distances, &n, &missing, counts, &seed);
     printf("rand_hclust_seeded -> %d %d %d %d\n", (int)counts[0], (int)counts[1], (int)counts[2], (int)counts[3]);
+
+    /* The same pairs, condensed, and the square matrix with a status. */
+    const double pairs[6] = {1, -1, -1, -1, -1, 2};
+    int32_t from_pairs[4] = {0, 0, 0, 0}, with_status[4] = {0, 0, 0, 0};
+    int32_t pairs_status = -1, square_status = -1;
+    rand_hclust_condensed(pairs, &n, &missing, from_pairs, &seed, &pairs_status);
+    rand_hclust_seeded_status(distances, &n, &missing, with_status, &seed, &square_status);
+    printf("rand_hclust_condensed -> status %d, %d %d %d %d\n", (int)pairs_status, (int)from_pairs[0],
+           (int)from_pairs[1], (int)from_pairs[2], (int)from_pairs[3]);
+    const int condensed_ok = pairs_status == QUORVEX_STATUS_OK && square_status == QUORVEX_STATUS_OK &&
+                             from_pairs[1] == 2 && with_status[1] == 2 && from_pairs[0] == 0 && with_status[0] == 0;
 
     /* The path 0 -> 1 -> 2 in compressed rows; node 3 stands apart. */
     const int32_t rowStart[5] = {0, 1, 2, 2, 2}, columns[2] = {1, 2};
@@ -39,6 +50,8 @@ int main(void) {
     printf("estimK_RML_rows -> status %d, rows %d %d\n", (int)status, (int)rows[0], (int)rows[1]);
     const int rows_ok = status == QUORVEX_STATUS_OK && rows[0] == 1 && rows[1] == 2;
 
-    return rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0
-                                                                                                                  : 1;
+    return condensed_ok && rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 &&
+                   counts[3] == 0
+               ? 0
+               : 1;
 }

@@ -121,7 +121,7 @@ wrong_neighbour_and_cluster_inputs <- list(
   list(cluster_size_histogram, list(distances, missing = NA), "'missing' must be NULL or one number"),
   list(cluster_size_histogram, list(distances, missing = c(1, 2)), "'missing' must be NULL or one number"),
   list(cluster_size_histogram, list(distances, max_distance = NaN), "'max_distance' must be one number"),
-  list(cluster_size_histogram, list(-distances / 0), "'d' must not hold -Inf")
+  list(cluster_size_histogram, list(-distances / 0), "'d' must not hold negative distances")
 )
 
 test_that("wrong neighbour and clustering inputs give errors naming the argument", {

@@ -9,6 +9,12 @@
 
 namespace quorvex::cluster {
 
+// The largest draw: draws are 15 bits, 0..32767, the range that the
+// acceptance test's divisor kDrawDivisor assumes (the divisor of the
+// transcription's threshold (y * best) / 32767.0).
+inline constexpr std::int32_t kLargestDraw = 32767;
+inline constexpr double kDrawDivisor = 32767.0;
+
 // A generator of the library's own, one per call, instead of the process-wide
 // rand(): the host's generator is left alone, concurrent calls on disjoint
 // vectors do not disturb each other, and the acceptance test's divisor
@@ -18,7 +24,7 @@ class DrawGenerator {
 public:
     explicit DrawGenerator(std::uint32_t seed) : state_(seed) {}
 
-    // Uniform in 0..32767.
+    // Uniform in 0..kLargestDraw.
     std::int32_t next() {
         state_ += 0x9E3779B97F4A7C15ull;
         std::uint64_t z = state_;
@@ -63,11 +69,11 @@ inline std::uint64_t draw_below(DrawGenerator &gen, std::uint64_t bound) {
 // With best = +inf, y = 0 gives a NaN threshold that nothing reaches, and
 // every other y one that only +inf reaches.
 inline std::int32_t acceptance_weight(double score, double best) {
-    const auto passes = [&](std::int32_t y) { return score >= (static_cast<double>(y) * best) / 32767.0; };
-    if (best == std::numeric_limits<double>::infinity()) return passes(1) ? 32767 : 0;
-    const double guess = score / best * 32767.0;
-    std::int32_t y = guess >= 32767.0 ? 32767 : static_cast<std::int32_t>(guess);
-    while (y < 32767 && passes(y + 1)) ++y;
+    const auto passes = [&](std::int32_t y) { return score >= (static_cast<double>(y) * best) / kDrawDivisor; };
+    if (best == std::numeric_limits<double>::infinity()) return passes(1) ? kLargestDraw : 0;
+    const double guess = score / best * kDrawDivisor;
+    std::int32_t y = guess >= kDrawDivisor ? kLargestDraw : static_cast<std::int32_t>(guess);
+    while (y < kLargestDraw && passes(y + 1)) ++y;
     while (y > 0 && !passes(y)) --y;
     return y + 1;
 }

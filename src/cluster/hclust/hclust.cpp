@@ -28,7 +28,7 @@ namespace {
 // slots that the passes search.
 class Clustering {
 public:
-    Clustering(const double *distances, std::int32_t n, double missing)
+    Clustering(const Distances &distances, std::int32_t n, double missing)
         : input_(distances),
           n_(n),
           missing_(missing),
@@ -38,6 +38,8 @@ public:
           rescore_(storage_, clusters_),
           index_(n) {}
 
+    // Condensed distances with incremental sums take the compact layout,
+    // which reads them in place.
     bool init() {
         partner_value_ = try_scratch<double>(static_cast<std::size_t>(n_));
         if (!storage_.init(n_, missing_) || !clusters_.init(n_) || !partner_value_ || !rescore_.init(n_) ||
@@ -45,11 +47,9 @@ public:
             return false;
         index_.build(input_, storage_, !sums_.on() || sums_.markers());
         if (!index_.ok()) return false;  // a group's row counts could not be obtained
-        if (sums_.on())
-            storage_.hold_symmetric(input_, sums_.markers());
-        else
-            storage_.hold_targets(input_);
-        return true;
+        if (!sums_.on()) return storage_.hold_targets(input_);
+        if (input_.is_condensed()) return storage_.hold_compact(input_, clusters_);
+        return storage_.hold_symmetric(input_, sums_.markers());
     }
 
     // False when the storage of a score group could not be obtained.
@@ -57,6 +57,7 @@ public:
         for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
             if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
             const double best = best_score();
+            if (failed_) return false;
             if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
             if (probe.choose)
@@ -97,7 +98,7 @@ private:
     // A try that makes a pair's sum exact and then rejects it leaves the
     // pair in place, so its row learns the exact score: a row bound whose
     // pair is settled is taken as the best score as it stands, and the
-    // upper end it may still hold would be too high (a mended fault).
+    // upper end it may still hold would be too high.
     void draw(DrawGenerator &gen, double best, std::int64_t &g, std::int64_t &f) {
         draw_.draw(
             gen, best, index_,
@@ -157,7 +158,7 @@ private:
                 QUORVEX_BOUND(sums_.settled(top, h));
                 rows.note(top, h, slot_value(top, h));
                 sums_.charge(n_);
-                if (sums_.over_budget()) leave_incremental();
+                if (sums_.over_budget() && !leave_incremental()) return 0.0;
             }
         }
     }
@@ -190,10 +191,15 @@ private:
     // incremental sums: each larger cluster's pairs are rescored and the
     // indexes told. Pairs of two singletons score the same either way, and
     // the row bounds stay above every value, so nothing else changes.
-    void leave_incremental() {
+    // False, with failed_ set, when the target layout's array cannot be
+    // obtained.
+    bool leave_incremental() {
+        if (!storage_.leave_symmetric(clusters_)) {
+            failed_ = true;
+            return false;
+        }
         left_incremental_ = true;
         sums_.leave();
-        storage_.leave_symmetric(clusters_);
         for (std::int64_t g = 0; g < n_; ++g) {
             if (!clusters_.active(g) || clusters_.size(g) == 1) continue;
             rescore_.run(g, partner_value_.get());
@@ -203,6 +209,7 @@ private:
                 index_.set(e, f, slots_.slot(e, f), partner_value_[h]);
             }
         }
+        return true;
     }
 
     // What the index is to hold for the slot of the candidate e < f once
@@ -237,8 +244,11 @@ private:
     // it first got a member, and only g's pairs can start one. They change in
     // slot order, (e, g) for e < g and then row g, as the list runs in
     // ascending order.
+    // Whole rows pay while a few groups per active cluster are open: moving
+    // a row costs a few steps per opened group.
+    static constexpr std::size_t kGroupsPerCluster = 4;
     void refresh_pairs(std::int64_t g, std::int64_t f) {
-        if (index_.groups().opened().size() <= 4 * static_cast<std::size_t>(clusters_.active_count()))
+        if (index_.groups().opened().size() <= kGroupsPerCluster * static_cast<std::size_t>(clusters_.active_count()))
             refresh_pairs<true>(g, f);
         else
             refresh_pairs<false>(g, f);
@@ -304,7 +314,7 @@ private:
         if (!WholeRows || a < rows.f) prefetch(index_.group_address(at.with_f));
     }
 
-    const double *input_;
+    Distances input_;
     std::int32_t n_;
     double missing_;
     PairSlots slots_;
@@ -316,12 +326,14 @@ private:
     PairDraw draw_;
     Scratch<double> partner_value_;  // what the indexes hold for (g, h), by partner h, after a merge
     bool left_incremental_ = false;
+    bool failed_ = false;  // the target layout's array could not be obtained
 };
 
 }  // namespace
 
-bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts, std::uint32_t seed,
+bool rand_hclust(const Distances &distances, double missing, std::int32_t *size_counts, std::uint32_t seed,
                  const Probe &probe) {
+    const auto n = static_cast<std::int32_t>(distances.n());
     if (n <= 0) return true;
     Clustering clustering(distances, n, missing);
     if (!clustering.init()) return false;
@@ -329,6 +341,11 @@ bool rand_hclust(const double *distances, std::int32_t n, double missing, std::i
     if (!clustering.run(gen, probe)) return false;
     clustering.add_histogram(size_counts);
     return true;
+}
+
+bool rand_hclust(const double *distances, std::int32_t n, double missing, std::int32_t *size_counts, std::uint32_t seed,
+                 const Probe &probe) {
+    return rand_hclust(Distances::square(distances, n), missing, size_counts, seed, probe);
 }
 
 }  // namespace quorvex::cluster

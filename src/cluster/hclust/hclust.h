@@ -24,10 +24,16 @@
 //                                  size of points in member order; the active
 //                                  list ascends. QUORVEX_BOUND in for_members
 //                                  and join; count_faults reads the lists.
-//   PairStorage (storage.h)        one n x n array: W and each active pair's
-//                                  stored value, in the symmetric or the
-//                                  target layout. w(a, b) is W; the stored
-//                                  value is the pair's sum (symmetric) or its
+//   Distances (distances.h)        no state: the caller's distances, the
+//                                  n x n matrix or the condensed pairs.
+//   PairStorage (storage.h)        W and each active pair's stored value:
+//                                  one n x n array in the symmetric or the
+//                                  target layout, or one cell per pair beside
+//                                  the caller's condensed pairs in the compact
+//                                  layout (W where a target is involved, else
+//                                  the caller's; sums at their keepers'
+//                                  cells). w(a, b) is W; the stored value is
+//                                  the pair's sum (symmetric, compact) or its
 //                                  exact score (target; the distance for two
 //                                  singletons). count_faults reads w() and
 //                                  the stored values.
@@ -89,8 +95,13 @@
 //                   the number of y in 0..32767 whose threshold a score
 //                   reaches; a group's weight bound: no member's weight
 //                   is higher.
-//   target          a point that a cluster has merged into (target layout).
+//   target          a point that a cluster has merged into (target and
+//                   compact layouts).
+//   keeper          a member of an active cluster that is no target, whose
+//                   cells hold the cluster's sums (compact layout).
 #pragma once
+
+#include "cluster/hclust/distances.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -133,6 +144,13 @@ struct Probe {
     // Set to whether the call left incremental sums for exact ones.
     bool *left_incremental = nullptr;
 };
+
+// Clusters the distances, square or condensed, with draws seeded by `seed`
+// and adds the histogram of the final cluster sizes to size_counts[0..n-1].
+// Both forms of the same pairs give the same merges, bit for bit. Returns
+// false, with size_counts untouched, when scratch storage cannot be obtained.
+bool rand_hclust(const Distances &distances, double missing, std::int32_t *size_counts, std::uint32_t seed,
+                 const Probe &probe);
 
 // Clusters the n x n `distances` with draws seeded by `seed` and adds the
 // histogram of the final cluster sizes to size_counts[0..n-1]. Returns false,

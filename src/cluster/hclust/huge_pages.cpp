@@ -12,7 +12,7 @@ namespace quorvex::cluster {
 // rest as it would anyway.
 void prefer_huge_pages(void *data, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    constexpr std::uintptr_t kHuge = kHugePage;  // as an address mask
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);

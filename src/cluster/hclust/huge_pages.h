@@ -16,10 +16,12 @@ namespace quorvex::cluster {
 // when it is refused.
 void prefer_huge_pages(void *data, std::size_t bytes) noexcept;
 
-// Arrays of a megabyte or more start on a huge page and fill whole ones,
-// so that all of them can be backed so; smaller ones are allocated as
-// usual. The deleter remembers which.
+// Arrays of kLargeArray bytes or more start on a huge page (2 MB on x86-64
+// and arm64 Linux) and fill whole ones, so that all of them can be backed
+// so; smaller ones, for which a huge page would be mostly waste, are
+// allocated as usual. The deleter remembers which.
 inline constexpr std::size_t kHugePage = std::size_t{1} << 21;
+inline constexpr std::size_t kLargeArray = std::size_t{1} << 20;
 
 struct LargeDelete {
     bool huge = false;
@@ -41,7 +43,7 @@ template <class T>
 LargeScratch<T> try_large_scratch(std::size_t count) noexcept {
     if (count > (std::numeric_limits<std::size_t>::max() - kHugePage) / sizeof(T)) return LargeScratch<T>();
     const std::size_t bytes = count * sizeof(T);
-    if (bytes < (std::size_t{1} << 20)) return LargeScratch<T>(static_cast<T *>(::operator new[](bytes, std::nothrow)));
+    if (bytes < kLargeArray) return LargeScratch<T>(static_cast<T *>(::operator new[](bytes, std::nothrow)));
     const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void *data = ::operator new[](whole, std::align_val_t{kHugePage}, std::nothrow);
     if (data) prefer_huge_pages(data, whole);

@@ -8,7 +8,7 @@
 
 namespace quorvex::cluster {
 
-bool IncrementalSums::init(const double *distances, double missing) {
+bool IncrementalSums::init(const Distances &distances, double missing) {
     const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
     marked_ = try_scratch<std::uint64_t>(words);
     exact_ = try_scratch<std::uint64_t>(words);
@@ -37,9 +37,20 @@ bool bit_symmetric(const double *distances, std::size_t n) {
     return true;
 }
 
-// t is an integer below 2^52 in magnitude (NaN is not).
+// Integers below 2^52 in magnitude, and sums of them that stay there, are
+// doubles exactly, so integer sums below it need no rounding bound.
+constexpr double kExactIntegers = 0x1p52;
+
+// Incremental sums are taken only when the largest distance lies within
+// 2^-900 .. 2^900: with n*n < 2^31 a stored sum, its bound's products and
+// the score's inverse then stay far from overflow and from the subnormals,
+// where the rounding bound would not hold.
+constexpr double kSmallestMagnitude = 0x1p-900;
+constexpr double kLargestMagnitude = 0x1p900;
+
+// t is an integer below kExactIntegers in magnitude (NaN is not).
 bool small_integer(double t) {
-    if (!(std::fabs(t) < 0x1p52)) return false;
+    if (!(std::fabs(t) < kExactIntegers)) return false;
     return static_cast<double>(static_cast<std::int64_t>(t)) == t;
 }
 
@@ -50,18 +61,19 @@ bool small_integer(double t) {
 // and of moderate size (so that no sum overflows and the bound holds
 // without underflow). Integer distances whose sums stay below 2^53 are
 // added exactly: their bound is 0.
-void IncrementalSums::choose_path(const double *distances, double missing) {
+void IncrementalSums::choose_path(const Distances &distances, double missing) {
     const auto n = static_cast<std::size_t>(storage_.n());
-    if (!bit_symmetric(distances, n)) return;
+    if (!distances.is_condensed() && !bit_symmetric(distances.data(), n)) return;
     RowFacts facts;
-    for (std::size_t a = 0; a < n; ++a) scan_row(static_cast<std::int64_t>(a), distances + a * n, missing, facts);
-    integer_ = facts.integers && facts.largest * static_cast<double>(n) * static_cast<double>(n) <= 0x1p52;
-    on_ = facts.finite && (integer_ || (facts.largest >= 0x1p-900 && facts.largest <= 0x1p900));
+    for (std::size_t a = 0; a < n; ++a)
+        scan_row(static_cast<std::int64_t>(a), distances.upper(static_cast<std::int64_t>(a)), missing, facts);
+    integer_ = facts.integers && facts.largest * static_cast<double>(n) * static_cast<double>(n) <= kExactIntegers;
+    on_ = facts.finite && (integer_ || (facts.largest >= kSmallestMagnitude && facts.largest <= kLargestMagnitude));
     largest_ = facts.largest;
     markers_ = facts.markers;
 }
 
-// The pairs (a, b > a) of row a, in slot order, a bit word of markers at a
+// The pairs (a, b > a) of row a (row[b - a - 1]), in slot order, a bit word of markers at a
 // time: a branch on each marker would often be mispredicted. The largest
 // size is kept as the bits of |d|, whose order as integers is that of the
 // sizes, with inf and NaN above every finite one.
@@ -76,7 +88,7 @@ void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing
         const std::int64_t end = std::min(n, b + static_cast<std::int64_t>(64 - slot % 64));
         std::uint64_t word = 0;
         for (std::int64_t c = b; c < end; ++c) {
-            const double t = row[c];
+            const double t = row[c - a - 1];
             const bool marker = t == missing;
             word |= static_cast<std::uint64_t>(marker) << ((slot + static_cast<std::uint64_t>(c - b)) % 64);
             const std::uint64_t size =
@@ -104,7 +116,7 @@ double IncrementalSums::exact_sum(std::int64_t e, std::int64_t f) const {
 }
 
 void IncrementalSums::make_exact(std::int64_t e, std::int64_t f) {
-    storage_.pair(e, f) = exact_sum(e, f);
+    storage_.pair_to_write(e, f) = exact_sum(e, f);
     put_bit(exact_, slots_.slot(e, f), true);
     work_ += static_cast<std::int64_t>(clusters_.size(e)) * clusters_.size(f);
 }
@@ -156,13 +168,20 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 }
 
 // The pair's new sum, from the sums of h's pairs with g and with f, which
-// no merge moved; it is no longer exact.
+// no merge moved in the symmetric layout (the compact one moves it to the
+// merged cluster's keeper); it is no longer exact.
 [[gnu::always_inline]] inline double IncrementalSums::update_sum(const PairSlots::Rows &rows, std::int64_t h) {
     const PairSlots::Two at = slots_.slots_with(rows, h);
     put_bit(exact_, at.with_g, false);
     const double *row_change = storage_.row_change();
     double change = 0.0;
     clusters_.for_members(h, [&](std::int32_t b) { change += row_change[b]; });
+    if (storage_.compact()) {
+        const double before = storage_.sum_before_with_g(h, at.with_g) + storage_.sum_before_with_f(h, at.with_f);
+        double &merged = storage_.merged_sum(h);
+        merged = before + change;
+        return merged;
+    }
     double &sum = storage_.symmetric_pair(at.with_g);
     sum = (sum + storage_.symmetric_pair(at.with_f)) + change;
     return sum;
@@ -185,7 +204,8 @@ double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
 // divisions of one pair, the loads of the next). The sums lie in cells that
 // the merge of W has just walked. With markers about, a walk before them
 // finds the marked pairs and lists the others, so that no walk
-// branches on a marker.
+// branches on a marker. In the compact layout row g is written between the
+// two walks, once no old sum is left to read.
 void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t *active, std::int32_t count,
                              double *value) {
     const PairSlots::Rows rows = slots_.rows(g, f);
@@ -207,6 +227,8 @@ void IncrementalSums::update(std::int64_t g, std::int64_t f, const std::int32_t 
         opened = kept;
     }
     for (std::int32_t i = 0; i < opened; ++i) value[open[i]] = update_sum(rows, open[i]);
+    // The classification may make sums exact, which read W as merged.
+    storage_.finish_merge(g);
     tabulate_parts(g);
     for (std::int32_t i = 0; i < opened; ++i) value[open[i]] = updated_value(g, open[i], value[open[i]]);
 }
@@ -230,8 +252,10 @@ double IncrementalSums::inexact_value(std::int64_t e, std::int64_t f, double t, 
     if (sum_lo > 0.0) {
         const double hi = mean_score(sum_lo, m);
         const auto field = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(hi) >> 52);  // hi > 0
-        if (field >= 64 && field <= 2045) {
-            const double inverse_power = std::bit_cast<double>(static_cast<std::uint64_t>(2046 - field) << 52);
+        // A field of 64 .. kLargeField keeps 2^-p a normal double.
+        if (field >= 64 && field <= ScoreGroups::kLargeField) {
+            const double inverse_power =
+                std::bit_cast<double>(static_cast<std::uint64_t>(ScoreGroups::kInverseFields - field) << 52);
             if (sum_hi <= static_cast<double>(m) * inverse_power) return hi;
         }
     }

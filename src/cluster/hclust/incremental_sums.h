@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cluster/hclust/clusters.h"
+#include "cluster/hclust/distances.h"
 #include "cluster/hclust/pair_slots.h"
 #include "cluster/hclust/storage.h"
 #include "scratch.h"
@@ -27,7 +28,7 @@ public:
 
     // Chooses the path for the n x n distances and marks the pairs that
     // are marked; false when storage cannot be obtained.
-    bool init(const double *distances, double missing);
+    bool init(const Distances &distances, double missing);
 
     bool on() const { return on_; }
     // Whether any distance is the marker; known where on().
@@ -38,9 +39,12 @@ public:
     // Exact recomputation is counted from one merge to the next against
     // what rescoring the merged cluster (now of `merged_size` points) would
     // have cost; past that the call is better off leaving.
+    // Rescoring reads merged_size W per point; kMergeOverhead points' worth
+    // stands for the rest of a merge's work (the partners' index updates).
+    static constexpr std::int64_t kMergeOverhead = 16;
     void start_merge(std::int64_t merged_size) {
         work_ = 0;
-        budget_ = (16 + merged_size) * storage_.n();
+        budget_ = (kMergeOverhead + merged_size) * storage_.n();
     }
     void charge(std::int64_t work) { work_ += work; }
     bool over_budget() const { return work_ > budget_; }
@@ -137,7 +141,7 @@ private:
     }
 
     // Chooses the path; marks the marked pairs when it is this one.
-    void choose_path(const double *distances, double missing);
+    void choose_path(const Distances &distances, double missing);
     struct RowFacts {
         bool finite = true;    // every distance but the markers
         bool integers = true;  // likewise

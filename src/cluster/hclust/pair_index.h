@@ -2,6 +2,7 @@
 // each slot's score group, the groups counted per row, and the row bounds.
 #pragma once
 
+#include "cluster/hclust/distances.h"
 #include "cluster/hclust/huge_pages.h"
 #include "cluster/hclust/pair_slots.h"
 #include "cluster/hclust/row_bounds.h"
@@ -36,9 +37,9 @@ public:
 
     // All clusters are singletons: a pair's value is its distance's score,
     // the inverse of the distance where that is positive. Read from the
-    // n x n distances, before the storage holds them (its marker is then
+    // caller's distances, before the storage holds them (its marker is then
     // the caller's). `markers`: whether a distance may be the marker.
-    void build(const double *distances, const PairStorage &storage, bool markers) {
+    void build(const Distances &distances, const PairStorage &storage, bool markers) {
         if (markers)
             build<true>(distances, storage);
         else
@@ -98,16 +99,16 @@ private:
     // monotone, and so is its rounding): for random distances, a few times
     // per row.
     template <bool Markers>
-    void build(const double *distances, const PairStorage &storage) {
+    void build(const Distances &distances, const PairStorage &storage) {
         const std::int64_t n = storage.n();
         const double missing = storage.missing();
         ScoreGroups::Group *group = slot_groups_.get();
         for (std::int64_t e = 0; e < n; ++e) {
-            const double *row = distances + static_cast<std::size_t>(e) * static_cast<std::size_t>(n);
+            const double *row = distances.upper(e);
             double m = 0.0, at_max = std::numeric_limits<double>::infinity();
             std::int64_t arg = e;
             for (std::int64_t f = e + 1; f < n; ++f) {
-                const double t = row[f];
+                const double t = row[f - e - 1];
                 const bool distance = t != missing;
                 ScoreGroups::Group held;
                 if constexpr (Markers) {

@@ -189,7 +189,7 @@ void Rescore::store(std::int64_t g, const Partners &p, double *partner_value) {
     for (std::int32_t i = 0; i < p.count; ++i) {
         const std::int64_t h = list_[i];
         const double s = marked_[i] ? 0.0 : mean_score(acc_[i], clusters_.size(h) * clusters_.size(g));
-        storage_.pair(std::min(g, h), std::max(g, h)) = s;
+        storage_.pair_to_write(std::min(g, h), std::max(g, h)) = s;
         partner_value[h] = s > 0.0 ? s : 0.0;
     }
 }

@@ -22,6 +22,15 @@ public:
     static constexpr Group kNone = 0;         // not a candidate
     static constexpr Group kInfinite = 2099;  // score +inf
     static constexpr std::size_t kGroups = 2100;
+    // A positive value's group is its binary exponent plus kExponentBias:
+    // the smallest subnormal, 2^-1074, gets group 1 (0 is kNone), and a
+    // normal value's group is its biased exponent field plus 52.
+    static constexpr int kExponentBias = 1075;
+    // The exponent field of values from 2^1022 on, whose inverses are
+    // subnormal or nearly so.
+    static constexpr unsigned kLargeField = 2045;
+    // The fields of 2^p and 2^-p, each biased by 1023, add up to this.
+    static constexpr unsigned kInverseFields = 2046;
 
     // The group of a value that the slots hold: kNone for 0, else 1..2098
     // by the binary exponent (subnormals included), kInfinite for +inf.
@@ -33,7 +42,7 @@ public:
         const bool candidate = v > 0.0;
         const auto field = static_cast<unsigned>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF);
         if (candidate & (field == 0)) [[unlikely]]
-            return static_cast<Group>(std::ilogb(v) + 1075);
+            return static_cast<Group>(std::ilogb(v) + kExponentBias);
         static_assert(kInfinite == 0x7FF + 52);
         return static_cast<Group>((field + 52) & (0u - static_cast<unsigned>(candidate)));
     }
@@ -47,14 +56,14 @@ public:
     static Group group_of_inverse(double t) {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(t);
         const auto field = static_cast<unsigned>(bits >> 52);
-        if (field == 0 || field >= 2045) return group_of(1.0 / t);
+        if (field == 0 || field >= kLargeField) return group_of(1.0 / t);
         const bool power = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
-        return static_cast<Group>((power ? 2046u : 2045u) - field + 52u);
+        return static_cast<Group>((power ? kInverseFields : kInverseFields - 1) - field + 52u);
     }
 
     // The largest value of a finite group.
     static double upper(Group group) {
-        const int exponent = static_cast<int>(group) - 1075;
+        const int exponent = static_cast<int>(group) - kExponentBias;
         return std::nextafter(std::ldexp(1.0, exponent + 1), 0.0);
     }
 

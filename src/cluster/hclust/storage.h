@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cluster/hclust/clusters.h"
+#include "cluster/hclust/distances.h"
 #include "cluster/hclust/huge_pages.h"
 #include "cluster/hclust/pair_slots.h"
 #include "scratch.h"
@@ -64,22 +65,47 @@ inline double mean_score(double sum, std::int32_t pairs) { return 1.0 / (sum / p
 // cells hold raw sums; a pair's score is then known as a range, made exact
 // where a decision needs it (IncrementalSums). A call that leaves them
 // moves to the target layout, where every stored value is an exact score.
+//
+// The compact layout serves condensed input with incremental sums, in one
+// array of a cell per slot beside the caller's distances, which it reads
+// in place. A W(a, b) that involves no target is the caller's distance;
+// the cell of the slot of a and b holds W(a, b) once either is a target.
+// The cells this leaves free hold the sums: every active cluster keeps a
+// member that is no target, its keeper (a singleton is its own; a merged
+// cluster keeps one of the cluster that joined it, as a cluster's first
+// member alone ever becomes a target), and the pair of clusters e < f, not
+// both singletons, holds its sum in the cell of the slot of their keepers.
+// Keepers are never targets and distinct clusters have distinct keepers,
+// so no two pairs share a cell and no W takes one. The sum of two
+// singletons is their distance, the caller's. A merge first forms row g
+// (merged) aside, the sums are then moved and updated while W still reads
+// as before, and finish_merge writes row g and makes g a target. Cells are
+// written only as targets and merged clusters arise, so the pages of the
+// array are touched only as the run needs them; the caller's marker stays
+// the marker.
 class PairStorage {
 public:
     explicit PairStorage(std::int64_t n) : slots_(n) {}
 
-    // The storage for n points; false when it cannot be obtained. Then one
-    // of the two layouts takes the n x n distances.
+    // The storage of the rows for n points; false when it cannot be
+    // obtained. Then one of the layouts takes the distances, each false
+    // when its array cannot be obtained.
     bool init(std::int64_t n, double missing);
-    void hold_targets(const double *distances);
+    bool hold_targets(const Distances &distances);
     // The symmetric layout, for distances symmetric bit for bit that are
     // finite, markers aside; `markers`: whether any distance is the marker.
-    void hold_symmetric(const double *distances, bool markers);
+    bool hold_symmetric(const Distances &distances, bool markers);
+    // The compact layout, for condensed distances that the symmetric one
+    // would take; the clusters give the sizes that place the sums.
+    bool hold_compact(const Distances &distances, const Clusters &clusters);
 
     // The move to the target layout, after which the pairs of non-singleton
-    // clusters must be scored again (their cells hold W or stale sums).
-    void leave_symmetric(const Clusters &clusters);
+    // clusters must be scored again (their cells hold W or stale sums);
+    // false when the compact layout's n x n array cannot be obtained.
+    bool leave_symmetric(const Clusters &clusters);
+    // The symmetric or the compact layout, which incremental sums use.
     bool symmetric() const { return symmetric_; }
+    bool compact() const { return compact_; }
 
     std::int64_t n() const { return n_; }
     // The value that marks a missing distance in W: the caller's marker,
@@ -91,8 +117,17 @@ public:
     double w(std::int64_t a, std::int64_t b) const { return symmetric_ ? symmetric_w(a, b) : w(a, b, target(a)); }
     // In the target layout; a_target is target(a), for loops that hold it.
     double w(std::int64_t a, std::int64_t b, bool a_target) const { return w_[cell(a, b, a_target)]; }
-    // In the symmetric layout.
-    double symmetric_w(std::int64_t a, std::int64_t b) const { return w_[a < b ? w_cell(a, b) : w_cell(b, a)]; }
+    // In the symmetric or the compact layout.
+    double symmetric_w(std::int64_t a, std::int64_t b) const {
+        if (compact_) return compact_w(a, b);
+        return w_[a < b ? w_cell(a, b) : w_cell(b, a)];
+    }
+    // In the compact layout, without a branch on whether a or b is a target.
+    double compact_w(std::int64_t a, std::int64_t b) const {
+        const std::size_t slot = static_cast<std::size_t>(a < b ? slots_.slot(a, b) : slots_.slot(b, a));
+        const double *from = (target_[a] | target_[b]) != 0 ? w_.get() : input_;
+        return from[slot];
+    }
 
     // Row a as stored in the target layout: row(a)[b] is W(a, b) when b is
     // not a target, and for every b once a has been merged away; the input
@@ -115,8 +150,26 @@ public:
     // with incremental sums its sum; for two singletons their W.
     // In the symmetric layout also the sum a pair of f held before f merged
     // away, until the merge's updates are done.
-    double pair(std::int64_t e, std::int64_t f) const { return w_[pair_cell(e, f)]; }
-    double &pair(std::int64_t e, std::int64_t f) { return w_[pair_cell(e, f)]; }
+    double pair(std::int64_t e, std::int64_t f) const {
+        if (compact_ && clusters_->size(e) == 1 && clusters_->size(f) == 1)
+            return input_[static_cast<std::size_t>(slots_.slot(e, f))];
+        return w_[pair_cell(e, f)];
+    }
+    // The cell of pair(e, f), to be written; in the compact layout not for
+    // two singletons, whose value is the caller's distance.
+    double &pair_to_write(std::int64_t e, std::int64_t f) { return w_[pair_cell(e, f)]; }
+
+    // In the compact layout, during a merge of f into g (after merge(),
+    // before finish_merge()), the sums that g's and f's pairs with h held
+    // before it, and the cell of the merged pair's sum.
+    // with_g and with_f are the slots of h with g and with f.
+    double sum_before_with_g(std::int64_t h, std::int64_t with_g) const {
+        return sum_before(h, before_.keeper_g, before_.g_single, with_g);
+    }
+    double sum_before_with_f(std::int64_t h, std::int64_t with_f) const {
+        return sum_before(h, before_.keeper_f, before_.f_single, with_f);
+    }
+    double &merged_sum(std::int64_t h) { return w_[keeper_cell(keeper_[before_.g], keeper_[h])]; }
 
     // pair(e, f) where the layout is known to be the symmetric one, by the
     // pair's slot.
@@ -144,6 +197,10 @@ public:
     // (as -inf, in the symmetric layout, it is the minimum), and g is a
     // target from now on. No pair cell changes in the symmetric layout.
     void merge(std::int64_t g, std::int64_t f, const Clusters &clusters);
+    // The end of the merge in the compact layout, once the sums are moved
+    // (IncrementalSums::update): row g is written and g becomes a target.
+    // Nothing in the others.
+    void finish_merge(std::int64_t g);
     // In the symmetric layout, how the last merge changed row g, by partner
     // point: W(g, l) after it minus W(g, l) before it, rounded.
     const double *row_change() const { return change_.get(); }
@@ -165,10 +222,35 @@ private:
     std::size_t w_cell(std::int64_t a, std::int64_t b) const { return 2 * static_cast<std::size_t>(slots_.slot(a, b)); }
 
     std::size_t pair_cell(std::int64_t e, std::int64_t f) const {
+        if (compact_) return keeper_cell(keeper_[e], keeper_[f]);
         if (symmetric_) return w_cell(e, f) + 1;
         if (target_[e]) return at(f, e);
         return at(e, f);
     }
+
+    // The cell of the slot of two keepers.
+    std::size_t keeper_cell(std::int32_t a, std::int32_t b) const {
+        return static_cast<std::size_t>(a < b ? slots_.slot(a, b) : slots_.slot(b, a));
+    }
+    // Two singletons' sum is their distance, at their slot.
+    double sum_before(std::int64_t h, std::int32_t keeper, bool single, std::int64_t slot) const {
+        if (single && clusters_->size(h) == 1) return input_[static_cast<std::size_t>(slot)];
+        return w_[keeper_cell(keeper, keeper_[h])];
+    }
+    void merge_compact(std::int64_t g, std::int64_t f);
+    // One cell of row g, W(g, l) at slot position at_g and W(f, l) at at_f,
+    // each read from the array or the caller's distances as the targets
+    // say, without a branch on them.
+    [[gnu::always_inline]] void merge_compact_cell(std::int64_t l, const double *c, unsigned char l_target,
+                                                   unsigned char g_target, unsigned char f_target, std::size_t at_g,
+                                                   std::size_t at_f) {
+        const double v = ((g_target | l_target) != 0 ? c : input_)[at_g];
+        const double u = ((f_target | l_target) != 0 ? c : input_)[at_f];
+        const double merged = v == missing_ || u == missing_ ? missing_ : (v > u ? u : v);
+        row_[l] = merged;
+        change_[l] = merged - v;
+    }
+    bool leave_compact();
 
     void merge_targets(std::int64_t g, std::int64_t f, const Clusters &clusters);
     void merge_symmetric(std::int64_t g, std::int64_t f);
@@ -188,6 +270,15 @@ private:
     double missing_ = 0.0;
     double caller_missing_ = 0.0;  // the caller's marker
     bool symmetric_ = false;
+    bool compact_ = false;
+    const double *input_ = nullptr;       // the caller's condensed distances, compact layout
+    const Clusters *clusters_ = nullptr;  // their sizes, compact layout
+    Scratch<std::int32_t> keeper_;        // by active cluster, compact layout
+    struct Before {                       // the merge under way, compact layout
+        std::int64_t g = 0, f = 0;
+        std::int32_t keeper_g = 0, keeper_f = 0;
+        bool g_single = false, f_single = false;
+    } before_;
     LargeScratch<double> w_;
     Scratch<unsigned char> target_;
     Scratch<double> row_;     // row g after a merge, in the target layout
