@@ -6,22 +6,34 @@
 
 namespace quorvex::assign::real {
 
-Summary summarise(const Costs &costs) noexcept {
+namespace {
+
+// The smallest and largest entry other than +inf of cells[0..count-1], and
+// whether one is NaN, without a branch per entry (the loop vectorises).
+template <bool kNegate>
+Summary summarise_cells(const double *cells, std::size_t count) noexcept {
     constexpr double inf = std::numeric_limits<double>::infinity();
     double low = inf, high = -inf;
-    const std::size_t cells = costs.rows * costs.cols;
-    for (std::size_t e = 0; e < cells; ++e) {
-        const double c = costs.negate ? -costs.cells[e] : costs.cells[e];
-        if (c == inf) continue;
-        // NaN and -inf (the invalid infinity of the minimised costs) fail
-        // both tests.
-        if (!(c > -inf)) return {false, 0.0};
+    bool nan = false;
+    for (std::size_t e = 0; e < count; ++e) {
+        const double c = kNegate ? -cells[e] : cells[e];
+        nan |= c != c;
+        const double finite = c == inf ? -inf : c;
         low = c < low ? c : low;
-        high = c > high ? c : high;
+        high = finite > high ? finite : high;
     }
-    if (low > high) return {true, 0.0};
+    // -inf, the invalid infinity of the minimised costs, is then the low.
+    if (nan || low == -inf) return {false, 0.0};
+    if (high == -inf) return {true, 0.0};  // every cell forbidden
     if (!std::isfinite(high - low)) return {false, 0.0};
     return {true, std::fmax(std::fabs(low), std::fabs(high))};
+}
+
+}  // namespace
+
+Summary summarise(const Costs &costs) noexcept {
+    const std::size_t cells = costs.rows * costs.cols;
+    return costs.negate ? summarise_cells<true>(costs.cells, cells) : summarise_cells<false>(costs.cells, cells);
 }
 
 // Every dual moves at most once per search (min(rows, cols) searches), each
@@ -76,11 +88,13 @@ bool certifies(const Costs &costs, const Certificate &c, double tau) noexcept {
     std::size_t chosen = 0;
     for (std::size_t i = 0; i < rows; ++i) {
         const double u = c.rowDual[i];
+        bool feasible = true;
         for (std::size_t j = 0; j < cols; ++j) {
             const double cell = costs.at(i, j);
             // Written so that a NaN reduced cost fails.
-            if (cell != inf && !(cell - u - c.colDual[j] >= -tau)) return false;
+            feasible &= cell == inf || cell - u - c.colDual[j] >= -tau;
         }
+        if (!feasible) return false;
         const std::int32_t j = c.rowToCol[i];
         if (j < 0) continue;
         if (static_cast<std::size_t>(j) >= cols) return false;

@@ -36,66 +36,162 @@ struct Lines {
 // The search's state, n row lines and m column lines.
 struct Work {
     std::size_t n, m;
-    Scratch<double> u, v, shortest;
-    Scratch<std::int32_t> col4row, row4col, path, remaining, visitedRows;
+    // Per row line: u, visitedDist (8 bytes each), col4row, visitedRows.
+    Scratch<double> u, visitedDist;
+    Scratch<std::int32_t> col4row, visitedRows;
+    // Per column line: v, remShort, remV (8 bytes each), row4col, path and
+    // the list remaining, remOwner, remPath.
+    Scratch<double> v, remShort, remV;
+    Scratch<std::int32_t> row4col, path, remaining, remOwner, remPath;
 
     bool obtain() noexcept {
         u = try_scratch<double>(n);
+        visitedDist = try_scratch_for_overwrite<double>(n);
         col4row = try_scratch_for_overwrite<std::int32_t>(n);
         visitedRows = try_scratch_for_overwrite<std::int32_t>(n);
-        if (!u || !col4row || !visitedRows) return false;
+        if (!u || !visitedDist || !col4row || !visitedRows) return false;
         v = try_scratch<double>(m);
-        shortest = try_scratch_for_overwrite<double>(m);
+        remShort = try_scratch_for_overwrite<double>(m);
+        remV = try_scratch_for_overwrite<double>(m);
+        if (!v || !remShort || !remV) return false;
         row4col = try_scratch_for_overwrite<std::int32_t>(m);
         path = try_scratch_for_overwrite<std::int32_t>(m);
         remaining = try_scratch_for_overwrite<std::int32_t>(m);
-        return v && shortest && row4col && path && remaining;
+        remOwner = try_scratch_for_overwrite<std::int32_t>(m);
+        remPath = try_scratch_for_overwrite<std::int32_t>(m);
+        return row4col && path && remaining && remOwner && remPath;
     }
 };
 
 // Greedy start: u[i] = the smallest cell of line i (v = 0 throughout), and
-// line i takes the first column of that cost when it is still free. One pass
-// over the matrix in memory order either way.
+// line i takes a column of that cost when one is still free (the first free
+// one, so that ties, common in integer costs, leave few rows over). One pass
+// over the matrix in memory order.
 template <class L>
 void greedy_start(const L &c, Work &w) noexcept {
     const std::size_t n = w.n, m = w.m;
-    for (std::size_t i = 0; i < n; ++i) {
-        w.u[i] = kInf;
-        w.col4row[i] = -1;
-    }
-    for (std::size_t j = 0; j < m; ++j) w.row4col[j] = -1;
+    std::int32_t *const row4col = w.row4col.get(), *const col4row = w.col4row.get();
+    for (std::size_t j = 0; j < m; ++j) row4col[j] = -1;
     if constexpr (L::kTransposed) {
-        // The matrix's rows are the search's columns.
-        for (std::size_t j = 0; j < m; ++j) {
+        // The matrix's rows are the search's columns: the minima of all
+        // lines grow together, and the first column of each minimum wins.
+        for (std::size_t i = 0; i < n; ++i) {
+            w.u[i] = kInf;
+            col4row[i] = -1;
+        }
+        for (std::size_t j = 0; j < m; ++j)
             for (std::size_t i = 0; i < n; ++i) {
                 const double x = c.at(c.line(i), j);
                 if (x < w.u[i]) {
                     w.u[i] = x;
-                    w.col4row[i] = static_cast<std::int32_t>(j);
+                    col4row[i] = static_cast<std::int32_t>(j);
                 }
             }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t j = col4row[i];
+            if (j >= 0 && row4col[j] < 0)
+                row4col[j] = static_cast<std::int32_t>(i);
+            else
+                col4row[i] = -1;
         }
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             const double *line = c.line(i);
+            double best = kInf;
+            std::int32_t at = -1;
+            bool atFree = false;
             for (std::size_t j = 0; j < m; ++j) {
                 const double x = c.at(line, j);
-                if (x < w.u[i]) {
-                    w.u[i] = x;
-                    w.col4row[i] = static_cast<std::int32_t>(j);
+                if (x < best || (x == best && !atFree && row4col[j] < 0)) {
+                    best = x;
+                    at = static_cast<std::int32_t>(j);
+                    atFree = row4col[j] < 0;
                 }
             }
+            w.u[i] = best;
+            col4row[i] = atFree ? at : -1;
+            if (atFree) row4col[at] = static_cast<std::int32_t>(i);
+        }
+    }
+    // A line with every cell forbidden is left to the search, which reports it.
+    for (std::size_t i = 0; i < n; ++i)
+        if (w.u[i] == kInf) w.u[i] = 0.0;
+}
+
+// The two smallest c - v of line i, with their columns (-1 for none); the
+// first column of each value wins.
+template <class L>
+struct TwoSmallest {
+    double first = kInf, second = kInf;
+    std::int32_t firstAt = -1, secondAt = -1;
+};
+
+template <class L>
+TwoSmallest<L> two_smallest(const L &c, const Work &w, std::size_t i) noexcept {
+    TwoSmallest<L> t;
+    const double *line = c.line(i);
+    const double *v = w.v.get();
+    for (std::size_t j = 0; j < w.m; ++j) {
+        const double h = c.at(line, j) - v[j];
+        if (h < t.second) {
+            if (h < t.first) {
+                t.second = t.first;
+                t.secondAt = t.firstAt;
+                t.first = h;
+                t.firstAt = static_cast<std::int32_t>(j);
+            } else {
+                t.second = h;
+                t.secondAt = static_cast<std::int32_t>(j);
+            }
+        }
+    }
+    return t;
+}
+
+// Augmenting row reduction: a free row takes the column of its smallest
+// c - v, whose dual falls until the row's second smallest ties with it, and
+// the row it displaces is served next. Two rounds over the free rows leave
+// few for the searches. Only the dual of a column that becomes matched
+// falls, so columns never matched keep v = 0.
+template <class L>
+void reduce_rows(const L &c, Work &w) noexcept {
+    const std::size_t n = w.n;
+    std::int32_t *const freeRows = w.visitedRows.get();
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (w.col4row[i] < 0) freeRows[count++] = static_cast<std::int32_t>(i);
+    for (int round = 0; round < 2 && count > 0; ++round) {
+        const std::size_t listed = count;
+        std::size_t k = 0, repeats = 0;
+        count = 0;
+        while (k < listed) {
+            const std::size_t i = static_cast<std::size_t>(freeRows[k++]);
+            const TwoSmallest<L> t = two_smallest(c, w, i);
+            std::int32_t j = t.firstAt;
+            if (j < 0 || t.second == kInf) continue;  // fewer than two allowed cells: left to the searches
+            std::int32_t displaced = w.row4col[j];
+            const bool lower = t.first < t.second;
+            if (lower) {
+                w.v[j] -= t.second - t.first;
+            } else if (displaced >= 0) {
+                j = t.secondAt;
+                displaced = w.row4col[j];
+            }
+            if (displaced >= 0) w.col4row[displaced] = -1;
+            w.row4col[j] = static_cast<std::int32_t>(i);
+            w.col4row[i] = j;
+            if (displaced < 0) continue;
+            // A row displaced by a lowered dual is served at once (up to n
+            // times a round, so that a round ends), else in the next round.
+            if (lower && repeats++ < n)
+                freeRows[--k] = displaced;
+            else
+                freeRows[count++] = displaced;
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
         const std::int32_t j = w.col4row[i];
-        if (j < 0) {
-            w.u[i] = 0.0;  // every cell forbidden: the search reports it
-        } else if (w.row4col[j] < 0) {
-            w.row4col[j] = static_cast<std::int32_t>(i);
-        } else {
-            w.col4row[i] = -1;
-        }
+        if (j >= 0) w.u[i] = c.at(c.line(i), static_cast<std::size_t>(j)) - w.v[j];
     }
 }
 
@@ -113,61 +209,73 @@ Result no_path(const L &c, const Work &w, std::size_t visitedRows, std::size_t u
     return Result::infeasible;
 }
 
-// One search from the free row `start` to a free column, then the dual update
-// and the augmentation along the path.
+// One search from the free row `start` to a free column (Dijkstra's method
+// on the reduced costs), then the dual update and the augmentation along the
+// path. The unvisited columns are kept as a list whose entries carry what
+// the scan reads (tentative distance, dual, owner, predecessor), so that the
+// scan of a row runs through contiguous arrays and reads the matrix row alone
+// by index; a visited column is swapped to the end of the list.
 template <class L>
 Result augment(const L &c, Work &w, std::size_t start) noexcept {
     const std::size_t m = w.m;
-    double *const u = w.u.get(), *const v = w.v.get(), *const shortest = w.shortest.get();
-    std::int32_t *const row4col = w.row4col.get(), *const path = w.path.get(), *const remaining = w.remaining.get();
+    double *const u = w.u.get(), *const v = w.v.get();
+    std::int32_t *const row4col = w.row4col.get(), *const path = w.path.get();
+    std::int32_t *const rem = w.remaining.get(), *const remOwner = w.remOwner.get(), *const remPath = w.remPath.get();
+    double *const remShort = w.remShort.get(), *const remV = w.remV.get();
     for (std::size_t j = 0; j < m; ++j) {
-        shortest[j] = kInf;
-        remaining[j] = static_cast<std::int32_t>(j);
+        rem[j] = static_cast<std::int32_t>(j);
+        remShort[j] = kInf;
+        remV[j] = v[j];
+        remOwner[j] = row4col[j];
     }
     std::size_t unvisited = m, visitedRows = 0;
     double minVal = 0.0;
     std::size_t i = start;
     std::int32_t sink = -1;
     while (sink < 0) {
-        w.visitedRows[visitedRows++] = static_cast<std::int32_t>(i);
+        w.visitedRows[visitedRows] = static_cast<std::int32_t>(i);
+        w.visitedDist[visitedRows++] = minVal;
         const double *line = c.line(i);
         const double base = minVal - u[i];
+        const std::int32_t from = static_cast<std::int32_t>(i);
         double lowest = kInf;
         std::size_t index = m;
         for (std::size_t it = 0; it < unvisited; ++it) {
-            const std::size_t j = static_cast<std::size_t>(remaining[it]);
-            const double r = base + c.at(line, j) - v[j];
-            if (r < shortest[j]) {
-                path[j] = static_cast<std::int32_t>(i);
-                shortest[j] = r;
+            const double r = base + c.at(line, static_cast<std::size_t>(rem[it])) - remV[it];
+            double s = remShort[it];
+            if (r < s) {
+                s = r;
+                remShort[it] = r;
+                remPath[it] = from;
             }
             // Ties go to a free column: the search ends sooner.
-            const double s = shortest[j];
-            if (s < lowest || (s == lowest && row4col[j] < 0)) {
+            if (s < lowest || (s == lowest && remOwner[it] < 0)) {
                 lowest = s;
                 index = it;
             }
         }
         if (index == m) return no_path(c, w, visitedRows, unvisited);
         minVal = lowest;
-        const std::int32_t j = remaining[index];
-        if (row4col[j] < 0)
+        const std::int32_t j = rem[index];
+        const std::int32_t owner = remOwner[index];
+        path[j] = remPath[index];
+        if (owner < 0)
             sink = j;
         else
-            i = static_cast<std::size_t>(row4col[j]);
+            i = static_cast<std::size_t>(owner);
         // The visited columns gather at the end of the list.
-        remaining[index] = remaining[--unvisited];
-        remaining[unvisited] = j;
+        --unvisited;
+        std::swap(rem[index], rem[unvisited]);
+        std::swap(remShort[index], remShort[unvisited]);
+        std::swap(remV[index], remV[unvisited]);
+        std::swap(remOwner[index], remOwner[unvisited]);
+        std::swap(remPath[index], remPath[unvisited]);
     }
+    // A visited row was reached at the distance of the column it owned.
     u[start] += minVal;
-    for (std::size_t k = 1; k < visitedRows; ++k) {
-        const std::size_t r = static_cast<std::size_t>(w.visitedRows[k]);
-        u[r] += minVal - shortest[w.col4row[r]];
-    }
-    for (std::size_t it = unvisited; it < m; ++it) {
-        const std::size_t j = static_cast<std::size_t>(remaining[it]);
-        v[j] -= minVal - shortest[j];
-    }
+    for (std::size_t k = 1; k < visitedRows; ++k)
+        u[static_cast<std::size_t>(w.visitedRows[k])] += minVal - w.visitedDist[k];
+    for (std::size_t it = unvisited; it < m; ++it) v[rem[it]] -= minVal - remShort[it];
     for (std::int32_t j = sink;;) {
         const std::int32_t r = path[j];
         QUORVEX_BOUND(r >= 0 && static_cast<std::size_t>(r) < w.n);
@@ -181,6 +289,7 @@ Result augment(const L &c, Work &w, std::size_t start) noexcept {
 template <class L>
 Result search_all(const L &c, Work &w) noexcept {
     greedy_start(c, w);
+    reduce_rows(c, w);
     for (std::size_t i = 0; i < w.n; ++i) {
         if (w.col4row[i] >= 0) continue;
         const Result r = augment(c, w, i);

@@ -30,5 +30,5 @@ list(APPEND QUORVEX_REPORTING_SOURCES
 # either, since without -ffast-math no floating-point operation is
 # reordered or contracted.
 set_source_files_properties(src/assign/hungarian_solve.cpp src/assign/hungarian_root_minima.cpp
-  src/assign/real_assignment_solve.cpp PROPERTIES
+  src/assign/real_assignment_solve.cpp src/assign/real_assignment_check.cpp PROPERTIES
   COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo>:-O3>")
