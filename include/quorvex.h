@@ -255,7 +255,9 @@ QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, co
  * c - u - v >= -tau, (b) every chosen cell is allowed with |c - u - v| <=
  * tau, (c) the chosen cells lie in distinct rows and columns, every line of
  * the shorter side holding one, and (d) every line of the longer side has
- * its dual <= tau, and within tau of 0 when no cell is chosen in it.
+ * its dual <= tau, and within tau of 0 when no cell is chosen in it. The
+ * check fails only where the duals overflow, which takes costs near the
+ * largest double (a total that is not finite, for one).
  *
  * Scratch: 16 bytes a line of the shorter side and 28 bytes a line of the
  * longer side; for rows > cols also a transposed copy of the matrix

@@ -108,6 +108,7 @@ void greedy_start(const L &c, Work &w) noexcept {
                     atFree = row4col[j] < 0;
                 }
             }
+            atFree &= best != kInf;  // a tie of forbidden cells is no start
             w.u[i] = best;
             col4row[i] = atFree ? at : -1;
             if (atFree) row4col[at] = static_cast<std::int32_t>(i);
@@ -254,7 +255,8 @@ Result augment(const L &c, Work &w, std::size_t start) noexcept {
                 index = it;
             }
         }
-        if (index == m) return no_path(c, w, visitedRows, unvisited);
+        // (A free column of infinite distance may have been taken on the tie.)
+        if (lowest == kInf) return no_path(c, w, visitedRows, unvisited);
         minVal = lowest;
         const std::int32_t j = rem[index];
         const std::int32_t owner = remOwner[index];
