@@ -119,6 +119,54 @@ void greedy_start(const L &c, Work &w) noexcept {
         if (w.u[i] == kInf) w.u[i] = 0.0;
 }
 
+// The start of a square problem, where column duals of either sign are
+// allowed: v[j] = the smallest cell of column j; each row in turn takes the
+// first free column where it reaches that smallest cell (the first free one,
+// so that ties leave few rows over); then a row that took a column passes
+// its second smallest c - v on to that column's dual, so that the row's
+// reduced costs all grow by it (u[i] = that value, tight on its column).
+template <class L>
+void column_start(const L &c, Work &w) noexcept {
+    const std::size_t n = w.n;
+    double *const v = w.v.get();
+    std::int32_t *const row4col = w.row4col.get(), *const col4row = w.col4row.get();
+    for (std::size_t j = 0; j < n; ++j) {
+        v[j] = kInf;
+        row4col[j] = -1;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const double *line = c.line(i);
+        for (std::size_t j = 0; j < n; ++j) {
+            const double x = c.at(line, j);
+            v[j] = x < v[j] ? x : v[j];
+        }
+    }
+    for (std::size_t j = 0; j < n; ++j)
+        if (v[j] == kInf) v[j] = 0.0;  // a forbidden column: left to the searches
+    for (std::size_t i = 0; i < n; ++i) {
+        const double *line = c.line(i);
+        col4row[i] = -1;
+        w.u[i] = 0.0;
+        for (std::size_t j = 0; j < n; ++j)
+            if (c.at(line, j) == v[j] && row4col[j] < 0) {
+                col4row[i] = static_cast<std::int32_t>(j);
+                row4col[j] = static_cast<std::int32_t>(i);
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t j1 = col4row[i];
+        if (j1 < 0) continue;
+        const double *line = c.line(i);
+        double second = kInf;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double h = j == static_cast<std::size_t>(j1) ? kInf : c.at(line, j) - v[j];
+            second = h < second ? h : second;
+        }
+        if (second != kInf) v[j1] -= second;
+    }
+}
+
 // The two smallest c - v of line i, with their columns (-1 for none); the
 // first column of each value wins.
 template <class L>
@@ -290,7 +338,10 @@ Result augment(const L &c, Work &w, std::size_t start) noexcept {
 
 template <class L>
 Result search_all(const L &c, Work &w) noexcept {
-    greedy_start(c, w);
+    if (w.n == w.m)
+        column_start(c, w);
+    else
+        greedy_start(c, w);
     reduce_rows(c, w);
     for (std::size_t i = 0; i < w.n; ++i) {
         if (w.col4row[i] >= 0) continue;
