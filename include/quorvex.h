@@ -259,10 +259,11 @@ QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, co
  * check fails only where the duals overflow, which takes costs near the
  * largest double (a total that is not finite, for one).
  *
- * Scratch: 16 bytes a line of the shorter side and 28 bytes a line of the
- * longer side; for rows > cols also a transposed copy of the matrix
- * (8 rows cols bytes), which is read in place instead when it cannot be
- * obtained. No size limit besides memory: positions are 64-bit.
+ * Scratch: 24 bytes a line of the shorter side and 44 bytes a line of the
+ * longer side; for cols < rows < 4 cols also a transposed copy of the
+ * matrix (8 rows cols bytes), where its row scans pay for it; a taller
+ * matrix, or one whose copy cannot be obtained, is read in place. No size
+ * limit besides memory: positions are 64-bit.
  * O(min(rows, cols)^2 max(rows, cols)) time in the worst case. Available
  * from version 1.4. */
 QUORVEX_API void solveAssignment(const double *costs, const int32_t *rows, const int32_t *cols, const int32_t *maximize,

@@ -59,8 +59,9 @@ bool certifies(const Costs &costs, const Certificate &c, double tau) noexcept;
 // Statuses of the solve, as the C edge writes them.
 enum class Result : int { solved, out_of_memory, infeasible, failed_check };
 
-// How a tall matrix (rows > cols) is read: through a transposed copy when it
-// can be obtained (and in place otherwise), or always in place.
+// How a tall matrix (rows > cols) is read: through a transposed copy where
+// that pays (rows < 4 cols) and can be obtained, in place otherwise; or
+// always in place.
 enum class TallReading : int { copy, in_place };
 
 // Solves a valid problem with rows, cols >= 1 and writes rowToCol (1-based
