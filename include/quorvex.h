@@ -256,8 +256,8 @@ QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, co
  * tau, (c) the chosen cells lie in distinct rows and columns, every line of
  * the shorter side holding one, and (d) every line of the longer side has
  * its dual <= tau, and within tau of 0 when no cell is chosen in it. The
- * check fails only where the duals overflow, which takes costs near the
- * largest double (a total that is not finite, for one).
+ * check fails only where a dual overflows, which takes costs whose sums
+ * come near the largest double.
  *
  * Scratch: 24 bytes a line of the shorter side and 44 bytes a line of the
  * longer side; for cols < rows < 4 cols also a transposed copy of the

@@ -38,8 +38,8 @@ solve_assignment(cost, maximum = FALSE)
   A problem with no assignment that avoids the forbidden cells raises an
   error of class \code{quorvex_infeasible}; a solve that cannot obtain its
   storage one of class \code{quorvex_out_of_memory}; and a result that
-  fails the self-check (only for costs whose sums leave the doubles, such
-  as a total beyond \code{.Machine$double.xmax}) one of class
+  fails the self-check (only for costs whose sums come near
+  \code{.Machine$double.xmax}) one of class
   \code{quorvex_failed_check}. R goes on running in each case.
 }
 \examples{

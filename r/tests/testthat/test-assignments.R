@@ -57,7 +57,7 @@ test_that("infeasible problems raise quorvex_infeasible", {
 
 test_that("a result the self-check refuses raises quorvex_failed_check", {
   # The only assignment's total is not a finite double.
-  expect_error(solve_assignment(matrix(c(1.7e308, 8.5e307, Inf, 1.7e308), 2)), class = "quorvex_failed_check")
+  expect_error(solve_assignment(matrix(c(1.7e308, Inf, 8.5e307, 1.7e308), 2)), class = "quorvex_failed_check")
 })
 
 test_that("fractional costs of any shape reach clue's totals", {
