@@ -20,6 +20,6 @@ for (k in c(500, 1000, 2000)) {
   same <- isTRUE(all.equal(sum(cost[cbind(1:k, a)]), sum(cost[cbind(1:k, b)]), tolerance = 1e-12))
   q <- stats::median(ours)
   s <- stats::median(theirs)
-  cat(sprintf("| uniform, k = %d | %.1f | %.1f | %.2f | %s |\n", k, q * 1e3, s * 1e3, q / s,
+  cat(sprintf("| uniform, k = %d | %.1f | %.1f | %.3f | %s |\n", k, q * 1e3, s * 1e3, q / s,
               if (same) "yes" else "NO"))
 }
