@@ -25,8 +25,9 @@ add_test(NAME assign.host_build_without_printing_edges
 
 # solveAssignment: worked cases, statuses, the self-check and the exhaustive
 # search; the int32 solver's totals and larger problems in the large program;
-# each scratch request refused in turn in a program of its own (it replaces
-# the non-throwing array new).
+# each scratch request refused in turn, and the bytes of scratch counted, in
+# programs of their own (each replaces the non-throwing array new).
 quorvex_add_gtest(assign_real_assignment_test assign/real_assignment_test.cpp)
 quorvex_add_large_gtest(assign_real_assignment_large_test assign/real_assignment_large_test.cpp)
 quorvex_add_gtest(assign_real_assignment_scratch_test assign/real_assignment_scratch_test.cpp)
+quorvex_add_gtest(assign_real_assignment_scratch_bytes_test assign/real_assignment_scratch_bytes_test.cpp)
