@@ -245,8 +245,9 @@ QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, co
  *
  * Shortest augmenting paths on row and column duals, without padding a
  * rectangle. Deterministic: the same input gives the same result. Exactly
- * optimal where the costs and their partial sums are exact in doubles
- * (integers below 2^53 / max(rows, cols), multiples of 1/8 below 2^40, ...);
+ * optimal where the costs, and the duals formed from their sums and
+ * differences, are exact in doubles (integers below 2^50 / (rows + cols),
+ * multiples of 1/8 below 2^47 / (rows + cols), ...);
  * otherwise within 2 max(rows, cols) tau of the optimum, where
  * tau = 8 (rows + cols)^2 2^-52 A and A is the largest |finite cost|.
  * Among several optimal assignments which one comes out is not specified.

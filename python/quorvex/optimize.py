@@ -92,7 +92,7 @@ def linear_sum_assignment(cost_matrix: ArrayLike,
     transposed into a copy). Its result is checked against a dual
     certificate before it is returned. The total is exactly optimal where
     the costs and their sums are exact in doubles (integers below
-    2**53 / max(rows, cols), for one), and otherwise within the bound the
+    2**50 / (rows + cols), for one), and otherwise within the bound the
     library's header states.
 
     Differences from ``scipy.optimize.linear_sum_assignment``:

@@ -25,7 +25,7 @@ solve_assignment(cost, maximum = FALSE)
 }
 \details{
   The total is exactly optimal where the costs and their sums are exact in
-  doubles (whole numbers below \eqn{2^{53}} divided by the larger side,
+  doubles (whole numbers below \eqn{2^{50}} divided by the number of rows and columns,
   multiples of 1/8, ...), and otherwise within a bound of the order of
   \eqn{k^3 2^{-52}} times the largest absolute cost, \eqn{k} the larger
   side; every result is checked against a dual certificate of that bound
