@@ -140,6 +140,10 @@ QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t
 #define QUORVEX_STATUS_ANGLE 10            /* *angleLimit is NaN */
 #define QUORVEX_STATUS_ROW_RANGE 11        /* not 0 <= *first, 0 <= *count, *first + *count <= *n */
 #define QUORVEX_STATUS_POINT_NOT_FINITE 12 /* a coordinate is NaN or infinite */
+/* The codes of solveAssignment (from version 1.4), besides 0, 1 and 7. */
+#define QUORVEX_STATUS_INVALID_COST 13 /* NaN, the invalid infinity, or a spread max - min that overflows */
+#define QUORVEX_STATUS_INFEASIBLE 14   /* no assignment of min(rows, cols) allowed cells */
+#define QUORVEX_STATUS_FAILED_CHECK 15 /* the result failed its self-check (nothing written) */
 /* The code of the clustering's exports with a status (from version 1.6),
  * besides 0, 1 and 7. */
 #define QUORVEX_STATUS_TOO_LARGE 17 /* *n above the header's size limit */
@@ -226,6 +230,50 @@ QUORVEX_API void hungarian_free(HungarianProblem *problem) QUORVEX_NOEXCEPT;
  * that ran out, nothing for its own table). The solver's self-check applies. */
 QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k, const int32_t *len,
                               const int32_t *maximise, int32_t *match) QUORVEX_NOEXCEPT;
+
+/* Host entry point. Real-valued assignment of any shape: chooses min(rows,
+ * cols) cells of the rows x cols matrix costs (row-major, read in place), no
+ * two in one row or column, with the smallest total (*maximize == 0) or the
+ * largest (*maximize != 0). Writes rowToCol[0..rows-1], the 1-based column of
+ * each row, 0 for a row left out (only when rows > cols), and *status.
+ *
+ * Minimising, a +inf cell is forbidden; maximising, a -inf cell is. NaN,
+ * -inf when minimising and +inf when maximising are invalid. The checks run
+ * in this order: *rows < 0 or *cols < 0 (QUORVEX_STATUS_NEGATIVE_N); an
+ * invalid entry, or finite entries whose max - min is not finite
+ * (QUORVEX_STATUS_INVALID_COST); scratch storage
+ * (QUORVEX_STATUS_OUT_OF_MEMORY); no assignment of min(rows, cols) allowed
+ * cells (QUORVEX_STATUS_INFEASIBLE); the self-check below
+ * (QUORVEX_STATUS_FAILED_CHECK). On any status but QUORVEX_STATUS_OK nothing
+ * else is written. rows == 0 or cols == 0 is OK with rowToCol all 0, and
+ * costs may then be NULL.
+ *
+ * Shortest augmenting paths on row and column duals, without padding a
+ * rectangle. Deterministic: the same input gives the same result. Exactly
+ * optimal where the costs, and the duals formed from their sums and
+ * differences, are exact in doubles (integers below 2^50 / (rows + cols),
+ * multiples of 1/8 below 2^47 / (rows + cols), ...);
+ * otherwise within 2 max(rows, cols) tau of the optimum, where
+ * tau = 8 (rows + cols)^2 2^-52 A and A is the largest |finite cost|.
+ * Among several optimal assignments which one comes out is not specified.
+ * The self-check, on the costs as minimised (negated when maximising): with
+ * the solver's row duals u and column duals v, (a) every allowed cell has
+ * c - u - v >= -tau, (b) every chosen cell is allowed with |c - u - v| <=
+ * tau, (c) the chosen cells lie in distinct rows and columns, every line of
+ * the shorter side holding one, and (d) every line of the longer side has
+ * its dual <= tau, and within tau of 0 when no cell is chosen in it. The
+ * check fails only where a dual overflows, which takes costs whose sums
+ * come near the largest double.
+ *
+ * Scratch: 24 bytes a line of the shorter side and 44 bytes a line of the
+ * longer side; for cols < rows < 4 cols also a transposed copy of the
+ * matrix (8 rows cols bytes), where its row scans pay for it; a taller
+ * matrix, or one whose copy cannot be obtained, is read in place. No size
+ * limit besides memory: positions are 64-bit.
+ * O(min(rows, cols)^2 max(rows, cols)) time in the worst case. Available
+ * from version 1.4. */
+QUORVEX_API void solveAssignment(const double *costs, const int32_t *rows, const int32_t *cols, const int32_t *maximize,
+                                 int32_t *rowToCol, int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Index-carrying sort ---------------------------------------------------- */
 

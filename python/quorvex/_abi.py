@@ -79,6 +79,7 @@ PROTOTYPES = {
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),
+    "solveAssignment": (None, (P_double, P_int32, P_int32, P_int32, P_int32, P_int32)),
     "rand_hclust_condensed": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
     "rand_hclust_seeded_status": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
     # direct routines: counts and positions by value
@@ -125,6 +126,15 @@ STATUS_NAMES = {
     12: "QUORVEX_STATUS_POINT_NOT_FINITE",
     17: "QUORVEX_STATUS_TOO_LARGE",
 }
+# The codes of solveAssignment besides 0, 1 and 7.
+STATUS_NAMES.update({
+    13: "QUORVEX_STATUS_INVALID_COST",
+    14: "QUORVEX_STATUS_INFEASIBLE",
+    15: "QUORVEX_STATUS_FAILED_CHECK",
+})
+STATUS_INVALID_COST = 13
+STATUS_INFEASIBLE = 14
+STATUS_FAILED_CHECK = 15
 STATUS_OUT_OF_MEMORY = 7
 # Written before a call; the library always overwrites it.
 STATUS_UNWRITTEN = -1

@@ -1,4 +1,4 @@
-"""The library's assignment solver with scipy.optimize's signature."""
+"""The library's real-valued assignment with scipy.optimize's signature."""
 
 from __future__ import annotations
 
@@ -9,83 +9,40 @@ import numpy as np
 from numpy.typing import ArrayLike
 
 from . import _validate as check
-from ._abi import HungarianProblem, int32s, storage_failure
+from ._abi import (STATUS_FAILED_CHECK, STATUS_INFEASIBLE, STATUS_INVALID_COST, STATUS_NAMES,
+                   STATUS_OK, STATUS_OUT_OF_MEMORY, STATUS_UNWRITTEN, doubles, int32_scalar,
+                   int32s, storage_failure)
 from ._loader import lib
 
 __all__ = ["linear_sum_assignment"]
 
-_MINIMISE, _MAXIMISE = 0, 1
-_INT32_MIN = -(2**31)
+
+def _as_costs(cost_matrix):
+    """The costs as a float64 matrix, converted as SciPy converts them: an
+    ndarray under NumPy's "safe" casting rule (TypeError otherwise), anything
+    else through ``np.array(x, dtype=np.float64)`` with its own errors."""
+    if isinstance(cost_matrix, np.ndarray):
+        costs = check.unmasked("cost_matrix", cost_matrix)
+        costs = np.asarray(costs).astype(np.float64, casting="safe", copy=False)
+    else:
+        costs = np.array(cost_matrix, dtype=np.float64)
+    if costs.ndim != 2:
+        raise ValueError(f"expected a matrix (2-D array), got a {costs.ndim} array")
+    return costs
 
 
-def _whole_costs(cost_matrix):
-    """(the costs as a 2-D array, their min and max), or ValueError saying why
-    not; every entry is a whole number within int32."""
-    try:
-        array = np.asarray(check.unmasked("cost_matrix", cost_matrix))
-    except (TypeError, ValueError) as error:
-        raise ValueError(f"cost_matrix must be a numeric array ({error})") from None
-    if array.ndim != 2:
-        raise ValueError(f"expected a matrix (2-D array), got a {array.ndim}-D array")
-    if array.dtype.kind not in check.REAL_KINDS:
-        raise ValueError(f"cost_matrix must hold whole numbers (bool, integer or float), "
-                         f"got dtype {array.dtype}")
-    if array.size == 0:
-        return array, 0, 0
-    if array.dtype.kind == "f":
-        if not np.all(np.isfinite(array)):
-            raise ValueError("cost_matrix contains NaN or infinite entries: the solver takes "
-                             "whole-number costs only (SciPy's would take infinities as "
-                             "forbidden cells)")
-        if not np.all(array == np.trunc(array)):
-            raise ValueError("cost_matrix contains fractional entries: the solver takes "
-                             "whole-number costs within int32 only; scale and round them "
-                             "first if that is what you mean")
-    low, high = int(array.min()), int(array.max())
-    if low < _INT32_MIN or high > check.INT32_MAX:
-        raise ValueError(f"cost_matrix entries must lie within int32 "
-                         f"(-2**31 .. 2**31 - 1), found {low} .. {high}")
-    return array, low, high
-
-
-def _strided(costs, low, high, maximize):
-    """int32 rows with stride max(rows, cols), as hungarian_init reads them."""
-    rows, cols = costs.shape
-    if maximize:
-        # The solver maximises by minimising max(0, max) - cost, which must
-        # fit int32 for every entry.
-        spread = max(0, high) - low
-        if spread > check.INT32_MAX:
-            raise ValueError(f"with maximize=True, max(0, max) - min of cost_matrix must be "
-                             f"at most 2**31 - 1, got {spread}: the solver maximises through "
-                             f"max(0, max) - cost in int32")
-    size = max(rows, cols)
-    # Every entry is a whole number within int32, so the casts are exact.
-    if size == cols:
-        return check.for_library(costs, np.int32), size
-    strided = np.empty((rows, size), dtype=np.int32)
-    np.copyto(strided[:, :cols], costs, casting="unsafe")
-    strided[:, cols:] = 0
-    return strided, size
-
-
-def _chosen_columns(problem, rows):
-    """The column chosen in each of the first ``rows`` rows, -1 for none."""
-    size = problem.cols
-    pointers = ctypes.cast(problem.assignment, ctypes.POINTER(ctypes.c_void_p * rows)).contents
-    # A few rows at a time through one small buffer, which stays in cache.
-    chunk = max(1, 2**18 // size)
-    marks = np.empty((chunk, size), dtype=np.int32)
-    line, at = size * marks.itemsize, marks.ctypes.data
-    chosen = np.empty(rows, dtype=np.int64)
-    for first in range(0, rows, chunk):
-        count = min(chunk, rows - first)
-        for i in range(count):
-            ctypes.memmove(at + i * line, pointers[first + i], line)
-        best = np.argmax(marks[:count], axis=1)
-        best[marks[np.arange(count), best] != 1] = -1
-        chosen[first:first + count] = best
-    return chosen
+def _invalid_entries(costs, maximize):
+    """The ValueError for a matrix the library refused as invalid, saying which
+    kind of entry it holds."""
+    forbidden, invalid = (-np.inf, np.inf) if maximize else (np.inf, -np.inf)
+    if np.isnan(costs).any():
+        why = "NaN"
+    elif (costs == invalid).any():
+        why = f"{invalid} (only {forbidden} marks a forbidden cell when "\
+              f"{'maximising' if maximize else 'minimising'})"
+    else:
+        why = "finite entries whose spread max - min exceeds the largest double"
+    return ValueError(f"matrix contains invalid numeric entries: {why}")
 
 
 def linear_sum_assignment(cost_matrix: ArrayLike,
@@ -95,9 +52,9 @@ def linear_sum_assignment(cost_matrix: ArrayLike,
     Parameters
     ----------
     cost_matrix : array_like, shape (rows, cols)
-        Whole-number costs within int32 (-2**31 .. 2**31 - 1), as integer,
-        bool or float arrays. Rectangular matrices are solved with
-        zero-cost padding to a square one (k x k for k = max(rows, cols)).
+        Real costs: bool, integer or float arrays, or nested lists; any shape
+        of matrix. An ``inf`` cell is forbidden (``-inf`` with
+        ``maximize=True``).
     maximize : bool, default False
         Maximise the total instead.
 
@@ -110,30 +67,40 @@ def linear_sum_assignment(cost_matrix: ArrayLike,
 
     Raises
     ------
+    TypeError
+        For an ndarray that does not cast to float64 under NumPy's "safe"
+        rule (complex, longdouble, object, strings, dates).
     ValueError
-        For a matrix that is not 2-D, fractional, NaN or infinite entries,
-        entries beyond int32, a masked array with masked entries, and with
-        ``maximize=True`` a spread max(0, max) - min above 2**31 - 1.
+        For a matrix that is not 2-D, entries NaN or ``-inf`` (``+inf`` with
+        ``maximize=True``), finite entries whose spread max - min overflows,
+        a matrix with no assignment of allowed cells ("cost matrix is
+        infeasible"), more than 2**31 - 1 rows or columns, and a masked
+        array with masked entries. Anything else is converted by
+        ``np.array(cost_matrix, dtype=np.float64)``, whose errors pass
+        through.
     MemoryError
-        When the solver cannot hold the matrix (the library also prints its
-        out-of-memory line on standard error).
+        When the solver cannot obtain its working storage.
+    RuntimeError
+        When the solver's result fails its self-check (only for costs whose
+        sums leave the doubles).
 
     Notes
     -----
-    Built on the library's Hungarian solver (hungarian_init,
-    hungarian_solve, hungarian_free), which works on int32 costs with
-    64-bit sums inside: O(k**3) time in the worst case and 8 k**2 bytes.
+    Built on the library's ``solveAssignment``: shortest augmenting paths on
+    row and column duals, rectangles without padding, the costs read in place
+    (a float64, C-ordered, aligned matrix is not copied; a tall one is
+    transposed into a copy). Its result is checked against a dual
+    certificate before it is returned. The total is exactly optimal where
+    the costs and their sums are exact in doubles (integers below
+    2**50 / (rows + cols), for one), and otherwise within the bound the
+    library's header states.
 
     Differences from ``scipy.optimize.linear_sum_assignment``:
 
-    - only whole-number costs within int32 are taken; fractional, NaN and
-      infinite entries raise ValueError (SciPy takes any real costs and
-      reads infinities as forbidden cells);
-    - with ``maximize=True``, max(0, max) - min of the costs must be at most
-      2**31 - 1, since the solver maximises by minimising
-      max(0, max) - cost; otherwise ValueError;
-    - among several optimal assignments the solver's scan order decides, so
+    - among several optimal assignments the solver's own order decides, so
       ``col_ind`` may differ from SciPy's on ties; the total is the same;
+    - finite costs whose spread max - min is not a finite double raise
+      ValueError (SciPy may solve them);
     - a masked array with masked entries is refused (SciPy reads the values
       under the mask).
 
@@ -147,26 +114,35 @@ def linear_sum_assignment(cost_matrix: ArrayLike,
     (array([1, 0, 2]), 5)
     """
     maximize = bool(maximize)
-    costs, low, high = _whole_costs(cost_matrix)
+    costs = _as_costs(cost_matrix)
     rows, cols = costs.shape
     if rows == 0 or cols == 0:
         return np.empty(0, dtype=np.intp), np.empty(0, dtype=np.intp)
-    strided, size = _strided(costs, low, high, maximize)
-    raw = lib()
-    problem = HungarianProblem()
-    raw.hungarian_init(ctypes.byref(problem), int32s(strided), rows, cols,
-                       _MAXIMISE if maximize else _MINIMISE)
-    if not problem.cost:
-        raise storage_failure("hungarian_init", f"a {size} x {size} int32 problem")
-    try:
-        raw.hungarian_solve(ctypes.byref(problem))
-        chosen = _chosen_columns(problem, rows)
-    finally:
-        raw.hungarian_free(ctypes.byref(problem))
-    if chosen[0] < 0:
-        # The solver leaves the record unchanged (no cell chosen) when it
-        # cannot obtain its scratch storage.
-        raise storage_failure("hungarian_solve", f"O(k) vectors at k = {size}")
-    real = chosen < cols
-    row_ind = np.flatnonzero(real).astype(np.intp)
-    return row_ind, chosen[real].astype(np.intp)
+    if rows > check.INT32_MAX or cols > check.INT32_MAX:
+        raise ValueError(f"cost_matrix must have at most 2**31 - 1 rows and columns, "
+                         f"got {rows} x {cols}")
+    costs = check.for_library(costs, np.float64)
+    chosen = np.zeros(rows, dtype=np.int32)
+    status = ctypes.c_int32(STATUS_UNWRITTEN)
+    lib().solveAssignment(doubles(costs), int32_scalar(rows), int32_scalar(cols),
+                          int32_scalar(1 if maximize else 0), int32s(chosen),
+                          ctypes.byref(status))
+    code = status.value
+    if code == STATUS_INVALID_COST:
+        raise _invalid_entries(costs, maximize)
+    if code == STATUS_INFEASIBLE:
+        raise ValueError("cost matrix is infeasible: no assignment of min(rows, cols) "
+                         "allowed (non-infinite) cells exists")
+    if code == STATUS_FAILED_CHECK:
+        raise RuntimeError("solveAssignment's result failed its optimality self-check; "
+                           "the costs are likely so large that their sums overflow")
+    if code == STATUS_OUT_OF_MEMORY:
+        raise storage_failure("solveAssignment", f"O(rows + cols) vectors for {rows} x {cols} costs")
+    if code != STATUS_OK:
+        raise RuntimeError(f"solveAssignment wrote status {code} "
+                           f"({STATUS_NAMES.get(code, 'an unknown code')}) for checked arguments: "
+                           f"a fault in quorvex")
+    if rows <= cols:
+        return np.arange(rows, dtype=np.intp), chosen.astype(np.intp) - 1
+    row_ind = np.flatnonzero(chosen).astype(np.intp)
+    return row_ind, chosen[row_ind].astype(np.intp) - 1

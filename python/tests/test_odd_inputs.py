@@ -167,7 +167,7 @@ GRAPH = np.where(DISTANCES < 1.5, DISTANCES, 0.0)
 
 
 @requires("dijkstra", "getConnex", "estimK_RML", "rand_hclust_seeded", "getOptAssign",
-          "dijkstraSparse", "hungarian_init")
+          "dijkstraSparse", "hungarian_init", "solveAssignment")
 @pytest.mark.parametrize("view", [misaligned, swapped], ids=["misaligned", "byte-swapped"])
 @pytest.mark.parametrize("call", [
     lambda v: quorvex.components(v(GRAPH)),

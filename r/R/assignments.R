@@ -36,22 +36,22 @@ solve_assignment <- function(cost, maximum = FALSE) {
   if (!is.matrix(cost) || !(is.double(cost) || is.integer(cost))) {
     argument_error("cost", "must be a numeric matrix")
   }
-  if (nrow(cost) > ncol(cost)) {
-    argument_error("cost", sprintf("must not have more rows than columns (it is %d x %d)",
-                                   nrow(cost), ncol(cost)))
-  }
   if (anyNA(cost)) argument_error("cost", "must not hold NA or NaN")
-  if (is.double(cost)) {
-    if (any(is.infinite(cost) | cost != trunc(cost))) {
-      argument_error("cost", "must hold whole numbers (the solver works in 32-bit integers)")
-    }
-    if (length(cost) > 0 && (min(cost) < -2^31 || max(cost) > 2^31 - 1)) {
-      argument_error("cost", "must lie within the 32-bit integer range -2^31..2^31 - 1")
-    }
+  invalid <- if (maximum) Inf else -Inf
+  if (any(cost == invalid)) {
+    argument_error("cost", sprintf("must not hold %s when %s (%s marks a forbidden cell)", invalid,
+                                   if (maximum) "maximising" else "minimising", -invalid))
   }
-  # Maximising minimises max(0, max(cost)) - cost, which must stay an int32.
-  if (maximum && length(cost) > 0 && max(0, max(cost)) - min(cost) > 2^31 - 1) {
-    argument_error("cost", "must span at most 2^31 - 1 from min(cost) to max(0, max(cost)) when maximising")
+  res <- .Call(C_quorvex_solve_assignment, cost, maximum)
+  # Statuses of the library that glue_value does not know (detail: the code).
+  if (res[[1L]] == 6L) {
+    switch(as.character(res[[2L]][1]),
+      "13" = argument_error("cost", "holds finite costs whose range max - min exceeds the largest double"),
+      "14" = stop(structure(class = c("quorvex_infeasible", "error", "condition"),
+                            list(message = paste("quorvex: the assignment is infeasible: no choice of",
+                                                 "min(nrow(cost), ncol(cost)) cells avoids the forbidden ones",
+                                                 sprintf("(%s)", -invalid)),
+                                 call = NULL))))
   }
-  glue_value(.Call(C_quorvex_solve_assignment, cost, maximum), "cost")
+  glue_value(res, "cost")
 }

@@ -1,42 +1,51 @@
 \name{solve_assignment}
 \alias{solve_assignment}
-\title{Linear sum assignment on integer costs}
+\title{Linear sum assignment on real costs of any shape}
 \description{
-  Chooses for each row of \code{cost} a different column so that the total
-  cost is minimal (or maximal), by the Hungarian method in 32-bit integer
-  arithmetic, as \code{clue::solve_LSAP} does for its input.
+  Chooses \code{min(nrow(cost), ncol(cost))} cells of \code{cost}, no two
+  in one row or column, so that their total is minimal (or maximal), by
+  shortest augmenting paths on row and column duals, as
+  \code{clue::solve_LSAP} does for its input.
 }
 \usage{
 solve_assignment(cost, maximum = FALSE)
 }
 \arguments{
-  \item{cost}{a numeric matrix with no more rows than columns. Its entries
-    must be whole numbers within the 32-bit integer range,
-    \eqn{-2^{31} .. 2^{31} - 1}; negative costs are allowed. When
-    maximising, \code{max(0, max(cost)) - min(cost)} must not exceed
-    \eqn{2^{31} - 1}, since the solver maximises by minimising
-    \code{max(0, max(cost)) - cost}. Anything else is refused with the
-    reason.}
+  \item{cost}{a numeric (double or integer) matrix of any shape: fractional
+    and negative costs are fine. An \code{Inf} cell is forbidden
+    (\code{-Inf} when maximising). \code{NA}, \code{NaN}, \code{-Inf} when
+    minimising and \code{Inf} when maximising are refused, and so are
+    finite costs whose range \code{max - min} exceeds the largest double.}
   \item{maximum}{\code{TRUE} to maximise the total.}
 }
 \value{
-  An integer vector: for each row the column assigned to it. Among optimal
-  assignments one is chosen in a fixed order.
+  An integer vector: for each row the column assigned to it, \code{NA} for
+  a row left out (only when there are more rows than columns). Among
+  optimal assignments one is chosen in a fixed order.
 }
 \details{
-  Unlike \code{clue::solve_LSAP}, which refuses negative costs and accepts
-  fractions, this function accepts negative costs and refuses fractions:
-  the solver is exact on integers. Scale and round fractional costs first if
-  an exact optimum of the rounded problem is what is wanted.
+  The total is exactly optimal where the costs and their sums are exact in
+  doubles (whole numbers below \eqn{2^{50}} divided by the number of rows and columns,
+  multiples of 1/8, ...), and otherwise within a bound of the order of
+  \eqn{k^3 2^{-52}} times the largest absolute cost, \eqn{k} the larger
+  side; every result is checked against a dual certificate of that bound
+  before it is returned. The matrix is read in place, without a copy
+  (an integer matrix is converted to doubles first).
 
-  A solve that cannot obtain its storage raises an error of class
-  \code{quorvex_out_of_memory}, and a result that fails the solver's
-  optimality self-check (a fault of the solver, never seen) an error of
-  class \code{quorvex_failed_check}; R goes on running in both cases.
+  Unlike \code{clue::solve_LSAP}, which refuses negative costs and more
+  rows than columns, this function takes both.
+
+  A problem with no assignment that avoids the forbidden cells raises an
+  error of class \code{quorvex_infeasible}; a solve that cannot obtain its
+  storage one of class \code{quorvex_out_of_memory}; and a result that
+  fails the self-check (only for costs whose sums come near
+  \code{.Machine$double.xmax}) one of class
+  \code{quorvex_failed_check}. R goes on running in each case.
 }
 \examples{
 cost <- matrix(c(4, 2, 3,  1, 0, 2,  3, 5, 2), 3)   # rows 4 1 3 / 2 0 5 / 3 2 2
 solve_assignment(cost)                  # 2 1 3: total 5
 solve_assignment(cost, maximum = TRUE)  # 1 3 2: total 11
 solve_assignment(matrix(c(-5, 3, 2, -1, 0, 7), 2))    # negative costs are fine
+solve_assignment(matrix(c(0.5, Inf, 2.25, 1, 0.1, 3), 3))  # Inf is forbidden; row 3 is left out
 }

@@ -1,10 +1,12 @@
-// Assignment problems and label matching for the R functions, through the
-// solver's internal entries: they report a failed allocation or self-check
-// as an outcome, which the R side raises as an error once this code has
-// returned, where the library's C edges would print or end the process.
+// Assignment problems and label matching for the R functions. The label
+// matching goes through the int32 solver's internal entries: they report a
+// failed allocation or self-check as an outcome, which the R side raises as
+// an error once this code has returned, where the library's C edges would
+// print or end the process. Real-valued assignment calls its export, which
+// reports through its status alone.
 #include "glue.h"
+#include "quorvex.h"
 
-#include "assign/hungarian.h"
 #include "assign/label_matching.h"
 #include "assign/outcome.h"
 
@@ -17,34 +19,6 @@ SEXP outcome_failure(const assign::Outcome &o) {
     return result(status, o.line, 0, o.function != nullptr ? Rf_mkString(o.function) : R_NilValue);
 }
 
-// R's column-major nrow x ncol matrix as the solver's rows with stride ncol
-// (ncol >= nrow, so ncol is the size of the square record).
-std::int32_t *row_major_costs(SEXP cost, std::int32_t rows, std::int32_t cols) {
-    const std::size_t r = static_cast<std::size_t>(rows), c = static_cast<std::size_t>(cols);
-    std::int32_t *costs = scratch<std::int32_t>(r * c);
-    for (std::size_t j = 0; j < c; ++j)
-        for (std::size_t i = 0; i < r; ++i)
-            costs[i * c + j] =
-                TYPEOF(cost) == INTSXP ? INTEGER(cost)[j * r + i] : static_cast<std::int32_t>(REAL(cost)[j * r + i]);
-    return costs;
-}
-
-// Whole numbers within the int32 range, as the R side has checked; checked
-// again here because a conversion of anything else is undefined.
-void check_costs(SEXP cost, std::size_t cells) {
-    if (TYPEOF(cost) == INTSXP) {
-        for (std::size_t e = 0; e < cells; ++e)
-            if (INTEGER(cost)[e] == NA_INTEGER) Rf_error("'cost' must not hold NA");
-        return;
-    }
-    if (TYPEOF(cost) != REALSXP) Rf_error("'cost' must be a numeric matrix");
-    for (std::size_t e = 0; e < cells; ++e) {
-        const double v = REAL(cost)[e];
-        if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != static_cast<double>(static_cast<std::int64_t>(v)))
-            Rf_error("'cost' must hold whole numbers within the 32-bit integer range");
-    }
-}
-
 }  // namespace
 }  // namespace quorvex::r
 
@@ -52,28 +26,42 @@ using namespace quorvex::r;
 
 extern "C" {
 
+// Real-valued assignment through solveAssignment. R's column-major nrow x
+// ncol matrix is, read row-major, its ncol x nrow transpose, so the library
+// reads a double matrix in place and assigns each R column a row; the
+// answer per R row is the inverse, NA for a row left out. An integer matrix
+// is converted first (its NA refused). Library statuses other than success,
+// out-of-memory and the failed check go back as kLibraryStatus with the code
+// as detail, for the R side to raise.
 SEXP quorvex_solve_assignment(SEXP cost, SEXP maximum) {
     SEXP dim = Rf_getAttrib(cost, R_DimSymbol);
     if (TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2) Rf_error("'cost' must be a matrix");
+    if (TYPEOF(cost) != REALSXP && TYPEOF(cost) != INTSXP) Rf_error("'cost' must be a numeric matrix");
     const std::int32_t rows = INTEGER(dim)[0], cols = INTEGER(dim)[1];
-    if (rows > cols) Rf_error("'cost' must not have more rows than columns");
-    const int mode = single_int(maximum, "maximum") != 0 ? 1 : 0;
-    check_costs(cost, static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    const std::int32_t maximise = single_int(maximum, "maximum") != 0 ? 1 : 0;
+    const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const double *costs = nullptr;
+    if (TYPEOF(cost) == REALSXP) {
+        costs = REAL(cost);
+    } else {
+        double *converted = scratch<double>(cells);
+        for (std::size_t e = 0; e < cells; ++e) {
+            if (INTEGER(cost)[e] == NA_INTEGER) Rf_error("'cost' must not hold NA");
+            converted[e] = INTEGER(cost)[e];
+        }
+        costs = converted;
+    }
+    std::int32_t *rowOfColumn = scratch<std::int32_t>(static_cast<std::size_t>(cols));
+    std::int32_t status = -1;
+    solveAssignment(costs, &cols, &rows, &maximise, rowOfColumn, &status);
+    if (status == QUORVEX_STATUS_OUT_OF_MEMORY) return result(kOutOfMemory, 0, 0, R_NilValue);
+    if (status == QUORVEX_STATUS_FAILED_CHECK) return result(kFailedCheck, 0, 0, R_NilValue);
+    if (status != QUORVEX_STATUS_OK) return result(kLibraryStatus, status, 0, R_NilValue);
     SEXP columns = PROTECT(Rf_allocVector(INTSXP, rows));
-    const std::int32_t *costs = row_major_costs(cost, rows, cols);
-
-    // From here to release() nothing may raise an R error: the record owns
-    // storage that only release() gives back.
-    HungarianProblem problem{};
-    quorvex::assign::Outcome o = quorvex::assign::build(problem, costs, rows, cols, mode);
-    if (o.status == quorvex::assign::Status::solved) o = quorvex::assign::solve(problem);
-    if (o.status == quorvex::assign::Status::solved)
-        for (std::int32_t i = 0; i < rows; ++i)
-            for (std::int32_t j = 0; j < cols; ++j)
-                if (problem.assignment[i][j] != 0) INTEGER(columns)[i] = j + 1;
-    quorvex::assign::release(problem);
-
-    SEXP out = o.status == quorvex::assign::Status::solved ? success(columns) : outcome_failure(o);
+    for (std::int32_t i = 0; i < rows; ++i) INTEGER(columns)[i] = NA_INTEGER;
+    for (std::int32_t j = 0; j < cols; ++j)
+        if (rowOfColumn[j] > 0) INTEGER(columns)[rowOfColumn[j] - 1] = j + 1;
+    SEXP out = success(columns);
     UNPROTECT(1);
     return out;
 }

@@ -52,18 +52,16 @@ void release(HungarianProblem &problem) noexcept;
 struct Certificate {
     const std::int64_t *rowDual;
     const std::int64_t *colOffset;
-    const std::int64_t *colReduction;
     const std::int32_t *rowToCol;
     const std::int32_t *colToRow;
 };
 
 // True when (a) every reduced cost is >= 0, (b) every row is matched on a
-// cell of reduced cost 0, (c) at most `rows` columns carry a non-zero dual,
-// and rowToCol is a permutation: colToRow[rowToCol[k]] = k for every row k,
-// so no two rows share a column, whatever else colToRow holds. (a) and (b)
-// alone pass two rows in one column. (c) always holds on a square record,
-// as there are only `rows` columns to count: it is kept as the method states
-// it but guards nothing.
+// cell of reduced cost 0, and rowToCol is a permutation:
+// colToRow[rowToCol[k]] = k for every row k, so no two rows share a column,
+// whatever else colToRow holds. (a) and (b) alone pass two rows in one
+// column. The count of columns with a non-zero dual is not checked: on a
+// square record it is at most `rows` whatever the result, so it guards nothing.
 bool certifies(const HungarianProblem &problem, const Certificate &c) noexcept;
 
 // The end of a solve: when the certificate holds, the chosen cells and the

@@ -15,10 +15,7 @@ bool certifies(const HungarianProblem &problem, const Certificate &c) noexcept {
         // n rows on distinct columns of n: every column is used exactly once.
         if (c.colToRow[l] != static_cast<std::int32_t>(k)) return false;
     }
-    std::size_t raised = 0;
-    for (std::size_t l = 0; l < n; ++l)
-        if (c.colOffset[l] + c.colReduction[l] != 0) ++raised;
-    return raised <= n;
+    return true;
 }
 
 }  // namespace quorvex::assign

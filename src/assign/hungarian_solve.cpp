@@ -317,7 +317,6 @@ Outcome solve(HungarianProblem &problem, bool shortcut) noexcept {
     }
     return conclude(problem, Certificate{.rowDual = w.rowDual.get(),
                                          .colOffset = w.colOffset.get(),
-                                         .colReduction = w.colReduction.get(),
                                          .rowToCol = w.rowToCol.get(),
                                          .colToRow = w.colToRow.get()});
 }

@@ -25,10 +25,10 @@ TEST(HungarianSelfCheckDeathTest, FailedCheckEndsTheProcessWithFailure) {
     std::int32_t a0[2] = {}, a1[2] = {};
     std::int32_t *arows[] = {a0, a1};
     HungarianProblem p{2, 2, rows, arows};
-    const std::int64_t rowDual[] = {0, 0}, colOffset[] = {0, 0}, colReduction[] = {0, 0};
+    const std::int64_t rowDual[] = {0, 0}, colOffset[] = {0, 0};
     const std::int32_t bad[] = {0, 0}, colToRow[] = {0, 1};
     namespace qa = quorvex::assign;
-    EXPECT_EXIT(qa::report(qa::conclude(p, {rowDual, colOffset, colReduction, bad, colToRow})),
+    EXPECT_EXIT(qa::report(qa::conclude(p, {rowDual, colOffset, bad, colToRow})),
                 ::testing::ExitedWithCode(EXIT_FAILURE), "^hungarian_solve: [^\n]*\n$");
 }
 

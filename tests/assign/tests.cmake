@@ -22,3 +22,12 @@ endif()
 add_test(NAME assign.host_build_without_printing_edges
   COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:assign_host_build> -DNM=${CMAKE_NM}
     -DBOUNDS_PRINT=${_qv_bounds_print} -P ${CMAKE_CURRENT_SOURCE_DIR}/assign/check_host_build.cmake)
+
+# solveAssignment: worked cases, statuses, the self-check and the exhaustive
+# search; the int32 solver's totals and larger problems in the large program;
+# each scratch request refused in turn, and the bytes of scratch counted, in
+# programs of their own (each replaces the non-throwing array new).
+quorvex_add_gtest(assign_real_assignment_test assign/real_assignment_test.cpp)
+quorvex_add_large_gtest(assign_real_assignment_large_test assign/real_assignment_large_test.cpp)
+quorvex_add_gtest(assign_real_assignment_scratch_test assign/real_assignment_scratch_test.cpp)
+quorvex_add_gtest(assign_real_assignment_scratch_bytes_test assign/real_assignment_scratch_bytes_test.cpp)

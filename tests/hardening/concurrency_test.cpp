@@ -24,6 +24,7 @@
 #include <string>
 #include <functional>
 #include <latch>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -161,6 +162,23 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                 estimK_RML_rows(points.data(), weights.data(), &n, &dim, &kMin, &kMax, &angleLimit,
                                                 &first, &count, rows.data(), &rows.back());
                                 return bytes_of(rows);
+                            },
+                            {}});
+        }
+        {
+            // Real-valued assignment, wide, square or tall, some cells forbidden.
+            const std::int32_t rows = uniform_int(rng, 1, 40), cols = uniform_int(rng, 1, 40);
+            const std::int32_t maximize = uniform_int(rng, 0, 1);
+            std::vector<double> costs(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+            for (double &c : costs)
+                c = uniform_int(rng, 0, 9) == 0 ? (maximize != 0 ? -1.0 : 1.0) * std::numeric_limits<double>::infinity()
+                                                : uniform_int(rng, -500, 500) / 7.0;
+            jobs.push_back({"solveAssignment",
+                            false,
+                            [=] {
+                                std::vector<std::int32_t> out(static_cast<std::size_t>(rows) + 1);
+                                solveAssignment(costs.data(), &rows, &cols, &maximize, out.data(), &out.back());
+                                return bytes_of(out);
                             },
                             {}});
         }

@@ -132,6 +132,41 @@ TEST(MemoryExhaustion, SparseGraphs) {
     }
 }
 
+// solveAssignment obtains its O(rows + cols) scratch (and a tall matrix's
+// copy, where it pays) before it writes anything: starved, or with 2^23
+// lines on the longer side either way round, it writes the out-of-memory
+// status alone and prints nothing.
+TEST(MemoryExhaustion, SolveAssignment) {
+    QUORVEX_SKIP_UNDER_SANITIZERS();
+    struct Shape {
+        const char *name;
+        std::int32_t rows, cols;
+        bool huge;
+    };
+    for (const Shape &shape :
+         {Shape{"starved", 20, 30, false}, Shape{"starved tall", 30, 20, false},
+          Shape{"1 x 2^23", 1, std::int32_t{1} << 23, true}, Shape{"2^23 x 2", std::int32_t{1} << 23, 2, true}}) {
+        SCOPED_TRACE(shape.name);
+        const ChildOutcome o = run_in_child([shape](Child &child) {
+            const std::size_t cells = static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.cols);
+            std::vector<double> costs(cells);
+            for (std::size_t e = 0; e < cells; ++e) costs[e] = static_cast<double>(e % 17) / 4.0;
+            Guarded<std::int32_t> rowToCol(static_cast<std::size_t>(shape.rows), 9);
+            const auto before = rowToCol.values();
+            const std::int32_t maximize = 0;
+            std::int32_t status = -1;
+            const bool released = squeezed(child, shape.huge ? Squeeze{16 * kMiB, false} : kStarved, [&] {
+                solveAssignment(costs.data(), &shape.rows, &shape.cols, &maximize, rowToCol.data(), &status);
+            });
+            child.check(released, "scratch not released");
+            child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
+            child.check(rowToCol.guards_intact() && rowToCol.payload_equals(before), "rowToCol written");
+        });
+        expect_clean(o);
+        EXPECT_EQ(o.error_stream, "");
+    }
+}
+
 // A failed hungarian_init prints its line, gives back every row it had
 // obtained and leaves an empty record (0 x 0, null arrays), which
 // hungarian_solve and hungarian_free then take as it is, silently; the

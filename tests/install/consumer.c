@@ -1,6 +1,7 @@
 /* A plain C host of the installed library: a routine of 1.0 and ones added in
- * 1.1, 1.2, 1.3, 1.6 and 1.8, whose symbol versions the loader must find. */
+ * 1.1, 1.2, 1.3, 1.4, 1.6 and 1.8, whose symbol versions the loader must find. */
 #include <quorvex.h>
+#include <math.h>
 #include <stdio.h>
 
 #if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 8
@@ -50,8 +51,18 @@ int main(void) {
     printf("estimK_RML_rows -> status %d, rows %d %d\n", (int)status, (int)rows[0], (int)rows[1]);
     const int rows_ok = status == QUORVEX_STATUS_OK && rows[0] == 1 && rows[1] == 2;
 
-    return condensed_ok && rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 &&
-                   counts[3] == 0
+    /* A 3 x 2 real-valued assignment with a forbidden cell: rows 1 and 3
+     * take columns 2 and 1, row 2 is left out. */
+    const double costs[6] = {2.5, 0.5, 1.0, 4.0, 0.25, INFINITY};
+    const int32_t three = 3, two = 2, minimise = 0;
+    int32_t rowToCol[3] = {-1, -1, -1};
+    solveAssignment(costs, &three, &two, &minimise, rowToCol, &status);
+    printf("solveAssignment -> status %d, columns %d %d %d\n", (int)status, (int)rowToCol[0], (int)rowToCol[1],
+           (int)rowToCol[2]);
+    const int assign_ok = status == QUORVEX_STATUS_OK && rowToCol[0] == 2 && rowToCol[1] == 0 && rowToCol[2] == 1;
+
+    return assign_ok && condensed_ok && rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 &&
+                   counts[2] == 0 && counts[3] == 0
                ? 0
                : 1;
 }

@@ -15,11 +15,12 @@ test_that("a solve without storage raises quorvex_out_of_memory and R goes on", 
   skip_on_cran()
   out <- in_capped_r(c(
     "caught <- function(e) cat('class', class(e)[1], '\\n')",
-    # 1 x 40000 costs: the square record needs 2 x 40000^2 int32 = 12.8 GB.
-    "tryCatch(solve_assignment(matrix(1L, 1, 40000)), quorvex_out_of_memory = caught)",
+    # 1 x 3e7 costs (240 MB): the solver's lists need 44 bytes a column,
+    # 1.3 GB, past the cap.
+    "tryCatch(solve_assignment(matrix(1, 1, 3e7)), quorvex_out_of_memory = caught)",
     # 40000 labels: the contingency table alone needs 6.4 GB.
     "tryCatch(match_labels(1:40000, 1:40000), quorvex_out_of_memory = caught)",
-    "cat('still running', solve_assignment(matrix(c(2, 1, 1, 2), 2)), '\\n')"))
+    "cat('still running', solve_assignment(matrix(c(2, 1, 1, 2), 2)), '\\n')"), megabytes = 1200)
   expect_identical(sum(grepl("^class quorvex_out_of_memory", out)), 2L, info = paste(out, collapse = "\n"))
   expect_true(any(grepl("^still running 2 1", out)), info = paste(out, collapse = "\n"))
 })

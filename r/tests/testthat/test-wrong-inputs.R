@@ -38,14 +38,13 @@ wrong_inputs <- list(
   list(match_labels, list(list(1, 2), 1:2), "'x' must be a vector or factor"),
   list(match_labels, list(square, 1:4), "'x' must be a vector or factor"),
   list(match_labels, list(1:2, 1:2, NA), "'maximum' must be TRUE or FALSE"),
-  list(solve_assignment, list(matrix(0, 3, 2)), "'cost' must not have more rows than columns"),
   list(solve_assignment, list(1:3), "'cost' must be a numeric matrix"),
-  list(solve_assignment, list(matrix(c(1, 2.5, 3, 4), 2)), "'cost' must hold whole numbers"),
-  list(solve_assignment, list(matrix(c(1, Inf, 3, 4), 2)), "'cost' must hold whole numbers"),
-  list(solve_assignment, list(matrix(c(1, NaN, 3, 4), 2)), "'cost' must not hold NA"),
-  list(solve_assignment, list(matrix(c(1, 2^31, 3, 4), 2)), "'cost' must lie within the 32-bit integer range"),
-  list(solve_assignment, list(matrix(c(1, -2^31 - 1, 3, 4), 2)), "'cost' must lie within"),
-  list(solve_assignment, list(matrix(c(-2^31, 1, 3, 4), 2), TRUE), "'cost' must span at most"),
+  list(solve_assignment, list(matrix(TRUE, 2, 2)), "'cost' must be a numeric matrix"),
+  list(solve_assignment, list(matrix(c(1, NaN, 3, 4), 2)), "'cost' must not hold NA or NaN"),
+  list(solve_assignment, list(matrix(c(1L, NA, 3L, 4L), 2)), "'cost' must not hold NA or NaN"),
+  list(solve_assignment, list(matrix(c(1, -Inf, 3, 4), 2)), "'cost' must not hold -Inf when minimising"),
+  list(solve_assignment, list(matrix(c(1, Inf, 3, 4), 2), TRUE), "'cost' must not hold Inf when maximising"),
+  list(solve_assignment, list(matrix(c(-1e308, 1e308, 3, 4), 2)), "'cost' holds finite costs whose range"),
   list(solve_assignment, list(matrix(0, 2, 2), "yes"), "'maximum' must be TRUE or FALSE")
 )
 
@@ -74,7 +73,10 @@ test_that("the glue itself refuses what would make it read out of bounds", {
   expect_error(.Call(glue("quorvex_label_sparse"), c(0L, 3L), 0L, 1, 1L, 1L), "slots i and x")
   expect_error(.Call(glue("quorvex_distances_dense"), square, 3L, 0L), "'from' holds a node outside")
   expect_error(.Call(glue("quorvex_distances_dense"), square, 1, 0L), "'from' must be an integer")
-  expect_error(.Call(glue("quorvex_solve_assignment"), matrix(0.5, 2, 2), 0L), "whole numbers")
+  expect_error(.Call(glue("quorvex_solve_assignment"), matrix("a", 2, 2), 0L), "numeric matrix")
+  expect_error(.Call(glue("quorvex_solve_assignment"), matrix(NA_integer_, 2, 2), 0L), "must not hold NA")
+  # NaN reaches the library, which refuses it.
+  expect_identical(.Call(glue("quorvex_solve_assignment"), matrix(NaN, 2, 2), 0L)[[2]][1], 13)
   expect_error(.Call(glue("quorvex_match_labels"), 1:3, 1:2, 3L, 1L), "same length")
   # A broken structure that got past the R side is the library's to refuse.
   broken <- .Call(glue("quorvex_label_sparse"), c(0L, 2L, 2L), c(1L, 0L), c(1, 1), 2L, 0L)
