@@ -79,6 +79,9 @@ PROTOTYPES = {
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),
+    "strongComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
+    "dijkstraSparseSources": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32,
+                                     P_double, P_double, P_int32, P_int32)),
     # direct routines: counts and positions by value
     "checkZero": (c_int32, (P_int32, c_int32)),
     "weakConnexSym": (None, (P_double, c_int32, P_int32)),
@@ -121,6 +124,7 @@ STATUS_NAMES = {
     10: "QUORVEX_STATUS_ANGLE",
     11: "QUORVEX_STATUS_ROW_RANGE",
     12: "QUORVEX_STATUS_POINT_NOT_FINITE",
+    16: "QUORVEX_STATUS_LIMIT",
 }
 STATUS_OUT_OF_MEMORY = 7
 # Written before a call; the library always overwrites it.
