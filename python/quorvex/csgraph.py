@@ -45,7 +45,7 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
         included).
     directed : bool, default True
     connection : {"weak", "strong"}, default "weak"
-        "strong" only with ``directed=False``, where it is the weak one.
+        With ``directed=False`` both are the weak components.
     return_labels : bool, default True
 
     Returns
@@ -53,26 +53,30 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
     n_components : int
     labels : numpy.ndarray of int32, shape (n,)
         With ``return_labels``: 0 .. n_components - 1 in the order of each
-        component's smallest node, which is csgraph's numbering.
+        component's smallest node, which is csgraph's numbering of weak
+        components; its numbering of strong ones differs (the partition is
+        the same).
 
     Raises
     ------
     ValueError
-        For ``connection="strong"`` with ``directed=True``, a graph that is
-        not square or not real, more than 2**31 - 1 nodes or edges.
+        For a graph that is not square or not real, more than 2**31 - 1
+        nodes or edges.
 
     Notes
     -----
     Weak components (``connection="weak"``, or ``directed=False`` with
-    either connection) come from the library's weakComponentsSparse on the
-    edges as compressed rows (a stored zero handed over as 1.0, since the
-    library reads 0.0 as no edge): O(n + m) time for m edges, plus the
-    O(n**2) scan of a dense input.
+    either connection) come from the library's weakComponentsSparse, strong
+    ones (``connection="strong"``, ``directed=True``) from its
+    strongComponentsSparse, on the edges as compressed rows (a stored zero
+    handed over as 1.0, since the library reads 0.0 as no edge): O(n + m)
+    time for m edges, plus the O(n**2) scan of a dense input; 8 bytes a
+    node of the library's own.
 
     Differences from ``scipy.sparse.csgraph.connected_components``:
 
-    - ``connection="strong"`` with ``directed=True`` raises ValueError: the
-      library has no strong components;
+    - strong components are numbered by their smallest node too, where
+      csgraph numbers them in an order of its own;
     - nested lists and other array-likes are accepted as dense input (SciPy
       needs an array);
     - at most 2**31 - 1 nodes and 2**31 - 1 edges.
@@ -85,16 +89,18 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
     (2, array([0, 0, 1], dtype=int32))
     """
     connection = _connection(connection)
-    if connection == "strong" and directed:
-        raise ValueError("connection='strong' with directed=True is not offered: the library "
-                         "labels weak components only (directed=False, or connection='weak', "
-                         "gives those)")
     edges, _ = reading.edges("csgraph", csgraph)
-    if edges.values.size and not np.all(edges.values != 0):
+    values = edges.values
+    # One read when every entry is positive (a NaN makes the minimum NaN).
+    if values.size and not values.min() > 0 and np.any(values == 0):
         # A stored zero is an edge here; the library reads 0.0 as none.
         edges = _csr.Rows(edges.row_start, edges.columns,
-                          np.where(edges.values == 0, 1.0, edges.values), edges.n)
-    count, labels = numbered_components(_sparse_graph.weak_components(edges))
+                          np.where(values == 0, 1.0, values), edges.n)
+    if connection == "strong" and directed:
+        named_by = _sparse_graph.strong_components(edges)
+    else:
+        named_by = _sparse_graph.weak_components(edges)
+    count, labels = numbered_components(named_by)
     return (count, labels) if return_labels else count
 
 
@@ -161,10 +167,15 @@ def _merged_with_scipy(sparse, edges):
 
 
 def _refuse_unfollowable(values):
-    # NaN lengths pass: neither side ever follows one.
-    if values.size == 0 or np.all(np.isnan(values)):
+    # NaN lengths pass: neither side ever follows one. Two reads of the
+    # lengths, no temporary array, unless a NaN is among them.
+    if values.size == 0:
         return
-    low = np.nanmin(values)
+    low, high = values.min(), None
+    if np.isnan(low):
+        if np.all(np.isnan(values)):
+            return
+        low, high = np.nanmin(values), np.nanmax(values)
     if low < 0:
         raise ValueError("the graph has negative edge lengths: csgraph's dijkstra follows them "
                          "(and warns), the library's never does, so the distances would "
@@ -173,7 +184,9 @@ def _refuse_unfollowable(values):
         raise ValueError("the graph stores edges of length 0: csgraph's dijkstra follows them, "
                          "the library reads a 0.0 as no edge; remove them with "
                          "eliminate_zeros(), store a positive length, or use unweighted=True")
-    if np.isposinf(values).any():
+    if high is None:
+        high = values.max()
+    if high == np.inf:
         raise ValueError("the graph stores edges of infinite length: csgraph's dijkstra gives "
                          "predecessors through them to nodes it reports unreached, which the "
                          "library cannot; remove them first")
@@ -197,28 +210,67 @@ def _sources(indices, n):
     return flat % max(n, 1), array.shape
 
 
-def _paths(edges, dense_input, sources, n_jobs):
+def _dense_share(edges, dense_input):
     n = edges.n
-    if dense_input and n * n < 2**31 and edges.values.size > _DENSE_SHARE * n * n:
-        matrix = np.zeros((n, n))
-        rows = np.repeat(np.arange(n), np.diff(edges.row_start))
-        matrix[rows, edges.columns] = edges.values
-        return _dense_paths(matrix, n, sources, n_jobs)
-    return _sparse_graph.paths(edges, sources, n_jobs)
+    return dense_input and n * n < 2**31 and edges.values.size > _DENSE_SHARE * n * n
 
 
-def _closest_source(distances, predecessors, sources):
-    """min_only: each node's nearest source; the first of equally near ones."""
-    n = distances.shape[1]
-    if sources.size == 0:
-        unreached = np.full(n, NO_PREDECESSOR, dtype=np.int32)
-        return np.full(n, np.inf), unreached, unreached.copy()
-    nearest = np.argmin(distances, axis=0)
-    nodes = np.arange(n)
-    best = distances[nearest, nodes]
-    origin = sources[nearest].astype(np.int32)
-    origin[np.isinf(best)] = NO_PREDECESSOR
-    return best, predecessors[nearest, nodes], origin
+def _dense(edges, sources, limit, n_jobs, return_predecessors):
+    """The dense dijkstra per source on a matrix that stores most cells."""
+    n = edges.n
+    matrix = np.zeros((n, n))
+    rows = np.repeat(np.arange(n), np.diff(edges.row_start))
+    matrix[rows, edges.columns] = edges.values
+    paths = _dense_paths(matrix, n, sources, n_jobs)
+    distances = paths[:, :n].copy()
+    predecessors = paths[:, n:2 * n].astype(np.int32)
+    predecessors -= 1
+    none = predecessors < 0
+    none[np.arange(sources.size), sources] = False
+    distances[none | (distances > limit)] = np.inf
+    if not return_predecessors:
+        return distances, None
+    predecessors[np.isinf(distances) | (predecessors < 0)] = NO_PREDECESSOR
+    return distances, predecessors
+
+
+def _each_source(edges, sources, limit, n_jobs, return_predecessors):
+    """A search per source, the limit inside it, each written straight into
+    its row of the results."""
+    n = edges.n
+    distances = np.empty((sources.size, n))
+    predecessors = np.empty((sources.size, n), dtype=np.int32) if return_predecessors else None
+
+    def take(row, paths, origins):
+        out = distances[row]
+        out[:] = paths[:n]
+        out[origins == 0] = np.inf
+        if predecessors is not None:
+            _predecessors(paths[n:2 * n], predecessors[row])
+
+    _sparse_graph.each_source(edges, sources, take, n_jobs, limit)
+    return distances, predecessors
+
+
+def _predecessors(numbers, out):
+    """0-based predecessors from the library's 1-based reals (0: none)."""
+    np.copyto(out, numbers, casting="unsafe")
+    out -= 1
+    out[out < 0] = NO_PREDECESSOR
+
+
+def _nearest_source(edges, sources, limit):
+    """min_only: one search from every source at once."""
+    n = edges.n
+    paths, origins = _sparse_graph.nearest(edges, sources, limit)
+    unreached = origins == 0
+    distances = paths[:n]
+    distances[unreached] = np.inf
+    predecessors = np.empty(n, dtype=np.int32)
+    _predecessors(paths[n:2 * n], predecessors)
+    origins -= 1
+    origins[unreached] = NO_PREDECESSOR
+    return distances, predecessors, origins
 
 
 def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayLike] = None,
@@ -245,10 +297,11 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     unweighted : bool, default False
         Every edge has length 1.
     limit : float, default inf
-        Nodes farther than it count as unreached.
+        Nodes farther than it count as unreached; the search stops there.
     min_only : bool, default False
         The distance from the nearest of the sources, shape (n,), with
-        predecessors and the int32 source of each node (-9999: none).
+        predecessors and the int32 source of each node (-9999: none), from
+        one search from all sources at once.
     n_jobs : int or None, default None
         Threads for the sources, one library call each, as joblib counts
         them: None is 1 (or the ``n_jobs`` of an active
@@ -274,10 +327,12 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
 
     Notes
     -----
-    Every source is one run of the library's dijkstraSparse on the edges in
-    compressed rows, O((n + m) log n) for m edges (the dense dijkstra on an
-    input that stores more than an eighth of its cells). ``min_only`` keeps
-    every source's row before the minimum.
+    Every source is one run of the library's dijkstraSparseSources on the
+    edges in compressed rows, O((n + m) log n) for m edges at most (the
+    dense dijkstra on an input that stores more than an eighth of its
+    cells), each written straight into its row of the result; a finite
+    ``limit`` ends the search at the nodes within it. ``min_only`` is one
+    run from all the sources, O((n + m) log n) whatever their number.
 
     Differences from ``scipy.sparse.csgraph.dijkstra``:
 
@@ -288,9 +343,12 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     - among equal-length paths the library keeps the first found, csgraph
       may keep another: predecessors, and with ``min_only`` the sources, can
       differ on ties, and nothing in the input can tell; distances do not;
-    - ``min_only`` is a run per source and an elementwise minimum (ties go
-      to the first source in ``indices``), not one run from all sources;
-      ``min_only`` with ``indices=None`` gives zeros (SciPy 1.10 fails);
+    - with ``min_only``, a node equally near two sources goes to the one
+      whose path reaches it first: nodes are settled in (distance, node)
+      order and the first to reach a node at its final distance keeps it,
+      so the order of ``indices`` plays no part (csgraph may choose
+      another; distances agree); ``min_only`` with ``indices=None`` gives
+      zeros (SciPy 1.10 fails);
     - fractional and boolean ``indices`` raise ValueError (csgraph
       truncates fractions and reads True as node 1);
     - ``n_jobs`` is an extra keyword;
@@ -313,17 +371,13 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     edges, dense_input = _path_edges(csgraph, bool(directed), bool(unweighted))
     n = edges.n
     sources, shape = _sources(indices, n)
-    paths = _paths(edges, dense_input, sources, n_jobs)
-    distances = paths[:, :n].copy()
-    predecessors = paths[:, n:2 * n].astype(np.int32)
-    predecessors -= 1
-    none = predecessors < 0
-    none[np.arange(sources.size), sources] = False
-    distances[none | (distances > limit)] = np.inf
-    predecessors[np.isinf(distances) | (predecessors < 0)] = NO_PREDECESSOR
     if min_only:
-        distances, predecessors, origin = _closest_source(distances, predecessors, sources)
-        return (distances, predecessors, origin) if return_predecessors else distances
+        distances, predecessors, origins = _nearest_source(edges, sources, limit)
+        return (distances, predecessors, origins) if return_predecessors else distances
+    if _dense_share(edges, dense_input):
+        distances, predecessors = _dense(edges, sources, limit, n_jobs, return_predecessors)
+    else:
+        distances, predecessors = _each_source(edges, sources, limit, n_jobs, return_predecessors)
     out_shape = (n, n) if shape is None else shape + (n,)
     distances = distances.reshape(out_shape)
     if return_predecessors:
