@@ -29,7 +29,7 @@ std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *column
 
 // check_rows, and, in the same pass over the entries, *largest = the largest
 // stored value, 0 when none is positive (NaN entries skipped): the maxW of
-// the shortest-path routines. *largest is written whatever the status.
+// the shortest-path routines (0 when the check fails before the entries).
 std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *columns, const double *values, std::int32_t n,
                         double *largest);
 
