@@ -27,11 +27,16 @@ struct SparseGraph {
 // increasing within a row. QUORVEX_STATUS_OK when all hold.
 std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *columns, std::int32_t n);
 
-// check_rows, and, in the same pass over the entries, *largest = the largest
-// stored value, 0 when none is positive (NaN entries skipped): the maxW of
-// the shortest-path routines (0 when the check fails before the entries).
+// What the values hold, as check_rows finds it in its pass over the entries.
+struct StoredValues {
+    double largest = 0.0;  // the largest, 0 when none is positive (NaN skipped): maxW
+    bool zero = false;     // some value is 0.0 (of either sign)
+};
+
+// check_rows, reading the values in the same pass (*found stays as
+// StoredValues{} when a check fails before the entries).
 std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *columns, const double *values, std::int32_t n,
-                        double *largest);
+                        StoredValues *found);
 
 // Each returns QUORVEX_STATUS_OK, or QUORVEX_STATUS_OUT_OF_MEMORY with the
 // outputs untouched.
@@ -43,8 +48,10 @@ std::int32_t connex_sparse(const SparseGraph &g, bool symmetric, std::int32_t *l
 // The weak components, each labelled 1 + its smallest node.
 std::int32_t weak_components_sparse(const SparseGraph &g, std::int32_t *labels);
 
-// The strong components, each labelled 1 + its smallest node.
-std::int32_t strong_components_sparse(const SparseGraph &g, std::int32_t *labels);
+// The strong components, each labelled 1 + its smallest node. `zero`: some
+// stored value may be 0.0; when none is, every entry is an edge and the
+// values need not be read.
+std::int32_t strong_components_sparse(const SparseGraph &g, bool zero, std::int32_t *labels);
 
 // The sources of a search: `count` 1-based nodes, each in 1..n.
 struct Sources {

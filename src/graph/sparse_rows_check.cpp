@@ -22,11 +22,12 @@ V load(const T *p) {
 
 // What one pass over the entries finds: a column outside 0..n-1, the
 // entries whose column does not exceed the one stored before it (across
-// row boundaries too), and the largest value.
+// row boundaries too), the largest value and whether a value is 0.0.
 struct EntryScan {
     bool out_of_range = false;
     std::size_t descents = 0;
     double largest = 0.0;
+    bool zero = false;
 };
 
 // One flat pass in vector lanes, so that it runs at the speed of the read
@@ -42,6 +43,10 @@ EntryScan scan_entries(const std::int32_t *columns, const double *values, std::s
     const Unsigned limit = {size, size, size, size};
     Ints bad = {0, 0, 0, 0}, descents = {0, 0, 0, 0};
     Reals low = {0.0, 0.0}, high = {0.0, 0.0};
+    // Selects of reals, like the maxima, so that the compiler keeps them in
+    // vector registers: 1.0 in a lane once it has seen a 0.0.
+    const Reals one = {1.0, 1.0};
+    Reals zero_low = {0.0, 0.0}, zero_high = {0.0, 0.0};
     std::size_t e = 1;
     for (; e + kInts <= m; e += kInts) {
         const Ints c = load<Ints>(columns + e);
@@ -51,6 +56,8 @@ EntryScan scan_entries(const std::int32_t *columns, const double *values, std::s
             const Reals a = load<Reals>(values + e), b = load<Reals>(values + e + 2);
             low = a > low ? a : low;
             high = b > high ? b : high;
+            zero_low = a == 0.0 ? one : zero_low;
+            zero_high = b == 0.0 ? one : zero_high;
         }
     }
     // Each lane counts at most m / 4 < 2^29 descents.
@@ -58,14 +65,16 @@ EntryScan scan_entries(const std::int32_t *columns, const double *values, std::s
         s.out_of_range |= bad[k] != 0;
         s.descents += static_cast<std::size_t>(descents[k]);
     }
+    for (std::size_t k = 0; k < 2; ++k) {
+        s.largest = low[k] > s.largest ? low[k] : s.largest;
+        s.largest = high[k] > s.largest ? high[k] : s.largest;
+        s.zero |= zero_low[k] != 0.0 || zero_high[k] != 0.0;
+    }
     auto take = [&s](double v) {
         if (v > s.largest) s.largest = v;
+        s.zero |= v == 0.0;
     };
-    for (std::size_t k = 0; k < 2; ++k) {
-        take(low[k]);
-        take(high[k]);
-    }
-    // Entry 0, which has no entry before it.
+    // Entry 0, which has no entry before it, and the tail.
     s.out_of_range |= static_cast<std::uint32_t>(columns[0]) >= size;
     if constexpr (kValues) take(values[0]);
     for (; e < m; ++e) {
@@ -78,8 +87,8 @@ EntryScan scan_entries(const std::int32_t *columns, const double *values, std::s
 
 template <bool kValues>
 std::int32_t check(const std::int32_t *rowStart, const std::int32_t *columns, const double *values, std::int32_t n,
-                   double *largest) {
-    if constexpr (kValues) *largest = 0.0;
+                   StoredValues *found) {
+    if constexpr (kValues) *found = StoredValues{};
     if (n < 0) return QUORVEX_STATUS_NEGATIVE_N;
     const std::size_t size = static_cast<std::size_t>(n);
     if (rowStart[0] != 0) return QUORVEX_STATUS_FIRST_OFFSET;
@@ -90,7 +99,7 @@ std::int32_t check(const std::int32_t *rowStart, const std::int32_t *columns, co
     // value) come from one pass over the entries; the range fault, whose
     // check comes first, wins over the order fault wherever either lies.
     const EntryScan s = scan_entries<kValues>(columns, values, static_cast<std::size_t>(rowStart[size]), n);
-    if constexpr (kValues) *largest = s.largest;
+    if constexpr (kValues) *found = StoredValues{s.largest, s.zero};
     if (s.out_of_range) return QUORVEX_STATUS_COLUMN_OUT_OF_RANGE;
     // A descent at the first entry of a row is allowed; the columns are
     // strictly increasing within each row exactly when every descent is one.
@@ -109,8 +118,8 @@ std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *column
 }
 
 std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *columns, const double *values, std::int32_t n,
-                        double *largest) {
-    return check<true>(rowStart, columns, values, n, largest);
+                        StoredValues *found) {
+    return check<true>(rowStart, columns, values, n, found);
 }
 
 }  // namespace quorvex::graph

@@ -14,6 +14,13 @@
 // two never meet), and one array holds each open node's next entry, whose
 // top bit, free because entries are fewer than 2^31, says whether the
 // node's number was lowered.
+//
+// The search is bound by memory: nodes are entered in no order that the
+// storage follows, so each entry costs misses on its row's offsets and
+// entries. When the row checks found no stored 0.0, every entry is an edge
+// and the values are not read at all; and a node, when entered, asks for
+// the offsets and labels of all its targets at once, so that those misses
+// overlap instead of coming one after another as the search goes deeper.
 #include "graph/components.h"
 #include "graph/sparse_graph.h"
 
@@ -29,6 +36,8 @@ namespace {
 
 constexpr std::uint32_t kLowered = std::uint32_t{1} << 31;
 
+// kEveryEntry: no stored value is 0.0, so each entry is an edge.
+template <bool kEveryEntry>
 class StrongSearch {
 public:
     StrongSearch(const SparseGraph &g, std::int32_t *labels, std::int32_t *stack, std::uint32_t *next)
@@ -46,8 +55,13 @@ private:
     void open(std::size_t v) {
         QUORVEX_BOUND(path_ < waiting_);
         labels_[v] = ++entered_;
-        next_[v] = static_cast<std::uint32_t>(g_.begin(v));
+        const std::size_t begin = g_.begin(v), end = g_.end(v);
+        next_[v] = static_cast<std::uint32_t>(begin);
         stack_[path_++] = static_cast<std::int32_t>(v);
+        for (std::size_t e = begin; e < end; ++e) {
+            __builtin_prefetch(labels_ + g_.columns[e]);
+            __builtin_prefetch(g_.rowStart + g_.columns[e]);
+        }
     }
 
     // Follows v's entries from where it stopped: true when it has entered a
@@ -58,7 +72,7 @@ private:
         std::int32_t number = labels_[v];
         const std::size_t end = g_.end(v);
         for (std::size_t e = next_[v] & ~kLowered; e < end; ++e) {
-            if (!is_edge(g_.values[e])) continue;
+            if (!kEveryEntry && !is_edge(g_.values[e])) continue;
             const std::size_t w = static_cast<std::size_t>(g_.columns[e]);
             const std::int32_t other = labels_[w];
             if (other == 0) {
@@ -104,17 +118,25 @@ private:
     std::int32_t entered_ = 0;
 };
 
+template <bool kEveryEntry>
+void search_all(const SparseGraph &g, std::int32_t *labels, std::int32_t *stack, std::uint32_t *next) {
+    StrongSearch<kEveryEntry> search(g, labels, stack, next);
+    for (std::size_t v = 0; v < g.n; ++v)
+        if (labels[v] == 0) search.from(v);
+}
+
 }  // namespace
 
-std::int32_t strong_components_sparse(const SparseGraph &g, std::int32_t *labels) {
+std::int32_t strong_components_sparse(const SparseGraph &g, bool zero, std::int32_t *labels) {
     const std::size_t n = g.n;
     auto stack = try_scratch_for_overwrite<std::int32_t>(n);
     auto next = try_scratch_for_overwrite<std::uint32_t>(n);
     if (!stack || !next) return QUORVEX_STATUS_OUT_OF_MEMORY;
     std::fill(labels, labels + n, 0);
-    StrongSearch search(g, labels, stack.get(), next.get());
-    for (std::size_t v = 0; v < n; ++v)
-        if (labels[v] == 0) search.from(v);
+    if (zero)
+        search_all<false>(g, labels, stack.get(), next.get());
+    else
+        search_all<true>(g, labels, stack.get(), next.get());
     for (std::size_t v = 0; v < n; ++v) labels[v] = -labels[v];
     return QUORVEX_STATUS_OK;
 }
