@@ -87,6 +87,8 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
     >>> from quorvex.csgraph import connected_components
     >>> connected_components(np.array([[0, 1, 0], [0, 0, 0], [0, 0, 0]]))
     (2, array([0, 0, 1], dtype=int32))
+    >>> connected_components(np.array([[0, 0, 1], [1, 0, 0], [1, 0, 0]]), connection="strong")
+    (2, array([0, 1, 0], dtype=int32))
     """
     connection = _connection(connection)
     edges, _ = reading.edges("csgraph", csgraph)
@@ -363,6 +365,10 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     (array([0., 1., 3.]), array([-9999,     0,     1], dtype=int32))
     >>> dijkstra(g, directed=False, indices=[[2]])
     array([[[3., 2., 0.]]])
+    >>> dijkstra(g, indices=[0, 1], min_only=True, return_predecessors=True)
+    (array([0., 0., 2.]), array([-9999, -9999,     1], dtype=int32), array([0, 1, 1], dtype=int32))
+    >>> dijkstra(g, indices=0, limit=2.5)
+    array([ 0.,  1., inf])
     """
     n_jobs = checked_n_jobs(n_jobs)
     limit = check.real("limit", limit, allow_nan=False)
