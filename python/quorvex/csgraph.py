@@ -106,16 +106,33 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
     return (count, labels) if return_labels else count
 
 
-def _path_edges(csgraph, directed, unweighted):
-    """The edges dijkstra follows, as canonical rows the library reads alike."""
+def _path_edges(csgraph, directed, unweighted, defer):
+    """(the edges dijkstra follows, as canonical rows the library reads alike,
+    True for a dense input, True when the lengths are left for the caller
+    to check, which ``defer`` allows for a directed graph)."""
     edges, dense = reading.edges("csgraph", csgraph, smallest_duplicate=True)
     values = edges.values
+    deferred = defer and directed and not unweighted
     if unweighted:
         values = np.ones(values.size)
-    else:
+    elif not deferred:
         _refuse_unfollowable(values)
     edges = _csr.Rows(edges.row_start, edges.columns, values, edges.n)
-    return (edges if directed else _both_ways(edges)), dense
+    return (edges if directed else _both_ways(edges)), dense, deferred
+
+
+def _refuse_unfollowable_in_rows(edges, nodes):
+    """_refuse_unfollowable on the rows of ``nodes`` alone: those are all
+    that a search which settled exactly these nodes has read, and on them
+    csgraph's search takes the same steps as the library's when every
+    length there is one both follow, so only these can make the answers
+    differ. The cost follows what the searches reached."""
+    nodes = np.asarray(nodes, dtype=np.int64)
+    starts = edges.row_start[nodes].astype(np.int64)
+    lengths = edges.row_start[nodes + 1] - starts
+    ends = np.cumsum(lengths)
+    entries = np.arange(int(ends[-1]) if ends.size else 0) + np.repeat(starts - (ends - lengths), lengths)
+    _refuse_unfollowable(edges.values[entries])
 
 
 def _both_ways(edges):
@@ -236,21 +253,28 @@ def _dense(edges, sources, limit, n_jobs, return_predecessors):
     return distances, predecessors
 
 
-def _each_source(edges, sources, limit, n_jobs, return_predecessors):
+def _each_source(edges, sources, limit, n_jobs, return_predecessors, deferred):
     """A search per source, the limit inside it, each written straight into
-    its row of the results."""
+    its row of the results; with ``deferred``, the lengths of the rows the
+    searches read are checked afterwards."""
     n = edges.n
     distances = np.empty((sources.size, n))
     predecessors = np.empty((sources.size, n), dtype=np.int32) if return_predecessors else None
+    settled = [None] * sources.size
 
     def take(row, paths, origins):
         out = distances[row]
         out[:] = paths[:n]
-        out[origins == 0] = np.inf
+        unreached = origins == 0
+        out[unreached] = np.inf
+        if deferred:
+            settled[row] = np.flatnonzero(~unreached)
         if predecessors is not None:
             _predecessors(paths[n:2 * n], predecessors[row])
 
     _sparse_graph.each_source(edges, sources, take, n_jobs, limit)
+    if deferred and sources.size:
+        _refuse_unfollowable_in_rows(edges, np.unique(np.concatenate(settled)))
     return distances, predecessors
 
 
@@ -261,11 +285,13 @@ def _predecessors(numbers, out):
     out[out < 0] = NO_PREDECESSOR
 
 
-def _nearest_source(edges, sources, limit):
+def _nearest_source(edges, sources, limit, deferred):
     """min_only: one search from every source at once."""
     n = edges.n
     paths, origins = _sparse_graph.nearest(edges, sources, limit)
     unreached = origins == 0
+    if deferred:
+        _refuse_unfollowable_in_rows(edges, np.flatnonzero(~unreached))
     distances = paths[:n]
     distances[unreached] = np.inf
     predecessors = np.empty(n, dtype=np.int32)
@@ -342,6 +368,9 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
       so do stored zeros (csgraph follows zero-length edges, the library
       reads 0.0 as no edge) and stored infinite lengths (csgraph gives
       predecessors to nodes it reports unreached), unless ``unweighted``;
+      with a finite ``limit`` on a directed graph only the rows of the
+      nodes reached are looked at, since those are all either search
+      reads;
     - among equal-length paths the library keeps the first found, csgraph
       may keep another: predecessors, and with ``min_only`` the sources, can
       differ on ties, and nothing in the input can tell; distances do not;
@@ -374,16 +403,22 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     limit = check.real("limit", limit, allow_nan=False)
     if limit < 0:
         raise ValueError("limit must be >= 0")
-    edges, dense_input = _path_edges(csgraph, bool(directed), bool(unweighted))
+    # A search that ends at a finite limit reads only the rows of the nodes
+    # it reaches; their lengths are checked after it, not every length.
+    edges, dense_input, deferred = _path_edges(csgraph, bool(directed), bool(unweighted),
+                                               defer=limit < np.inf)
     n = edges.n
     sources, shape = _sources(indices, n)
     if min_only:
-        distances, predecessors, origins = _nearest_source(edges, sources, limit)
+        distances, predecessors, origins = _nearest_source(edges, sources, limit, deferred)
         return (distances, predecessors, origins) if return_predecessors else distances
     if _dense_share(edges, dense_input):
+        if deferred:
+            _refuse_unfollowable(edges.values)
         distances, predecessors = _dense(edges, sources, limit, n_jobs, return_predecessors)
     else:
-        distances, predecessors = _each_source(edges, sources, limit, n_jobs, return_predecessors)
+        distances, predecessors = _each_source(edges, sources, limit, n_jobs, return_predecessors,
+                                               deferred)
     out_shape = (n, n) if shape is None else shape + (n,)
     distances = distances.reshape(out_shape)
     if return_predecessors:

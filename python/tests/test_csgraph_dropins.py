@@ -379,3 +379,21 @@ def test_the_refused_inputs_pass_with_unweighted(given):
                              return_predecessors=True)
     assert_same_paths(csgraph.dijkstra(given, unweighted=True, return_predecessors=True),
                       expected)
+
+
+def test_with_a_limit_only_the_rows_reached_are_refused():
+    # 0 -> 1 (1.0), 1 -> 2 (5.0), 2 -> 0 (-1.0), 2 -> 1 (0.0 stored): the bad
+    # lengths are in row 2, which a search from 0 within 2.0 never reads.
+    g = _stored([1.0, 5.0, -1.0, 0.0], [0, 1, 2, 2], [1, 2, 0, 1])
+    for kwargs in ({"indices": 0}, {"indices": [0, 1]}, {"indices": [0], "min_only": True}):
+        got = csgraph.dijkstra(g, limit=2.0, return_predecessors=True, **kwargs)
+        expected = scipy_quietly(scipy_csgraph.dijkstra, g, limit=2.0, return_predecessors=True,
+                                 **kwargs)
+        assert_same_paths(got, expected)
+        with pytest.raises(ValueError, match="negative edge lengths"):
+            csgraph.dijkstra(g, limit=6.0, **kwargs)
+        with pytest.raises(ValueError, match="negative edge lengths"):
+            csgraph.dijkstra(g, **kwargs)
+    # Undirected, every row can be read: refused whatever the limit.
+    with pytest.raises(ValueError, match="negative edge lengths"):
+        csgraph.dijkstra(g, directed=False, indices=0, limit=2.0)
