@@ -258,6 +258,11 @@ def _each_source(edges, sources, limit, n_jobs, return_predecessors, deferred):
     its row of the results; with ``deferred``, the lengths of the rows the
     searches read are checked afterwards."""
     n = edges.n
+    if sources.size == 1:
+        # One search: its distances are read in place, not copied.
+        distances, predecessors, _ = _nearest_source(edges, sources, limit, deferred,
+                                                     return_predecessors)
+        return distances[np.newaxis], (predecessors[np.newaxis] if return_predecessors else None)
     distances = np.empty((sources.size, n))
     predecessors = np.empty((sources.size, n), dtype=np.int32) if return_predecessors else None
     settled = [None] * sources.size
@@ -285,8 +290,9 @@ def _predecessors(numbers, out):
     out[out < 0] = NO_PREDECESSOR
 
 
-def _nearest_source(edges, sources, limit, deferred):
-    """min_only: one search from every source at once."""
+def _nearest_source(edges, sources, limit, deferred, return_predecessors):
+    """min_only: one search from every source at once; the predecessors and
+    origins only when asked for."""
     n = edges.n
     paths, origins = _sparse_graph.nearest(edges, sources, limit)
     unreached = origins == 0
@@ -294,6 +300,8 @@ def _nearest_source(edges, sources, limit, deferred):
         _refuse_unfollowable_in_rows(edges, np.flatnonzero(~unreached))
     distances = paths[:n]
     distances[unreached] = np.inf
+    if not return_predecessors:
+        return distances, None, None
     predecessors = np.empty(n, dtype=np.int32)
     _predecessors(paths[n:2 * n], predecessors)
     origins -= 1
@@ -410,7 +418,8 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     n = edges.n
     sources, shape = _sources(indices, n)
     if min_only:
-        distances, predecessors, origins = _nearest_source(edges, sources, limit, deferred)
+        distances, predecessors, origins = _nearest_source(edges, sources, limit, deferred,
+                                                           return_predecessors)
         return (distances, predecessors, origins) if return_predecessors else distances
     if _dense_share(edges, dense_input):
         if deferred:
