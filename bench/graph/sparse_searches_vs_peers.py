@@ -208,13 +208,21 @@ def main():
     parser.add_argument("--library", default=str(ROOT / "build" / "libquorvex.so"))
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="n = 1e4 and 1e5 only")
+    parser.add_argument("--graphs", choices=["all", "random", "neighbours"], default="all",
+                        help="which graphs to run (default all)")
+    parser.add_argument("--core", type=int, help="the core to run on (default the first allowed)")
     args = parser.parse_args()
     os.environ["QUORVEX_LIBRARY"] = args.library
-    pin_one_core()
+    if args.core is None:
+        pin_one_core()
+    else:
+        os.sched_setaffinity(0, {args.core})
     lib = load(args.library)
     sizes = [10**4, 10**5] if args.quick else [10**4, 10**5, 10**6]
-    graphs = [(f"random n = {n:.0e}", lambda n=n: random_graph(n)) for n in sizes]
-    if not args.quick:
+    graphs = []
+    if args.graphs != "neighbours":
+        graphs += [(f"random n = {n:.0e}", lambda n=n: random_graph(n)) for n in sizes]
+    if not args.quick and args.graphs != "random":
         graphs.append(("neighbours n = 1e6, 3-D", lambda: neighbour_graph(10**6)))
     print("| graph | operation | quorvex ms | peer ms | peer | quorvex / peer |")
     print("|---|---|---|---|---|---|")
