@@ -181,9 +181,9 @@ QUORVEX_API void dijkstraSparse(const int32_t *rowStart, const int32_t *columns,
  * rowStart[0..n], columns and values [0..rowStart[n]-1], *n; writes
  * labels[0..n-1] and *status, with the checks and codes of the sparse
  * entry points above. No recursion: any n up to 2^31 - 1. Every node is
- * entered once and every entry read a bounded number of times (at most
- * four, the row checks' pass included), so O(n + m) time; scratch 8 bytes
- * a node, none per entry. Available from version 1.5. */
+ * entered once and every entry read at most three times (the row checks'
+ * pass, the search, and its return along the entry), so O(n + m) time;
+ * scratch 8 bytes a node, none per entry. Available from version 1.5. */
 QUORVEX_API void strongComponentsSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
                                         const int32_t *n, int32_t *labels, int32_t *status) QUORVEX_NOEXCEPT;
 

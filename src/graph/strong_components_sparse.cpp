@@ -15,12 +15,10 @@
 // top bit, free because entries are fewer than 2^31, says whether the
 // node's number was lowered.
 //
-// The search is bound by memory: nodes are entered in no order that the
-// storage follows, so each entry costs misses on its row's offsets and
-// entries. When the row checks found no stored 0.0, every entry is an edge
-// and the values are not read at all; and a node, when entered, asks for
-// the offsets and labels of all its targets at once, so that those misses
-// overlap instead of coming one after another as the search goes deeper.
+// On large graphs the search is bound by memory: nodes are entered in no
+// order that the storage follows, so each costs misses on its row's offsets
+// and entries. When the row checks found no stored 0.0, every entry is an
+// edge and the values are not read at all.
 #include "graph/components.h"
 #include "graph/sparse_graph.h"
 
@@ -55,40 +53,42 @@ private:
     void open(std::size_t v) {
         QUORVEX_BOUND(path_ < waiting_);
         labels_[v] = ++entered_;
-        const std::size_t begin = g_.begin(v), end = g_.end(v);
+        const std::size_t begin = g_.begin(v);
         next_[v] = static_cast<std::uint32_t>(begin);
         stack_[path_++] = static_cast<std::int32_t>(v);
-        for (std::size_t e = begin; e < end; ++e) {
-            __builtin_prefetch(labels_ + g_.columns[e]);
-            __builtin_prefetch(g_.rowStart + g_.columns[e]);
-        }
     }
 
     // Follows v's entries from where it stopped: true when it has entered a
     // new node, whose search comes first. The entry to that node stays next,
     // so that v lowers its number by the node's once the node has finished.
     bool advance(std::size_t v) {
-        std::uint32_t lowered = next_[v] & kLowered;
-        std::int32_t number = labels_[v];
+        // As unsigned, a closed node's negative label exceeds every entry
+        // number, so one minimum without a branch lowers v's number by the
+        // open targets alone.
+        const std::uint32_t before = static_cast<std::uint32_t>(labels_[v]);
+        std::uint32_t number = before;
         const std::size_t end = g_.end(v);
         for (std::size_t e = next_[v] & ~kLowered; e < end; ++e) {
             if (!kEveryEntry && !is_edge(g_.values[e])) continue;
             const std::size_t w = static_cast<std::size_t>(g_.columns[e]);
-            const std::int32_t other = labels_[w];
+            const std::uint32_t other = static_cast<std::uint32_t>(labels_[w]);
             if (other == 0) {
-                labels_[v] = number;
-                next_[v] = static_cast<std::uint32_t>(e) | lowered;
+                keep(v, number, before, e);
                 open(w);
                 return true;
             }
-            if (other > 0 && other < number) {
-                number = other;
-                lowered = kLowered;
-            }
+            number = other < number ? other : number;
         }
-        labels_[v] = number;
-        next_[v] = lowered;
+        keep(v, number, before, 0);
         return false;
+    }
+
+    // Stores v's number and its next entry, with the flag set once the
+    // number has been lowered.
+    void keep(std::size_t v, std::uint32_t number, std::uint32_t before, std::size_t e) {
+        labels_[v] = static_cast<std::int32_t>(number);
+        const std::uint32_t lowered = (next_[v] & kLowered) | (number < before ? kLowered : 0);
+        next_[v] = static_cast<std::uint32_t>(e) | lowered;
     }
 
     void finish(std::size_t v) {
