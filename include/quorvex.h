@@ -121,8 +121,8 @@ QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t
  * dense counterpart gives on that matrix, for any n up to 2^31 - 1 and up to
  * 2^31 - 1 stored entries (positions are formed in 64-bit arithmetic).
  *
- * These three entry points check their input and write *status on every
- * call. The checks run in the order of the codes below, each over the whole
+ * These entry points (three of 1.2, two of 1.5) check their input and write
+ * *status on every call. The checks run in the order of the codes below, each over the whole
  * input before the next starts; the first that fails gives its code. On any
  * status other than QUORVEX_STATUS_OK nothing else is written. */
 
@@ -144,6 +144,8 @@ QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t
 #define QUORVEX_STATUS_INVALID_COST 13 /* NaN, the invalid infinity, or a spread max - min that overflows */
 #define QUORVEX_STATUS_INFEASIBLE 14   /* no assignment of min(rows, cols) allowed cells */
 #define QUORVEX_STATUS_FAILED_CHECK 15 /* the result failed its self-check (nothing written) */
+/* The code of dijkstraSparseSources (from version 1.5), besides 0 to 7. */
+#define QUORVEX_STATUS_LIMIT 16 /* *limit is NaN or negative */
 /* The code of the clustering's exports with a status (from version 1.6),
  * besides 0, 1 and 7. */
 #define QUORVEX_STATUS_TOO_LARGE 17 /* *n above the header's size limit */
@@ -180,6 +182,49 @@ QUORVEX_API void weakComponentsSparse(const int32_t *rowStart, const int32_t *co
  * node, none per entry. */
 QUORVEX_API void dijkstraSparse(const int32_t *rowStart, const int32_t *columns, const double *values, const int32_t *n,
                                 const int32_t *source, double *paths, int32_t *status) QUORVEX_NOEXCEPT;
+
+/* Host entry point. The strongly connected components of the sparse graph:
+ * a stored entry (r, c) that is an edge (not 0.0, NaN included) leads from
+ * r to c, and two nodes share a component when each reaches the other.
+ * Each node is labelled 1 + the smallest node of its component. Reads
+ * rowStart[0..n], columns and values [0..rowStart[n]-1], *n; writes
+ * labels[0..n-1] and *status, with the checks and codes of the sparse
+ * entry points above. No recursion: any n up to 2^31 - 1. Every node is
+ * entered once and every entry read at most three times (the row checks'
+ * pass, the search, and its return along the entry), so O(n + m) time;
+ * scratch 8 bytes a node, none per entry. Available from version 1.5. */
+QUORVEX_API void strongComponentsSparse(const int32_t *rowStart, const int32_t *columns, const double *values,
+                                        const int32_t *n, int32_t *labels, int32_t *status) QUORVEX_NOEXCEPT;
+
+/* Host entry point. One search of dijkstraSparse from all nodes
+ * sources[0..nSources-1] (1-based; repeats allowed, nSources == 0 allowed)
+ * at once, each source at distance 0. Writes paths[0..3n-1] as
+ * dijkstraSparse does (distances, 1-based predecessors, edge counts, as
+ * reals; the same unreached value n * maxW + 1.0) and origins[0..n-1]: the
+ * 1-based source that a reached node's path starts from, 0 for an
+ * unreached node. A path longer than *limit is not followed: a node whose
+ * distance would exceed *limit is written as unreached, and the search ends
+ * when no node within *limit is left, so its cost follows what it reaches.
+ * Nodes are settled in (distance, position) order and the first relaxation
+ * that reaches a node's final distance keeps it, so: with one source and
+ * *limit = +inf every output equals dijkstraSparse's bit for bit; each
+ * distance equals the smallest of the distances from the single sources;
+ * a distance <= *limit equals the unlimited one, with its predecessor,
+ * count and origin; and origins[v] == origins[predecessor of v]. The
+ * checks, in order, each over the whole input: those of the sparse entry
+ * points (the column checks and maxW in one pass over the entries), *nSources
+ * < 0 (QUORVEX_STATUS_NEGATIVE_N), a source outside 1..n
+ * (QUORVEX_STATUS_SOURCE_OUT_OF_RANGE), a NaN or negative *limit
+ * (QUORVEX_STATUS_LIMIT), scratch storage; on any status but
+ * QUORVEX_STATUS_OK nothing else is written. Reads rowStart[0..n], columns
+ * and values [0..rowStart[n]-1], *n, sources[0..nSources-1], *nSources,
+ * *limit. O(n + m + (n' + m') log n') time for the n' nodes within *limit
+ * and their m' entries; scratch 20 bytes a node, none per entry. Available
+ * from version 1.5. */
+QUORVEX_API void dijkstraSparseSources(const int32_t *rowStart, const int32_t *columns, const double *values,
+                                       const int32_t *n, const int32_t *sources, const int32_t *nSources,
+                                       const double *limit, double *paths, int32_t *origins,
+                                       int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Assignment ------------------------------------------------------------ */
 

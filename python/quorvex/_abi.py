@@ -82,6 +82,9 @@ PROTOTYPES = {
     "solveAssignment": (None, (P_double, P_int32, P_int32, P_int32, P_int32, P_int32)),
     "rand_hclust_condensed": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
     "rand_hclust_seeded_status": (None, (P_double, P_int32, P_double, P_int32, P_int32, P_int32)),
+    "strongComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
+    "dijkstraSparseSources": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32,
+                                     P_double, P_double, P_int32, P_int32)),
     # direct routines: counts and positions by value
     "checkZero": (c_int32, (P_int32, c_int32)),
     "weakConnexSym": (None, (P_double, c_int32, P_int32)),
@@ -124,6 +127,7 @@ STATUS_NAMES = {
     10: "QUORVEX_STATUS_ANGLE",
     11: "QUORVEX_STATUS_ROW_RANGE",
     12: "QUORVEX_STATUS_POINT_NOT_FINITE",
+    16: "QUORVEX_STATUS_LIMIT",
     17: "QUORVEX_STATUS_TOO_LARGE",
 }
 # The codes of solveAssignment besides 0, 1 and 7.

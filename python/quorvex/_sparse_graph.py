@@ -5,10 +5,11 @@ turns the status the export writes into an exception.
 """
 
 import ctypes
+import threading
 
 import numpy as np
 
-from ._abi import STATUS_UNWRITTEN, doubles, int32_scalar, int32s, status_error
+from ._abi import STATUS_UNWRITTEN, double_scalar, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
 from ._threads import run_each, worker_count
 
@@ -41,6 +42,11 @@ def weak_components(rows):
     return _labels("weakComponentsSparse", rows, lib().weakComponentsSparse)
 
 
+def strong_components(rows):
+    """1 + the smallest node of each node's strong component."""
+    return _labels("strongComponentsSparse", rows, lib().strongComponentsSparse)
+
+
 def propagation(rows):
     """The propagation method's labels, 1-based."""
     def call(row_start, columns, values, n, labels, status):
@@ -48,17 +54,56 @@ def propagation(rows):
     return _labels("getConnexSparse", rows, call)
 
 
-def paths(rows, sources, n_jobs, progress=None):
-    """dijkstraSparse's 3 n reals for each 0-based source, one row each, on
-    the workers that ``n_jobs`` gives."""
-    out = np.empty((len(sources), 3 * rows.n))
+def _search(pointers, n, sources, limit, paths, origins):
+    """dijkstraSparseSources from the 1-based int32 ``sources`` at once."""
+    status = _status()
+    lib().dijkstraSparseSources(*pointers, int32_scalar(n), int32s(sources),
+                                int32_scalar(sources.size), double_scalar(limit), doubles(paths),
+                                int32s(origins), ctypes.byref(status))
+    _raise_for("dijkstraSparseSources", status, f"O(n) at n = {n}")
+
+
+def nearest(rows, sources, limit=np.inf):
+    """One search from every 0-based node of ``sources``, no path longer than
+    ``limit``: (the library's 3 n reals, the n 1-based origins, 0 for none)."""
+    paths = np.empty(3 * rows.n)
+    origins = np.empty(rows.n, dtype=np.int32)
+    starts = np.asarray(sources, dtype=np.int64) + 1
+    _search(_rows(rows), rows.n, starts.astype(np.int32), limit, paths, origins)
+    return paths, origins
+
+
+def each_source(rows, sources, take, n_jobs, limit=np.inf, progress=None):
+    """A search from each 0-based source in turn, no path longer than
+    ``limit``, on the workers that ``n_jobs`` gives: ``take(row, paths,
+    origins)`` reads the library's 3 n reals and n origins of source
+    ``sources[row]`` from buffers that each worker reuses for all its
+    sources, so that no (sources, 3 n) block is ever held."""
     pointers = _rows(rows)
+    n = rows.n
+    local = threading.local()
 
     def one(row):
-        status = _status()
-        lib().dijkstraSparse(*pointers, int32_scalar(rows.n), int32_scalar(sources[row] + 1),
-                             doubles(out[row]), ctypes.byref(status))
-        _raise_for("dijkstraSparse", status, f"O(n) at n = {rows.n}")
+        buffers = getattr(local, "buffers", None)
+        if buffers is None:
+            buffers = local.buffers = (np.empty(3 * n), np.empty(n, dtype=np.int32),
+                                       np.empty(1, dtype=np.int32))
+        paths, origins, start = buffers
+        start[0] = sources[row] + 1
+        _search(pointers, n, start, limit, paths, origins)
+        take(row, paths, origins)
 
     run_each(one, len(sources), worker_count(n_jobs, len(sources)), progress)
+
+
+def paths(rows, sources, n_jobs, progress=None, limit=np.inf):
+    """dijkstraSparse's 3 n reals for each 0-based source, one row each, on
+    the workers that ``n_jobs`` gives; a node farther than ``limit`` is
+    written as unreached."""
+    out = np.empty((len(sources), 3 * rows.n))
+
+    def take(row, paths, origins):
+        out[row] = paths
+
+    each_source(rows, sources, take, n_jobs, limit, progress)
     return out

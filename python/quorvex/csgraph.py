@@ -43,7 +43,7 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
         included).
     directed : bool, default True
     connection : {"weak", "strong"}, default "weak"
-        "strong" only with ``directed=False``, where it is the weak one.
+        With ``directed=False`` both are the weak components.
     return_labels : bool, default True
 
     Returns
@@ -51,26 +51,30 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
     n_components : int
     labels : numpy.ndarray of int32, shape (n,)
         With ``return_labels``: 0 .. n_components - 1 in the order of each
-        component's smallest node, which is csgraph's numbering.
+        component's smallest node, which is csgraph's numbering of weak
+        components; its numbering of strong ones differs (the partition is
+        the same).
 
     Raises
     ------
     ValueError
-        For ``connection="strong"`` with ``directed=True``, a graph that is
-        not square or not real, more than 2**31 - 1 nodes or edges.
+        For a graph that is not square or not real, more than 2**31 - 1
+        nodes or edges.
 
     Notes
     -----
     Weak components (``connection="weak"``, or ``directed=False`` with
-    either connection) come from the library's weakComponentsSparse on the
-    edges as compressed rows (a stored zero handed over as 1.0, since the
-    library reads 0.0 as no edge): O(n + m) time for m edges, plus the
-    O(n**2) scan of a dense input.
+    either connection) come from the library's weakComponentsSparse, strong
+    ones (``connection="strong"``, ``directed=True``) from its
+    strongComponentsSparse, on the edges as compressed rows (a stored zero
+    handed over as 1.0, since the library reads 0.0 as no edge): O(n + m)
+    time for m edges, plus the O(n**2) scan of a dense input; 8 bytes a
+    node of the library's own.
 
     Differences from ``scipy.sparse.csgraph.connected_components``:
 
-    - ``connection="strong"`` with ``directed=True`` raises ValueError: the
-      library has no strong components;
+    - strong components are numbered by their smallest node too, where
+      csgraph numbers them in an order of its own;
     - nested lists and other array-likes are accepted as dense input (SciPy
       needs an array);
     - at most 2**31 - 1 nodes and 2**31 - 1 edges.
@@ -81,33 +85,43 @@ def connected_components(csgraph: ArrayLike, directed: bool = True, connection: 
     >>> from quorvex.csgraph import connected_components
     >>> connected_components(np.array([[0, 1, 0], [0, 0, 0], [0, 0, 0]]))
     (2, array([0, 0, 1], dtype=int32))
+    >>> connected_components(np.array([[0, 0, 1], [1, 0, 0], [1, 0, 0]]), connection="strong")
+    (2, array([0, 1, 0], dtype=int32))
     """
     connection = _connection(connection)
-    if connection == "strong" and directed:
-        raise ValueError("connection='strong' with directed=True is not offered: the library "
-                         "labels weak components only (directed=False, or connection='weak', "
-                         "gives those)")
     edges, _ = reading.edges("csgraph", csgraph)
-    if edges.values.size and not np.all(edges.values != 0):
+    values = edges.values
+    # One read when every entry is positive (a NaN makes the minimum NaN).
+    if values.size and not values.min() > 0 and np.any(values == 0):
         # A stored zero is an edge here; the library reads 0.0 as none.
         edges = _csr.Rows(edges.row_start, edges.columns,
-                          np.where(edges.values == 0, 1.0, edges.values), edges.n)
-    count, labels = numbered_components(_sparse_graph.weak_components(edges))
+                          np.where(values == 0, 1.0, values), edges.n)
+    if connection == "strong" and directed:
+        named_by = _sparse_graph.strong_components(edges)
+    else:
+        named_by = _sparse_graph.weak_components(edges)
+    count, labels = numbered_components(named_by)
     return (count, labels) if return_labels else count
 
 
-def _path_graph(csgraph, directed, unweighted):
-    """(canonical rows, None) of the edges dijkstra follows, or (None, the
-    dense matrix of their lengths) for a dense input with enough edges that
-    the dense export is the faster; the library reads both alike."""
+def _path_graph(csgraph, directed, unweighted, limit, min_only):
+    """(canonical rows, None, deferred) of the edges dijkstra follows, or
+    (None, the dense matrix of their lengths, False) for a dense input with
+    enough edges that the dense export is the faster and every source runs
+    to the end; the library reads both alike. ``deferred``: the lengths are
+    left for the caller to check in the rows the searches read, which a
+    finite ``limit`` on a directed graph allows."""
+    defer = limit < np.inf
     if check.is_sparse(csgraph) or np.ma.isMaskedArray(csgraph):
-        return _path_edges(reading.edges("csgraph", csgraph, smallest_duplicate=True)[0],
-                           directed, unweighted), None
-    array, edge = reading.dense_edges("csgraph", csgraph)
-    n = array.shape[0]
-    if reading.prefer_dense(n, np.count_nonzero(edge)):
-        return None, _dense_lengths(array, edge, directed, unweighted)
-    return _path_edges(reading.rows_of_cells(edge, array), directed, unweighted), None
+        edges = reading.edges("csgraph", csgraph, smallest_duplicate=True)[0]
+    else:
+        array, edge = reading.dense_edges("csgraph", csgraph)
+        n = array.shape[0]
+        if not defer and not min_only and reading.prefer_dense(n, np.count_nonzero(edge)):
+            return None, _dense_lengths(array, edge, directed, unweighted), False
+        edges = reading.rows_of_cells(edge, array)
+    edges, deferred = _path_edges(edges, directed, unweighted, defer)
+    return edges, None, deferred
 
 
 def _dense_lengths(array, edge, directed, unweighted):
@@ -129,15 +143,32 @@ def _dense_lengths(array, edge, directed, unweighted):
     return check.for_library(lengths, np.float64)
 
 
-def _path_edges(edges, directed, unweighted):
-    """The edges dijkstra follows, as canonical rows the library reads alike."""
+def _path_edges(edges, directed, unweighted, defer):
+    """(the edges dijkstra follows, as canonical rows the library reads alike,
+    True when the lengths are left for the caller to check, which ``defer``
+    allows for a directed graph)."""
     values = edges.values
+    deferred = defer and directed and not unweighted
     if unweighted:
         values = np.ones(values.size)
-    else:
+    elif not deferred:
         _refuse_unfollowable(values)
     edges = _csr.Rows(edges.row_start, edges.columns, values, edges.n)
-    return edges if directed else _both_ways(edges)
+    return (edges if directed else _both_ways(edges)), deferred
+
+
+def _refuse_unfollowable_in_rows(edges, nodes):
+    """_refuse_unfollowable on the rows of ``nodes`` alone: those are all
+    that a search which settled exactly these nodes has read, and on them
+    csgraph's search takes the same steps as the library's when every
+    length there is one both follow, so only these can make the answers
+    differ. The cost follows what the searches reached."""
+    nodes = np.asarray(nodes, dtype=np.int64)
+    starts = edges.row_start[nodes].astype(np.int64)
+    lengths = edges.row_start[nodes + 1] - starts
+    ends = np.cumsum(lengths)
+    entries = np.arange(int(ends[-1]) if ends.size else 0) + np.repeat(starts - (ends - lengths), lengths)
+    _refuse_unfollowable(edges.values[entries])
 
 
 def _both_ways(edges):
@@ -189,10 +220,15 @@ def _merged_with_scipy(sparse, edges):
 
 
 def _refuse_unfollowable(values):
-    # NaN lengths pass: neither side ever follows one.
-    if values.size == 0 or np.all(np.isnan(values)):
+    # NaN lengths pass: neither side ever follows one. Two reads of the
+    # lengths, no temporary array, unless a NaN is among them.
+    if values.size == 0:
         return
-    low = np.nanmin(values)
+    low, high = values.min(), None
+    if np.isnan(low):
+        if np.all(np.isnan(values)):
+            return
+        low, high = np.nanmin(values), np.nanmax(values)
     if low < 0:
         raise ValueError("the graph has negative edge lengths: csgraph's dijkstra follows them "
                          "(and warns), the library's never does, so the distances would "
@@ -201,7 +237,9 @@ def _refuse_unfollowable(values):
         raise ValueError("the graph stores edges of length 0: csgraph's dijkstra follows them, "
                          "the library reads a 0.0 as no edge; remove them with "
                          "eliminate_zeros(), store a positive length, or use unweighted=True")
-    if np.isposinf(values).any():
+    if high is None:
+        high = values.max()
+    if high == np.inf:
         raise ValueError("the graph stores edges of infinite length: csgraph's dijkstra gives "
                          "predecessors through them to nodes it reports unreached, which the "
                          "library cannot; remove them first")
@@ -225,18 +263,76 @@ def _sources(indices, n):
     return flat % max(n, 1), array.shape
 
 
-def _closest_source(distances, predecessors, sources):
-    """min_only: each node's nearest source; the first of equally near ones."""
-    n = distances.shape[1]
-    if sources.size == 0:
-        unreached = np.full(n, NO_PREDECESSOR, dtype=np.int32)
-        return np.full(n, np.inf), unreached, unreached.copy()
-    nearest = np.argmin(distances, axis=0)
-    nodes = np.arange(n)
-    best = distances[nearest, nodes]
-    origin = sources[nearest].astype(np.int32)
-    origin[np.isinf(best)] = NO_PREDECESSOR
-    return best, predecessors[nearest, nodes], origin
+def _dense(lengths, sources, n_jobs, return_predecessors):
+    """The dense dijkstra per source on the matrix of lengths."""
+    n = lengths.shape[0]
+    paths = _dense_paths(lengths, n, sources, n_jobs)
+    distances = paths[:, :n].copy()
+    predecessors = paths[:, n:2 * n].astype(np.int32)
+    predecessors -= 1
+    none = predecessors < 0
+    none[np.arange(sources.size), sources] = False
+    distances[none] = np.inf
+    if not return_predecessors:
+        return distances, None
+    predecessors[np.isinf(distances) | (predecessors < 0)] = NO_PREDECESSOR
+    return distances, predecessors
+
+
+def _each_source(edges, sources, limit, n_jobs, return_predecessors, deferred):
+    """A search per source, the limit inside it, each written straight into
+    its row of the results; with ``deferred``, the lengths of the rows the
+    searches read are checked afterwards."""
+    n = edges.n
+    if sources.size == 1:
+        # One search: its distances are read in place, not copied.
+        distances, predecessors, _ = _nearest_source(edges, sources, limit, deferred,
+                                                     return_predecessors)
+        return distances[np.newaxis], (predecessors[np.newaxis] if return_predecessors else None)
+    distances = np.empty((sources.size, n))
+    predecessors = np.empty((sources.size, n), dtype=np.int32) if return_predecessors else None
+    settled = [None] * sources.size
+
+    def take(row, paths, origins):
+        out = distances[row]
+        out[:] = paths[:n]
+        unreached = origins == 0
+        out[unreached] = np.inf
+        if deferred:
+            settled[row] = np.flatnonzero(~unreached)
+        if predecessors is not None:
+            _predecessors(paths[n:2 * n], predecessors[row])
+
+    _sparse_graph.each_source(edges, sources, take, n_jobs, limit)
+    if deferred and sources.size:
+        _refuse_unfollowable_in_rows(edges, np.unique(np.concatenate(settled)))
+    return distances, predecessors
+
+
+def _predecessors(numbers, out):
+    """0-based predecessors from the library's 1-based reals (0: none)."""
+    np.copyto(out, numbers, casting="unsafe")
+    out -= 1
+    out[out < 0] = NO_PREDECESSOR
+
+
+def _nearest_source(edges, sources, limit, deferred, return_predecessors):
+    """min_only: one search from every source at once; the predecessors and
+    origins only when asked for."""
+    n = edges.n
+    paths, origins = _sparse_graph.nearest(edges, sources, limit)
+    unreached = origins == 0
+    if deferred:
+        _refuse_unfollowable_in_rows(edges, np.flatnonzero(~unreached))
+    distances = paths[:n]
+    distances[unreached] = np.inf
+    if not return_predecessors:
+        return distances, None, None
+    predecessors = np.empty(n, dtype=np.int32)
+    _predecessors(paths[n:2 * n], predecessors)
+    origins -= 1
+    origins[unreached] = NO_PREDECESSOR
+    return distances, predecessors, origins
 
 
 def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayLike] = None,
@@ -263,10 +359,11 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     unweighted : bool, default False
         Every edge has length 1.
     limit : float, default inf
-        Nodes farther than it count as unreached.
+        Nodes farther than it count as unreached; the search stops there.
     min_only : bool, default False
         The distance from the nearest of the sources, shape (n,), with
-        predecessors and the int32 source of each node (-9999: none).
+        predecessors and the int32 source of each node (-9999: none), from
+        one search from all sources at once.
     n_jobs : int or None, default None
         Threads for the sources, one library call each, as joblib counts
         them: None is 1 (or the ``n_jobs`` of an active
@@ -292,11 +389,14 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
 
     Notes
     -----
-    Every source is one run of the library's dijkstraSparse on the edges in
-    compressed rows, O((n + m) log n) for m edges, or of the dense dijkstra,
-    O(n**2), on a dense input of which more than half the cells are edges
-    (read as a dense matrix, without compressed rows). ``min_only`` keeps
-    every source's row before the minimum.
+    Every source is one run of the library's dijkstraSparseSources on the
+    edges in compressed rows, O((n + m) log n) for m edges at most, or of
+    the dense dijkstra, O(n**2), on a dense input of which more than half
+    the cells are edges (read as a dense matrix, without compressed rows;
+    only when every source runs to the end), each written straight into its
+    row of the result; a finite
+    ``limit`` ends the search at the nodes within it. ``min_only`` is one
+    run from all the sources, O((n + m) log n) whatever their number.
 
     Differences from ``scipy.sparse.csgraph.dijkstra``:
 
@@ -304,12 +404,18 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
       so do stored zeros (csgraph follows zero-length edges, the library
       reads 0.0 as no edge) and stored infinite lengths (csgraph gives
       predecessors to nodes it reports unreached), unless ``unweighted``;
+      with a finite ``limit`` on a directed graph only the rows of the
+      nodes reached are looked at, since those are all either search
+      reads;
     - among equal-length paths the library keeps the first found, csgraph
       may keep another: predecessors, and with ``min_only`` the sources, can
       differ on ties, and nothing in the input can tell; distances do not;
-    - ``min_only`` is a run per source and an elementwise minimum (ties go
-      to the first source in ``indices``), not one run from all sources;
-      ``min_only`` with ``indices=None`` gives zeros (SciPy 1.10 fails);
+    - with ``min_only``, a node equally near two sources goes to the one
+      whose path reaches it first: nodes are settled in (distance, node)
+      order and the first to reach a node at its final distance keeps it,
+      so the order of ``indices`` plays no part (csgraph may choose
+      another; distances agree); ``min_only`` with ``indices=None`` gives
+      zeros (SciPy 1.10 fails);
     - fractional and boolean ``indices`` raise ValueError (csgraph
       truncates fractions and reads True as node 1);
     - ``n_jobs`` is an extra keyword;
@@ -324,28 +430,30 @@ def dijkstra(csgraph: ArrayLike, directed: bool = True, indices: Optional[ArrayL
     (array([0., 1., 3.]), array([-9999,     0,     1], dtype=int32))
     >>> dijkstra(g, directed=False, indices=[[2]])
     array([[[3., 2., 0.]]])
+    >>> dijkstra(g, indices=[0, 1], min_only=True, return_predecessors=True)
+    (array([0., 0., 2.]), array([-9999, -9999,     1], dtype=int32), array([0, 1, 1], dtype=int32))
+    >>> dijkstra(g, indices=0, limit=2.5)
+    array([ 0.,  1., inf])
     """
     n_jobs = checked_n_jobs(n_jobs)
     limit = check.real("limit", limit, allow_nan=False)
     if limit < 0:
         raise ValueError("limit must be >= 0")
-    edges, lengths = _path_graph(csgraph, bool(directed), bool(unweighted))
+    # A search that ends at a finite limit reads only the rows of the nodes
+    # it reaches; their lengths are checked after it, not every length.
+    edges, lengths, deferred = _path_graph(csgraph, bool(directed), bool(unweighted), limit,
+                                           bool(min_only))
     n = edges.n if lengths is None else lengths.shape[0]
     sources, shape = _sources(indices, n)
-    if lengths is None:
-        paths = _sparse_graph.paths(edges, sources, n_jobs)
-    else:
-        paths = _dense_paths(lengths, n, sources, n_jobs)
-    distances = paths[:, :n].copy()
-    predecessors = paths[:, n:2 * n].astype(np.int32)
-    predecessors -= 1
-    none = predecessors < 0
-    none[np.arange(sources.size), sources] = False
-    distances[none | (distances > limit)] = np.inf
-    predecessors[np.isinf(distances) | (predecessors < 0)] = NO_PREDECESSOR
     if min_only:
-        distances, predecessors, origin = _closest_source(distances, predecessors, sources)
-        return (distances, predecessors, origin) if return_predecessors else distances
+        distances, predecessors, origins = _nearest_source(edges, sources, limit, deferred,
+                                                           return_predecessors)
+        return (distances, predecessors, origins) if return_predecessors else distances
+    if lengths is not None:
+        distances, predecessors = _dense(lengths, sources, n_jobs, return_predecessors)
+    else:
+        distances, predecessors = _each_source(edges, sources, limit, n_jobs, return_predecessors,
+                                               deferred)
     out_shape = (n, n) if shape is None else shape + (n,)
     distances = distances.reshape(out_shape)
     if return_predecessors:

@@ -97,7 +97,7 @@ def _dense_weak_labels(matrix, n):
 
 def components(adjacency: ArrayLike, *, directed: bool = True,
                connection: str = "weak") -> Tuple[int, np.ndarray]:
-    """Weakly connected components of an n x n adjacency matrix.
+    """Weakly or strongly connected components of an n x n adjacency matrix.
 
     Parameters
     ----------
@@ -111,10 +111,12 @@ def components(adjacency: ArrayLike, *, directed: bool = True,
         and its unmasked entries off the diagonal must be edges (see
         Raises).
     directed : bool, default True
-        The direction of an edge plays no part in weak components, so it
-        changes nothing.
-    connection : {{"weak"}}
-        Only weak components are offered.
+        Whether entry (i, j) is an edge from i to j only; False reads every
+        edge both ways. The direction plays no part in weak components.
+    connection : {{"weak", "strong"}}, default "weak"
+        "strong": two nodes share a component when each reaches the other
+        along the edges' directions (with ``directed=False``, the weak
+        components).
 
     Returns
     -------
@@ -122,12 +124,14 @@ def components(adjacency: ArrayLike, *, directed: bool = True,
     labels : numpy.ndarray of int32, shape (n,)
         Labels 0 .. n_components - 1, numbered in the order of each
         component's smallest node, which is csgraph's numbering of weak
-        components on the same edges.
+        components on the same edges (csgraph numbers strong ones in an
+        order of its own).
 
     Raises
     ------
     ValueError
-        For ``connection="strong"``; a matrix that is not square, not real
+        For a ``connection`` other than "weak" and "strong"; a matrix that
+        is not square, not real
         or too large (n*n must be below 2**31 for dense input); explicit
         zeros stored in a sparse matrix; a masked array with unmasked
         zeros, NaN or infinities off the diagonal (csgraph counts every
@@ -142,9 +146,13 @@ def components(adjacency: ArrayLike, *, directed: bool = True,
     symmetric, another n x n float64 matrix (8 n**2 bytes), the symmetrised
     one.
 
+    Strong components of dense input go to strongComponentsSparse on the
+    matrix's edges as compressed rows (an O(n**2) scan, 4 bytes per edge).
+
     {sparse} Time and memory are O(n + m) for m stored
     entries: the library's 8 bytes per node, and 12 per node for the
-    labels and their numbering.
+    labels and their numbering. Strong components come from
+    strongComponentsSparse.
 
     Examples
     --------
@@ -156,16 +164,29 @@ def components(adjacency: ArrayLike, *, directed: bool = True,
     """
     if not isinstance(directed, (bool, np.bool_)):
         raise ValueError(f"directed must be True or False, got {directed!r}")
-    if connection == "strong":
-        raise ValueError('connection="strong" is not offered: only weak components are')
-    if connection != "weak":
-        raise ValueError(f'connection must be "weak", got {connection!r}')
+    if connection not in ("weak", "strong"):
+        raise ValueError(f'connection must be "weak" or "strong", got {connection!r}')
     rows, dense = _graph("adjacency", adjacency, finite_edges=True)
-    if rows is not None:
+    if connection == "strong" and directed:
+        if rows is None:
+            rows = _dense_strong_rows(*dense)
+        named_by = _sparse_graph.strong_components(rows)
+    elif rows is not None:
         named_by = _sparse_graph.weak_components(rows)
     else:
         named_by = _dense_weak_labels(*dense)
     return numbered_components(named_by)
+
+
+def _dense_strong_rows(matrix, n):
+    """The edges of a dense matrix as the components read them (finite and
+    not 0.0), in compressed rows of 1.0."""
+    rows, columns = np.nonzero(np.isfinite(matrix) & (matrix != 0.0))
+    if rows.size > check.INT32_MAX:
+        raise ValueError(f"adjacency must have at most 2**31 - 1 edges, got {rows.size}")
+    row_start = np.zeros(n + 1, dtype=np.int32)
+    np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
+    return _csr.Rows(row_start, columns.astype(np.int32), np.ones(rows.size), n)
 
 
 def numbered_components(named_by: np.ndarray) -> Tuple[int, np.ndarray]:
@@ -289,7 +310,7 @@ def _dense_paths(matrix, n, sources, n_jobs, progress=None):
 
 
 def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optional[float] = np.inf,
-                   n_jobs: Optional[int] = None,
+                   limit: float = np.inf, n_jobs: Optional[int] = None,
                    progress: bool = False) -> Tuple[np.ndarray, np.ndarray, np.ndarray]:
     """Shortest paths in a weighted directed graph, from one or several sources.
 
@@ -310,6 +331,10 @@ def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optiona
     unreached : float or None, default inf
         The distance given to nodes not reached; None keeps the library's
         own marker, n * (largest entry) + 1.
+    limit : float, default inf
+        A node farther than it counts as unreached; the search stops there,
+        so a small limit costs in proportion to what it reaches (on dense
+        input, after one O(n**2) scan). Must be >= 0 and not NaN.
     n_jobs : int or None, default None
         Threads for several sources, one library call per source, all
         reading the one copy of ``weights``, as joblib counts them: None is
@@ -338,7 +363,8 @@ def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optiona
     ValueError
         For a matrix that is not square, not real or too large; a source
         outside 0 .. n - 1; explicit zeros stored in a sparse matrix; a
-        masked array with unmasked zeros off the diagonal; ``n_jobs=0``.
+        masked array with unmasked zeros off the diagonal; a negative or
+        NaN ``limit``; ``n_jobs=0``.
     MemoryError
         When the library cannot obtain its working storage.
     KeyboardInterrupt
@@ -353,7 +379,9 @@ def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optiona
 
     {sparse} Each source takes O((n + m) log n) time for m stored entries
     and 20 bytes per node of the library's own; the results are those of
-    the dense path on the same matrix, bit for bit.
+    the dense path on the same matrix, bit for bit. A finite ``limit``
+    sends dense input there too, as the edges of the matrix (every entry
+    not 0.0), with the same results within the limit.
 
     Examples
     --------
@@ -371,11 +399,18 @@ def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optiona
     n = rows.n if rows is not None else dense[1]
     sources, shape = _sources(indices, n)
     fill = None if unreached is None else check.real("unreached", unreached)
+    limit = check.real("limit", limit, allow_nan=False)
+    if limit < 0:
+        raise ValueError(f"limit must be >= 0, got {limit}")
     n_jobs = checked_n_jobs(n_jobs)
     with Progress(len(sources), "shortest_paths", "sources", shown) as bar:
-        if rows is not None:
+        if rows is None and limit < np.inf:
+            _warn_non_edges(dense[0])
+            rows = _dense_edge_rows(*dense)
+            paths = _sparse_graph.paths(rows, sources, n_jobs, bar, limit)
+        elif rows is not None:
             _warn_non_edges(rows.values)
-            paths = _sparse_graph.paths(rows, sources, n_jobs, bar)
+            paths = _sparse_graph.paths(rows, sources, n_jobs, bar, limit)
         else:
             _warn_non_edges(dense[0])
             paths = _dense_paths(*dense, sources, n_jobs, bar)
@@ -390,6 +425,18 @@ def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optiona
     predecessors[none] = NO_PREDECESSOR
     shape += (n,)
     return distances.reshape(shape), predecessors.reshape(shape), hops.reshape(shape)
+
+
+def _dense_edge_rows(matrix, n):
+    """Every entry of a dense matrix that is not 0.0, in compressed rows: the
+    same graph, and the same largest entry, for the compressed-row search."""
+    rows, columns = np.nonzero(matrix)
+    if rows.size > check.INT32_MAX:
+        raise ValueError(f"weights must have at most 2**31 - 1 entries other than 0, got {rows.size}")
+    row_start = np.zeros(n + 1, dtype=np.int32)
+    np.cumsum(np.bincount(rows, minlength=n), out=row_start[1:])
+    return _csr.Rows(row_start, columns.astype(np.int32),
+                     check.for_library(matrix[rows, columns], np.float64), n)
 
 
 shortest_paths.__doc__ = shortest_paths.__doc__.format(

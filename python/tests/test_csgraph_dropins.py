@@ -12,7 +12,8 @@ from scipy.sparse import csgraph as scipy_csgraph
 from conftest import requires
 from quorvex import csgraph
 
-pytestmark = requires("weakComponentsSparse", "dijkstraSparse", "dijkstra")
+pytestmark = requires("weakComponentsSparse", "dijkstraSparse", "dijkstra",
+                      "strongComponentsSparse", "dijkstraSparseSources")
 
 
 def scipy_quietly(function, *args, **kwargs):
@@ -85,6 +86,50 @@ def test_connected_components_count_alone_and_stored_zeros():
     cancelling = sparse.coo_array(([1.0, -1.0], ([0, 0], [2, 2])), shape=(3, 3))
     assert (csgraph.connected_components(cancelling)[1].tolist()
             == scipy_csgraph.connected_components(cancelling)[1].tolist())
+
+
+def by_smallest_node(labels):
+    """A partition's labels renumbered 0, 1, ... in the order of each part's
+    smallest node."""
+    _, first, inverse = np.unique(labels, return_index=True, return_inverse=True)
+    return np.argsort(np.argsort(first))[inverse].tolist()
+
+
+@pytest.mark.parametrize("form", FORMS)
+def test_strong_components_are_scipys_partition_numbered_by_smallest_node(rng, form):
+    for trial in range(12):
+        n = int(rng.integers(1, 60))
+        a = odd_entries(rng, n, float(rng.uniform(0.0, 3.0 / n)))
+        if trial % 3 == 0:                   # long cycles and chains, in a random order
+            order = rng.permutation(n)
+            a[order[:-1], order[1:]] = 1.0
+            if trial % 2:
+                a[order[-1], order[0]] = 1.0
+        if form == "masked" and np.all(a != 0):
+            continue                         # SciPy fails on a mask without a masked entry
+        given = as_form(a, form)
+        count, labels = scipy_csgraph.connected_components(given, True, "strong")
+        got = csgraph.connected_components(given, True, "strong")
+        assert got[0] == count and got[1].dtype == np.int32, f"n = {n}"
+        assert got[1].tolist() == by_smallest_node(labels), f"n = {n}"
+        assert csgraph.connected_components(given, True, "Strong", return_labels=False) == count
+
+
+@pytest.mark.parametrize("edges, labels", [
+    ([(0, 1), (1, 2), (2, 0)], [0, 0, 0]),                 # a cycle
+    ([(0, 1), (1, 2)], [0, 1, 2]),                          # a chain: every node alone
+    ([(2, 1), (1, 0)], [0, 1, 2]),                          # the chain backward
+    ([(1, 1), (2, 3), (3, 2)], [0, 1, 2, 2]),               # a self-loop joins nothing
+    ([(3, 0), (0, 3), (1, 2), (2, 1), (0, 1)], [0, 1, 1, 0]),
+])
+def test_strong_components_of_small_graphs(edges, labels):
+    n = len(labels)
+    a = np.zeros((n, n))
+    for r, c in edges:
+        a[r, c] = 1.0
+    assert csgraph.connected_components(a, connection="strong")[1].tolist() == labels
+    count, theirs = scipy_csgraph.connected_components(a, connection="strong")
+    assert by_smallest_node(theirs) == labels and count == max(labels) + 1
 
 
 @pytest.mark.parametrize("n", [0, 1])
@@ -227,6 +272,57 @@ def test_dijkstra_on_tiny_graphs(n):
             assert csgraph.dijkstra(given, indices=0).tolist() == [0.0]
 
 
+@pytest.mark.parametrize("form", ["dense", "csr", "coo"])
+@pytest.mark.parametrize("directed", [True, False])
+def test_min_only_is_scipys_on_many_sources(rng, form, directed):
+    for _ in range(6):
+        n = int(rng.integers(2, 80))
+        given = as_form(directed_weights(rng, n, float(rng.uniform(0.02, 0.2))), form)
+        sources = rng.integers(0, n, size=int(rng.integers(0, 12)))
+        for limit in (np.inf, 12.0, 0.0):
+            kwargs = {"indices": sources, "min_only": True, "limit": limit}
+            expected = scipy_csgraph.dijkstra(given, directed, **kwargs)
+            assert_same_paths(csgraph.dijkstra(given, directed, **kwargs), expected)
+        # Without ties the predecessors and sources are csgraph's too.
+        given = as_form(tie_free_weights(rng, n, 3 * n, directed), form)
+        kwargs = {"indices": sources, "min_only": True, "return_predecessors": True}
+        expected = scipy_csgraph.dijkstra(given, directed, **kwargs)
+        assert_same_paths(csgraph.dijkstra(given, directed, **kwargs), expected)
+
+
+def test_min_only_ties_go_to_the_path_found_first_whatever_the_order_of_indices():
+    # Node 1 is 1.0 from node 0 and from node 2; node 3 is 2.0 from node 2
+    # directly and through node 1: 0 (settled first) keeps node 1, and 2
+    # (settled before node 1) keeps node 3.
+    g = np.zeros((4, 4))
+    g[0, 1] = g[2, 1] = g[1, 3] = 1.0
+    g[2, 3] = 2.0
+    for indices in ([2, 0], [0, 2], [2, 2, 0]):
+        dist, pred, sources = csgraph.dijkstra(g, indices=indices, min_only=True,
+                                               return_predecessors=True)
+        assert dist.tolist() == [0, 1, 0, 2]
+        assert pred.tolist() == [-9999, 0, -9999, 2] and sources.tolist() == [0, 0, 2, 2]
+
+
+def test_limit_at_below_and_above_the_distances(rng):
+    for _ in range(8):
+        n = int(rng.integers(2, 60))
+        given = sparse.csr_array(directed_weights(rng, n, float(rng.uniform(0.03, 0.2))))
+        full = scipy_csgraph.dijkstra(given, indices=0)
+        reached = full[np.isfinite(full)]
+        for d in rng.choice(reached, size=3):
+            for limit in (d, np.nextafter(d, 0), np.nextafter(d, np.inf)):
+                for kwargs in ({"indices": 0}, {"indices": [0, n - 1]},
+                               {"indices": [0, n - 1], "min_only": True}):
+                    expected = scipy_csgraph.dijkstra(given, limit=limit,
+                                                      return_predecessors=True, **kwargs)
+                    got = csgraph.dijkstra(given, limit=limit, return_predecessors=True,
+                                           **kwargs)
+                    assert np.array_equal(got[0], expected[0])
+                    # Whole lengths still tie: only the unreached agree.
+                    assert np.array_equal(got[1] == -9999, expected[1] == -9999)
+
+
 def test_several_sources_on_threads_equal_one_at_a_time(rng):
     g = sparse.csr_array(directed_weights(rng, 60, 0.08))
     together = csgraph.dijkstra(g, return_predecessors=True, n_jobs=4)
@@ -257,8 +353,6 @@ def _explicit_zero():
     (lambda: csgraph.dijkstra(sparse.coo_array(([1.0, -1.0], ([0, 0], [1, 1])), shape=(2, 2))),
      "edges of length 0"),
     (lambda: csgraph.dijkstra(_stored([np.inf, 1.0], [0, 1], [1, 2])), "infinite length"),
-    (lambda: csgraph.connected_components(np.eye(2), directed=True, connection="strong"),
-     "connection='strong' with directed=True"),
     (lambda: csgraph.connected_components(np.eye(2), connection="both"),
      "connection must be 'weak' or 'strong'"),
     (lambda: csgraph.dijkstra(np.eye(2), limit=-1), "limit must be >= 0"),
@@ -318,3 +412,19 @@ def test_the_dense_route_builds_no_compressed_rows(monkeypatch):
     full = np.ones((6, 6)) - np.eye(6)
     expected = scipy_csgraph.dijkstra(full, directed=False, indices=2)
     np.testing.assert_array_equal(csgraph.dijkstra(full, directed=False, indices=2), expected)
+def test_with_a_limit_only_the_rows_reached_are_refused():
+    # 0 -> 1 (1.0), 1 -> 2 (5.0), 2 -> 0 (-1.0), 2 -> 1 (0.0 stored): the bad
+    # lengths are in row 2, which a search from 0 within 2.0 never reads.
+    g = _stored([1.0, 5.0, -1.0, 0.0], [0, 1, 2, 2], [1, 2, 0, 1])
+    for kwargs in ({"indices": 0}, {"indices": [0, 1]}, {"indices": [0], "min_only": True}):
+        got = csgraph.dijkstra(g, limit=2.0, return_predecessors=True, **kwargs)
+        expected = scipy_quietly(scipy_csgraph.dijkstra, g, limit=2.0, return_predecessors=True,
+                                 **kwargs)
+        assert_same_paths(got, expected)
+        with pytest.raises(ValueError, match="negative edge lengths"):
+            csgraph.dijkstra(g, limit=6.0, **kwargs)
+        with pytest.raises(ValueError, match="negative edge lengths"):
+            csgraph.dijkstra(g, **kwargs)
+    # Undirected, every row can be read: refused whatever the limit.
+    with pytest.raises(ValueError, match="negative edge lengths"):
+        csgraph.dijkstra(g, directed=False, indices=0, limit=2.0)

@@ -93,6 +93,31 @@ def test_components_match_csgraph_weak_components(rng, make, form):
         assert mine(given, directed=False) == expected
 
 
+@requires("strongComponentsSparse")
+@pytest.mark.parametrize("form", ["dense", "csr", "coo"])
+def test_strong_components_are_csgraphs_numbered_by_smallest_node(rng, form):
+    for trial in range(20):
+        n = int(rng.integers(1, 60))
+        a = random_directed(rng, n, density=float(rng.uniform(0.0, 3.0 / n)))
+        if trial % 2:                                   # one long cycle through half the nodes
+            ring = rng.permutation(n)[: max(1, n // 2)]
+            a[ring, np.roll(ring, 1)] = 1.0
+        given = a if form == "dense" else getattr(sparse, f"{form}_array")(a)
+        count, labels = csgraph.connected_components(given, directed=True, connection="strong")
+        _, first, inverse = np.unique(labels, return_index=True, return_inverse=True)
+        renumbered = np.argsort(np.argsort(first))[inverse].tolist()
+        assert mine(given, connection="strong") == (count, renumbered), f"n = {n}"
+        assert mine(given, directed=False, connection="strong") == csgraph_weak(given)
+
+
+@requires("strongComponentsSparse")
+def test_strong_components_of_a_cycle_with_a_tail():
+    a = np.zeros((5, 5))
+    for t, i in [(4, 0), (0, 2), (2, 4), (1, 2), (3, 3)]:
+        a[t, i] = 1.0
+    assert mine(a, connection="strong") == (3, [0, 1, 0, 2, 0])
+
+
 @needs_connex
 def test_components_of_a_nearest_neighbour_graph():
     # Each point's 3 nearest, as a row per point: far from symmetric.
@@ -184,8 +209,7 @@ def test_duplicates_that_cancel_count_as_an_explicit_zero():
     (sparse.csr_array((2, 3)), {}, "adjacency must be square"),
     (np.zeros((2, 2), dtype=complex), {}, "adjacency must hold real numbers"),
     (np.array([["a", "b"], ["c", "d"]]), {}, "adjacency must hold real numbers"),
-    (np.zeros((2, 2)), {"connection": "strong"}, 'connection="strong" is not offered'),
-    (np.zeros((2, 2)), {"connection": "Weak"}, 'connection must be "weak"'),
+    (np.zeros((2, 2)), {"connection": "Weak"}, 'connection must be "weak" or "strong"'),
     (np.zeros((2, 2)), {"directed": "yes"}, "directed must be True or False"),
     (np.broadcast_to(np.zeros(1), (46341, 46341)), {}, r"n\*n must be below 2\*\*31"),
     (sparse.coo_array((2**31, 2**31)), {}, r"at most 2\*\*31 - 1 nodes"),
@@ -324,6 +348,27 @@ def test_shortest_paths_match_csgraph_dijkstra(rng, form):
         assert_chains_add_up(w, source, d, pred, hops)
 
 
+@requires("dijkstraSparseSources")
+@pytest.mark.parametrize("form", ["dense", "csr"])
+def test_a_limit_keeps_the_paths_within_it_and_leaves_the_rest_unreached(rng, form):
+    for _ in range(10):
+        n = int(rng.integers(2, 50))
+        w = random_weights(rng, n, non_edges=False)
+        given = w if form == "dense" else sparse.csr_array(w)
+        sources = [0, n - 1]
+        marker = n * max(w.max(), 0.0) + 1.0          # the library's unreached value
+        expected = {u: quiet_paths(given, sources, unreached=u) for u in (np.inf, None)}
+        reached = expected[np.inf][0][np.isfinite(expected[np.inf][0])]
+        for limit in [0.0, np.inf, *rng.choice(reached, size=3)]:
+            for unreached, full in expected.items():
+                got = quiet_paths(given, sources, limit=limit, unreached=unreached)
+                within = (expected[np.inf][0] <= limit)
+                for mine, theirs in zip(got, full):
+                    assert np.array_equal(mine[within], theirs[within])
+                assert np.all(got[1][~within] == NONE) and np.all(got[2][~within] == 0)
+                assert np.all(got[0][~within] == (np.inf if unreached is not None else marker))
+
+
 @needs_dijkstra
 @pytest.mark.parametrize("n_jobs", [None, 1, 3, -1])
 def test_several_sources_give_one_row_each(rng, n_jobs):
@@ -383,6 +428,9 @@ def test_shortest_paths_accept_integer_and_fortran_input():
     (np.zeros((3, 3)), 0, {"n_jobs": 0}, "n_jobs must be a positive number"),
     (np.zeros((3, 3)), 0, {"n_jobs": 1.5}, "n_jobs must be an integer"),
     (np.zeros((3, 3)), 0, {"unreached": "inf"}, "unreached must be a real number"),
+    (np.zeros((3, 3)), 0, {"limit": -1.0}, "limit must be >= 0"),
+    (sparse.csr_array((3, 3)), 0, {"limit": -1e-300}, "limit must be >= 0"),
+    (np.zeros((3, 3)), 0, {"limit": np.nan}, "limit must be a real number, not NaN"),
     (np.zeros((3, 4)), 0, {}, "weights must be square"),
     (np.zeros(9), 0, {}, "weights must be a 2-D"),
     (np.broadcast_to(np.zeros(1), (50000, 50000)), 0, {}, r"n\*n must be below 2\*\*31"),

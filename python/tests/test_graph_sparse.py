@@ -324,12 +324,17 @@ class _Writing:
         args[-1]._obj.value = self.code
 
     getConnexSparse = weakComponentsSparse = dijkstraSparse = _write
+    strongComponentsSparse = dijkstraSparseSources = _write
 
 
 CALLS = [
     (lambda m: quorvex.components(m), "weakComponentsSparse"),
     (lambda m: quorvex.propagation_labels(m), "getConnexSparse"),
-    (lambda m: quorvex.shortest_paths(m, [0, 1], n_jobs=2), "dijkstraSparse"),
+    (lambda m: quorvex.shortest_paths(m, [0, 1], n_jobs=2), "dijkstraSparseSources"),
+    (lambda m: quorvex.components(m, connection="strong"), "strongComponentsSparse"),
+    (lambda m: quorvex.csgraph.dijkstra(m, indices=[0, 1], min_only=True),
+     "dijkstraSparseSources"),
+    (lambda m: quorvex.csgraph.dijkstra(m, indices=[0, 1], limit=2.0), "dijkstraSparseSources"),
 ]
 
 
@@ -355,9 +360,9 @@ def test_several_sparse_sources_are_in_flight_at_once(monkeypatch):
 
     def dijkstra_sparse(*args):
         barrier.wait()
-        real.dijkstraSparse(*args)
+        real.dijkstraSparseSources(*args)
 
-    waiting.dijkstraSparse = dijkstra_sparse
+    waiting.dijkstraSparseSources = dijkstra_sparse
     monkeypatch.setattr(_sparse_graph, "lib", lambda: waiting)
     m = sparse.csr_array(np.array([[0, 1.0, 0], [0, 0, 1.0], [1.0, 0, 0]]))
     d, _, _ = quorvex.shortest_paths(m, [0, 1, 2], n_jobs=3)

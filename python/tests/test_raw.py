@@ -114,6 +114,34 @@ def test_sparse_exports_write_results_and_status(raw):
     assert status.value == 0 and paths.tolist() == [0, 2, 21, 21, 0, 1, 0, 0, 0, 1, 0, 0]
 
 
+@requires("strongComponentsSparse", "dijkstraSparseSources")
+def test_strong_components_and_several_sources_through_raw(raw):
+    # 0 -> 1 -> 2 -> 0 (lengths 1, 2, 4) and 3 -> 2 (length 1)
+    (_, p_rows), (_, p_cols), (_, p_vals) = compressed_rows([0, 1, 2, 3, 4], [1, 2, 0, 2],
+                                                            [1.0, 2.0, 4.0, 1.0])
+    n = ctypes.byref(ctypes.c_int32(4))
+    labels, p_labels = int32s([0] * 4)
+    status = ctypes.c_int32(-1)
+    raw.strongComponentsSparse(p_rows, p_cols, p_vals, n, p_labels, ctypes.byref(status))
+    assert status.value == 0 and labels.tolist() == [1, 1, 1, 4]
+    paths, p_paths = doubles([0.0] * 12)
+    origins, p_origins = int32s([9] * 4)
+    sources, p_sources = int32s([4, 1])
+    for limit, expected, expected_origins in [
+            (np.inf, [0, 1, 1, 0, 0, 1, 4, 0, 0, 1, 1, 0], [1, 1, 4, 4]),
+            (0.5, [0, 17, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0], [1, 0, 0, 4])]:
+        raw.dijkstraSparseSources(p_rows, p_cols, p_vals, n, p_sources,
+                                  ctypes.byref(ctypes.c_int32(2)),
+                                  ctypes.byref(ctypes.c_double(limit)), p_paths, p_origins,
+                                  ctypes.byref(status))
+        assert status.value == 0
+        assert paths.tolist() == expected and origins.tolist() == expected_origins
+    raw.dijkstraSparseSources(p_rows, p_cols, p_vals, n, p_sources, ctypes.byref(ctypes.c_int32(2)),
+                              ctypes.byref(ctypes.c_double(-1.0)), p_paths, p_origins,
+                              ctypes.byref(status))
+    assert status.value == 16 and origins.tolist() == [1, 0, 0, 4]
+
+
 @requires("weakComponentsSparse", "dijkstraSparse")
 @pytest.mark.parametrize("row_start, columns, n, source, code", [
     ([0, 1, 1], [1], -1, 1, 1),          # n < 0

@@ -42,8 +42,9 @@ graph_labels <- function(adjacency, propagation) {
   glue_value(res, "adjacency")
 }
 
-connected_components <- function(adjacency) {
-  labels <- graph_labels(adjacency, 0L)
+connected_components <- function(adjacency, mode = c("weak", "strong")) {
+  mode <- match.arg(mode)
+  labels <- graph_labels(adjacency, if (mode == "weak") 0L else 2L)
   # Each node's label is 1 + the smallest node of its component, so the
   # labels in order of first appearance number the components by their
   # smallest nodes.
@@ -56,17 +57,26 @@ propagation_labels <- function(adjacency) {
   graph_labels(adjacency, 1L)
 }
 
-shortest_distances <- function(weights, from, predecessors = FALSE) {
+shortest_distances <- function(weights, from, predecessors = FALSE, limit = Inf, nearest = FALSE) {
   g <- graph_input(weights, "weights")
   from <- whole_numbers(from, "from", 1, g$n)
   check_flag(predecessors, "predecessors")
+  check_flag(nearest, "nearest")
+  if (!is.numeric(limit) || length(limit) != 1L || is.na(limit) || limit < 0) {
+    argument_error("limit", "must be one number >= 0 (Inf for none)")
+  }
+  limit <- as.double(limit)
   res <- if (g$dense) {
-    .Call(C_quorvex_distances_dense, g$matrix, from, predecessors)
+    .Call(C_quorvex_distances_dense, g$matrix, from, predecessors, limit, nearest)
   } else {
     if (any(g$x < 0)) argument_error("weights", "must not hold negative entries; 0 means no edge")
-    .Call(C_quorvex_distances_sparse, g$p, g$i, g$x, g$n, from, predecessors)
+    .Call(C_quorvex_distances_sparse, g$p, g$i, g$x, g$n, from, predecessors, limit, nearest)
   }
   out <- glue_value(res, "weights")
+  if (nearest) {
+    names(out) <- c("distances", "origin", "predecessors", "edge_counts")[seq_along(out)]
+    return(out)
+  }
   if (!predecessors) return(out[[1L]])
   names(out) <- c("distances", "predecessors", "edge_counts")
   out

@@ -14,15 +14,20 @@ SEXP library_failure(std::int32_t status) {
     return result(status == QUORVEX_STATUS_OUT_OF_MEMORY ? kOutOfMemory : kLibraryStatus, status, 0, R_NilValue);
 }
 
-// The library's labels: weak components (propagation false) label each node
-// 1 + the smallest node of its component; the propagation method gives its
-// own fixed point.
-SEXP label(const CompressedRows &g, bool propagation) {
+// What graph_labels asks for, as the R code numbers it.
+enum Labelling { kWeak = 0, kPropagation = 1, kStrong = 2 };
+
+// The library's labels: weak and strong components label each node 1 + the
+// smallest node of its component; the propagation method gives its own
+// fixed point.
+SEXP label(const CompressedRows &g, int method) {
     SEXP labels = PROTECT(Rf_allocVector(INTSXP, g.n));
     std::int32_t status = QUORVEX_STATUS_OK;
-    if (propagation) {
+    if (method == kPropagation) {
         const std::int32_t symmetric = 0;
         getConnexSparse(g.start, g.columns, g.values, &g.n, &symmetric, INTEGER(labels), &status);
+    } else if (method == kStrong) {
+        strongComponentsSparse(g.start, g.columns, g.values, &g.n, INTEGER(labels), &status);
     } else {
         weakComponentsSparse(g.start, g.columns, g.values, &g.n, INTEGER(labels), &status);
     }
@@ -104,12 +109,66 @@ SEXP all_sources(SEXP from, std::int32_t n, bool paths, Run &&run) {
     return done;
 }
 
-SEXP sparse_distances(const CompressedRows &g, SEXP from, bool paths) {
+// One search per source, none farther than `limit`.
+SEXP sparse_distances(const CompressedRows &g, SEXP from, bool paths, double limit) {
+    std::int32_t *origins = scratch<std::int32_t>(static_cast<std::size_t>(g.n));
     return all_sources(from, g.n, paths, [&](std::int32_t source, double *work) {
         std::int32_t status = QUORVEX_STATUS_OK;
-        dijkstraSparse(g.start, g.columns, g.values, &g.n, &source, work, &status);
+        const std::int32_t one = 1;
+        dijkstraSparseSources(g.start, g.columns, g.values, &g.n, &source, &one, &limit, work, origins, &status);
         return status;
     });
+}
+
+// One search from every source at once: the distance to the nearest and
+// its origin (NA where unreached), and, when asked for, the predecessors
+// (NA for the sources too) and edge counts.
+SEXP nearest_distances(const CompressedRows &g, SEXP from, bool paths, double limit) {
+    const int *sources = checked_sources(from, g.n);
+    const std::int32_t count = static_cast<std::int32_t>(XLENGTH(from));
+    const std::size_t size = static_cast<std::size_t>(g.n);
+    double *work = scratch<double>(3 * size);
+    SEXP origin = PROTECT(Rf_allocVector(INTSXP, g.n));
+    std::int32_t status = QUORVEX_STATUS_OK;
+    dijkstraSparseSources(g.start, g.columns, g.values, &g.n, sources, &count, &limit, work, INTEGER(origin), &status);
+    if (status != QUORVEX_STATUS_OK) {
+        UNPROTECT(1);
+        return library_failure(status);
+    }
+    SEXP list = PROTECT(Rf_allocVector(VECSXP, paths ? 4 : 2));
+    SEXP distance = Rf_allocVector(REALSXP, g.n);
+    SET_VECTOR_ELT(list, 0, distance);
+    SET_VECTOR_ELT(list, 1, origin);
+    int *predecessor = nullptr, *edges = nullptr;
+    if (paths) {
+        SET_VECTOR_ELT(list, 2, Rf_allocVector(INTSXP, g.n));
+        SET_VECTOR_ELT(list, 3, Rf_allocVector(INTSXP, g.n));
+        predecessor = INTEGER(VECTOR_ELT(list, 2));
+        edges = INTEGER(VECTOR_ELT(list, 3));
+    }
+    int *o = INTEGER(origin);
+    for (std::size_t t = 0; t < size; ++t) {
+        const bool reached = o[t] != 0;
+        REAL(distance)[t] = reached ? work[t] : R_PosInf;
+        if (!reached) o[t] = NA_INTEGER;
+        if (!paths) continue;
+        predecessor[t] = work[size + t] != 0.0 ? static_cast<int>(work[size + t]) : NA_INTEGER;
+        edges[t] = reached ? static_cast<int>(work[2 * size + t]) : NA_INTEGER;
+    }
+    SEXP done = success(list);
+    UNPROTECT(2);
+    return done;
+}
+
+SEXP searches(const CompressedRows &g, SEXP from, bool paths, double limit, bool nearest) {
+    return nearest ? nearest_distances(g, from, paths, limit) : sparse_distances(g, from, paths, limit);
+}
+
+// The limit as the R code checked it: a number >= 0, Inf included.
+double checked_limit(SEXP limit) {
+    if (TYPEOF(limit) != REALSXP || XLENGTH(limit) != 1 || !(REAL(limit)[0] >= 0.0))
+        Rf_error("'limit' must be one number >= 0");
+    return REAL(limit)[0];
 }
 
 // The dense routine reads entry (c, i) at c * n + i as the edge from c to i,
@@ -151,27 +210,33 @@ using namespace quorvex::r;
 
 extern "C" {
 
-SEXP quorvex_label_dense(SEXP x, SEXP propagation) {
+SEXP quorvex_label_dense(SEXP x, SEXP method) {
     const std::int32_t n = square_extent(x, "adjacency");
-    const bool by_propagation = single_int(propagation, "propagation") != 0;
+    const int labelling = single_int(method, "method");
+    const bool by_propagation = labelling == kPropagation;
     const Scan s = scan_dense(x, n, false);
     if (s.status != kOk) return scan_failure(s);
-    // Weak components do not depend on the direction of the edges, so the
-    // columns serve as rows; the propagation method reads R's rows.
-    return label(by_propagation ? rows_of_dense(x, n, s.entries) : columns_of_dense(x, n, s.entries), by_propagation);
+    // Weak components do not depend on the direction of the edges, and strong
+    // ones are the same for the graph and its transpose, so the columns serve
+    // as rows; the propagation method reads R's rows.
+    return label(by_propagation ? rows_of_dense(x, n, s.entries) : columns_of_dense(x, n, s.entries), labelling);
 }
 
-SEXP quorvex_label_sparse(SEXP p, SEXP i, SEXP x, SEXP n, SEXP propagation) {
-    const bool by_propagation = single_int(propagation, "propagation") != 0;
-    return label(rows_of_slots(p, i, x, single_int(n, "n"), by_propagation), by_propagation);
+SEXP quorvex_label_sparse(SEXP p, SEXP i, SEXP x, SEXP n, SEXP method) {
+    const int labelling = single_int(method, "method");
+    return label(rows_of_slots(p, i, x, single_int(n, "n"), labelling == kPropagation), labelling);
 }
 
-SEXP quorvex_distances_dense(SEXP x, SEXP from, SEXP paths) {
+SEXP quorvex_distances_dense(SEXP x, SEXP from, SEXP paths, SEXP limit, SEXP nearest) {
     const std::int32_t n = square_extent(x, "weights");
     const bool with_paths = single_int(paths, "predecessors") != 0;
+    const double reach = checked_limit(limit);
+    const bool one_search = single_int(nearest, "nearest") != 0;
     const Scan s = scan_dense(x, n, true);
     if (s.status != kOk) return scan_failure(s);
-    if (prefer_sparse(n, s.entries)) return sparse_distances(rows_of_dense(x, n, s.entries), from, with_paths);
+    // A limit and the nearest source are the compressed-row search's.
+    if (one_search || reach < R_PosInf || prefer_sparse(n, s.entries))
+        return searches(rows_of_dense(x, n, s.entries), from, with_paths, reach, one_search);
     const double *weights = row_major_copy(x, n);
     return all_sources(from, n, with_paths, [&](std::int32_t source, double *work) {
         dijkstra(weights, &n, &source, work);
@@ -179,9 +244,11 @@ SEXP quorvex_distances_dense(SEXP x, SEXP from, SEXP paths) {
     });
 }
 
-SEXP quorvex_distances_sparse(SEXP p, SEXP i, SEXP x, SEXP n, SEXP from, SEXP paths) {
+SEXP quorvex_distances_sparse(SEXP p, SEXP i, SEXP x, SEXP n, SEXP from, SEXP paths, SEXP limit, SEXP nearest) {
     const bool with_paths = single_int(paths, "predecessors") != 0;
-    return sparse_distances(rows_of_slots(p, i, x, single_int(n, "n"), true), from, with_paths);
+    const double reach = checked_limit(limit);
+    const bool one_search = single_int(nearest, "nearest") != 0;
+    return searches(rows_of_slots(p, i, x, single_int(n, "n"), true), from, with_paths, reach, one_search);
 }
 
 }  // extern "C"

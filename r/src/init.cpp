@@ -10,8 +10,8 @@ extern "C" {
 
 SEXP quorvex_label_dense(SEXP, SEXP);
 SEXP quorvex_label_sparse(SEXP, SEXP, SEXP, SEXP, SEXP);
-SEXP quorvex_distances_dense(SEXP, SEXP, SEXP);
-SEXP quorvex_distances_sparse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP quorvex_distances_dense(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP quorvex_distances_sparse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_solve_assignment(SEXP, SEXP);
 SEXP quorvex_match_labels(SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_adaptive_neighbours(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
@@ -30,8 +30,8 @@ SEXP quorvex_library_version() {
 static const R_CallMethodDef call_routines[] = {
     {"quorvex_label_dense", reinterpret_cast<DL_FUNC>(&quorvex_label_dense), 2},
     {"quorvex_label_sparse", reinterpret_cast<DL_FUNC>(&quorvex_label_sparse), 5},
-    {"quorvex_distances_dense", reinterpret_cast<DL_FUNC>(&quorvex_distances_dense), 3},
-    {"quorvex_distances_sparse", reinterpret_cast<DL_FUNC>(&quorvex_distances_sparse), 6},
+    {"quorvex_distances_dense", reinterpret_cast<DL_FUNC>(&quorvex_distances_dense), 5},
+    {"quorvex_distances_sparse", reinterpret_cast<DL_FUNC>(&quorvex_distances_sparse), 8},
     {"quorvex_solve_assignment", reinterpret_cast<DL_FUNC>(&quorvex_solve_assignment), 2},
     {"quorvex_match_labels", reinterpret_cast<DL_FUNC>(&quorvex_match_labels), 4},
     {"quorvex_adaptive_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_adaptive_neighbours), 7},

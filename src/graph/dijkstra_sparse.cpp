@@ -9,6 +9,19 @@
 // which is no less than any distance settled before. So a node's last
 // improvement is its final one: its predecessor is the node that made it,
 // and its edge count that node's count + 1, both written when it is settled.
+//
+// Several sources all start at distance 0 and are settled first, in position
+// order; no other node reaches 0, since w + d >= w > 0. Their origin is
+// themselves, and every other node takes the origin of the node that made
+// its last improvement, so origins follow the predecessors.
+//
+// A candidate beyond the limit is dropped instead of entering the heap. The
+// nodes within the limit come first in the unlimited run's settling order
+// (their keys are the smallest), and the improvements among them are the
+// same in both runs, since a dropped candidate is one the unlimited run
+// makes only to a node farther than the limit, or one that a later, smaller
+// candidate of the same node overrides; so the limited run is the unlimited
+// run's first part, and the heap empties when that part is done.
 #include "graph/node_heap.h"
 #include "graph/shortest_paths.h"
 #include "graph/sparse_graph.h"
@@ -18,41 +31,40 @@
 
 namespace quorvex::graph {
 
-namespace {
-
-double largest_entry(const SparseGraph &g) {
-    double max_w = 0.0;
-    for (std::size_t e = 0, m = g.entries(); e < m; ++e)
-        if (g.values[e] > max_w) max_w = g.values[e];
-    return max_w;
-}
-
-}  // namespace
-
-std::int32_t dijkstra_sparse(const SparseGraph &g, std::int32_t source, double *paths) {
+std::int32_t dijkstra_sparse(const SparseGraph &g, double largest, Sources sources, double limit, double *paths,
+                             std::int32_t *origins) {
     const std::size_t n = g.n;
     NodeHeap heap;
     if (!heap.obtain(n)) return QUORVEX_STATUS_OUT_OF_MEMORY;
     double *dist = paths;
     double *pred = paths + n;
     double *hops = paths + 2 * n;
-    const double unreached = static_cast<double>(n) * largest_entry(g) + 1.0;
+    const double unreached = static_cast<double>(n) * largest + 1.0;
     for (std::size_t i = 0; i < n; ++i) {
         dist[i] = unreached;
         pred[i] = 0.0;
         hops[i] = 0.0;
     }
-    const std::int32_t first = source - 1;
-    dist[first] = 0.0;
-    heap.lower(first, 0.0, first);
+    if (origins)
+        for (std::size_t i = 0; i < n; ++i) origins[i] = 0;
+    for (std::size_t k = 0; k < sources.count; ++k) {
+        const std::int32_t s = sources.nodes[k] - 1;
+        dist[s] = 0.0;
+        // A source is its own `via`, which no other node can be: a node
+        // improved by itself would have to beat its own settled distance.
+        heap.lower(s, 0.0, s);
+    }
     while (!heap.empty()) {
         const NodeHeap::Slot settled = heap.pop();
         if (!heap.empty()) __builtin_prefetch(g.rowStart + heap.first());
         const std::size_t c = static_cast<std::size_t>(settled.node);
-        if (settled.node != first) {
+        if (settled.via != settled.node) {
             const std::size_t via = static_cast<std::size_t>(settled.via);
             pred[c] = static_cast<double>(via + 1);
             hops[c] = hops[via] + 1.0;
+            if (origins) origins[c] = origins[via];
+        } else if (origins) {
+            origins[c] = settled.node + 1;
         }
         const double dc = dist[c];
         const std::size_t begin = g.begin(c), end = g.end(c);
@@ -66,7 +78,7 @@ std::int32_t dijkstra_sparse(const SparseGraph &g, std::int32_t source, double *
             const double w = g.values[e];
             const double candidate = w + dc;
             const std::int32_t i = g.columns[e];
-            if (!is_path_edge(w) || !(dist[i] > candidate)) continue;
+            if (!is_path_edge(w) || !(dist[i] > candidate) || !(candidate <= limit)) continue;
             dist[i] = candidate;
             heap.lower(i, candidate, settled.node);
         }

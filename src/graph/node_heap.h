@@ -28,7 +28,7 @@ public:
 
     bool obtain(std::size_t n) {
         slots_ = try_scratch_for_overwrite<Slot>(n);
-        where_ = try_scratch<std::int32_t>(n);
+        where_ = try_scratch_for_overwrite<std::int32_t>(n);
         if (!slots_ || !where_) return false;
         for (std::size_t i = 0; i < n; ++i) where_[i] = kOutside;
         return true;

@@ -13,4 +13,5 @@ list(APPEND QUORVEX_SOURCES
   src/graph/sparse_rows_check.cpp
   src/graph/components_sparse.cpp
   src/graph/dijkstra_sparse.cpp
+  src/graph/strong_components_sparse.cpp
   src/graph/sparse_graphs_api.cpp)

@@ -27,6 +27,17 @@ struct SparseGraph {
 // increasing within a row. QUORVEX_STATUS_OK when all hold.
 std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *columns, std::int32_t n);
 
+// What the values hold, as check_rows finds it in its pass over the entries.
+struct StoredValues {
+    double largest = 0.0;  // the largest, 0 when none is positive (NaN skipped): maxW
+    bool zero = false;     // some value is 0.0 (of either sign)
+};
+
+// check_rows, reading the values in the same pass (*found stays as
+// StoredValues{} when a check fails before the entries).
+std::int32_t check_rows(const std::int32_t *rowStart, const std::int32_t *columns, const double *values, std::int32_t n,
+                        StoredValues *found);
+
 // Each returns QUORVEX_STATUS_OK, or QUORVEX_STATUS_OUT_OF_MEMORY with the
 // outputs untouched.
 
@@ -37,8 +48,22 @@ std::int32_t connex_sparse(const SparseGraph &g, bool symmetric, std::int32_t *l
 // The weak components, each labelled 1 + its smallest node.
 std::int32_t weak_components_sparse(const SparseGraph &g, std::int32_t *labels);
 
-// dijkstra on the graph from node source - 1 (source in 1..n). Writes
-// paths[0..3n-1].
-std::int32_t dijkstra_sparse(const SparseGraph &g, std::int32_t source, double *paths);
+// The strong components, each labelled 1 + its smallest node. `zero`: some
+// stored value may be 0.0; when none is, every entry is an edge and the
+// values need not be read.
+std::int32_t strong_components_sparse(const SparseGraph &g, bool zero, std::int32_t *labels);
+
+// The sources of a search: `count` 1-based nodes, each in 1..n.
+struct Sources {
+    const std::int32_t *nodes;
+    std::size_t count;
+};
+
+// dijkstra on the graph from every source at once, `largest` the graph's
+// maxW (from check_rows). Writes paths[0..3n-1] and, unless null,
+// origins[0..n-1]; a node farther than `limit` (>= 0, not NaN) is written
+// as unreached. One source and limit = +inf give dijkstra's paths.
+std::int32_t dijkstra_sparse(const SparseGraph &g, double largest, Sources sources, double limit, double *paths,
+                             std::int32_t *origins);
 
 }  // namespace quorvex::graph

@@ -2,6 +2,8 @@
 #include "quorvex.h"
 #include "random_graphs.h"
 #include "support/host_vectors.h"
+#include "weak_connex_assym_oracle.h"
+#include "weak_connex_sym_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -201,10 +203,18 @@ TEST(Components, LongReversedPathIsOneComponent) {
     for (Method method : kAllMethods) EXPECT_EQ(run(method, m, n), Labels(n, 1)) << name_of(method);
 }
 
+// A second call gives the first call's labels, and both are the plain
+// procedure's, so that two equally wrong calls cannot pass.
 TEST(Components, RepeatedCallsGiveTheSameLabels) {
     quorvex::test::Rng rng(11);
     const std::vector<double> m = quorvex::test::random_matrix(rng, 40, quorvex::test::Entries::Components);
-    for (Method method : kAllMethods) EXPECT_EQ(run(method, m, 40), run(method, m, 40)) << name_of(method);
+    const Labels sweep = quorvex::oracle::weak_connex_sym(m, 40);
+    const Labels propagation = quorvex::oracle::weak_connex_assym(m, 40);
+    for (Method method : kAllMethods) {
+        const Labels first = run(method, m, 40);
+        EXPECT_EQ(first, is_sweep(method) ? sweep : propagation) << name_of(method);
+        EXPECT_EQ(run(method, m, 40), first) << name_of(method);
+    }
 }
 
 // expand is one step over one row, nothing more.

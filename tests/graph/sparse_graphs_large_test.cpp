@@ -122,4 +122,90 @@ TEST(SparseGraphsLarge, PathsEqualThePlainMethod) {
     });
 }
 
+// A cycle of 10^6 nodes in a random order, and the same chain left open:
+// the search goes 10^6 deep without recursion.
+TEST(SparseGraphsLarge, StrongComponentsOfALongCycleAndChain) {
+    const std::int32_t n = 1000000;
+    Rng rng(96100);
+    std::vector<std::int32_t> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin() + 1, order.end(), rng);
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "cycle" : "chain");
+        std::vector<std::int32_t> next(static_cast<std::size_t>(n), -1);
+        for (std::size_t k = 0; k + 1 < order.size(); ++k) next[static_cast<std::size_t>(order[k])] = order[k + 1];
+        if (closed) next[static_cast<std::size_t>(order.back())] = order.front();
+        Csr g;
+        g.n = n;
+        for (std::int32_t to : next) {
+            if (to >= 0) {
+                g.columns.push_back(to);
+                g.values.push_back(1.0);
+            }
+            g.rowStart.push_back(static_cast<std::int32_t>(g.columns.size()));
+        }
+        std::vector<std::int32_t> labels(static_cast<std::size_t>(n), -7);
+        std::int32_t status = -1;
+        strongComponentsSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, labels.data(), &status);
+        ASSERT_EQ(status, QUORVEX_STATUS_OK);
+        for (std::size_t v = 0; v < labels.size(); ++v)
+            ASSERT_EQ(labels[v], closed ? 1 : static_cast<std::int32_t>(v + 1)) << "node " << v;
+    }
+}
+
+TEST(SparseGraphsLarge, StrongComponentsEqualKosaraju) {
+    for_seeds(96200, 3, [](Rng &rng, std::uint64_t seed) {
+        const std::int32_t n = 46341 + uniform_int(rng, 0, 60000);
+        const Csr g = random_graph(rng, n, 8, seed == 96200 ? 1.0 : 2.5, false);
+        std::vector<std::int32_t> labels(static_cast<std::size_t>(n), -7);
+        std::int32_t status = -1;
+        strongComponentsSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, labels.data(), &status);
+        EXPECT_EQ(status, QUORVEX_STATUS_OK);
+        EXPECT_EQ(labels, quorvex::oracle::strong_labels(g));
+    });
+}
+
+// Many sources on a graph past the dense form's size: distances bit for bit
+// the minimum of dijkstraSparse's runs from each, and with a limit the
+// nodes within it as without.
+TEST(SparseGraphsLarge, SeveralSourcesEqualTheNearestSingleSource) {
+    for_seeds(96300, 2, [](Rng &rng, std::uint64_t seed) {
+        const std::int32_t n = 46341 + uniform_int(rng, 0, 20000);
+        const std::size_t size = static_cast<std::size_t>(n);
+        const Csr g = random_graph(rng, n, 2, 4.0, seed == 96300);
+        std::vector<std::int32_t> sources(20);
+        for (auto &s : sources) s = uniform_int(rng, 1, n);
+        std::vector<double> best(size, std::numeric_limits<double>::infinity()), one(3 * size);
+        std::int32_t status = -1;
+        for (std::int32_t s : sources) {
+            dijkstraSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, &s, one.data(), &status);
+            ASSERT_EQ(status, QUORVEX_STATUS_OK);
+            for (std::size_t v = 0; v < size; ++v) best[v] = std::min(best[v], one[v]);
+        }
+        const std::int32_t count = static_cast<std::int32_t>(sources.size());
+        std::vector<double> paths(3 * size), limited(3 * size);
+        std::vector<std::int32_t> origins(size), limited_origins(size);
+        const double no_limit = std::numeric_limits<double>::infinity();
+        dijkstraSparseSources(g.rowStart.data(), g.cols(), g.vals(), &g.n, sources.data(), &count, &no_limit,
+                              paths.data(), origins.data(), &status);
+        ASSERT_EQ(status, QUORVEX_STATUS_OK);
+        EXPECT_EQ(std::memcmp(paths.data(), best.data(), size * sizeof(double)), 0);
+        const double limit = paths[size / 2];
+        double max_w = 0.0;
+        for (double w : g.values)
+            if (w > max_w) max_w = w;
+        const double unreached = static_cast<double>(n) * max_w + 1.0;
+        dijkstraSparseSources(g.rowStart.data(), g.cols(), g.vals(), &g.n, sources.data(), &count, &limit,
+                              limited.data(), limited_origins.data(), &status);
+        ASSERT_EQ(status, QUORVEX_STATUS_OK);
+        for (std::size_t v = 0; v < size; ++v) {
+            const bool within = origins[v] != 0 && paths[v] <= limit;
+            ASSERT_EQ(limited_origins[v], within ? origins[v] : 0) << "node " << v;
+            ASSERT_EQ(limited[size + v], within ? paths[size + v] : 0.0) << "node " << v;
+            const double expected = within ? paths[v] : unreached;
+            ASSERT_EQ(std::memcmp(&limited[v], &expected, sizeof(double)), 0) << "node " << v;
+        }
+    });
+}
+
 }  // namespace

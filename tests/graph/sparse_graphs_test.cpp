@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -227,6 +228,44 @@ TEST(SparseGraphs, EachWrongInputGivesItsStatusAndWritesNothing) {
         EXPECT_TRUE(paths.untouched());
         EXPECT_TRUE(paths.guards_intact());
     }
+}
+
+// The column checks read all entries in one pass of vector lanes; a fault
+// is found wherever it lies (first entry, across a lane, in the tail, at a
+// row's first entry), and the range fault wins wherever either lies.
+std::int32_t plain_check(const Csr &g) {
+    for (std::size_t e = 0; e < g.columns.size(); ++e)
+        if (g.columns[e] < 0 || g.columns[e] >= g.n) return QUORVEX_STATUS_COLUMN_OUT_OF_RANGE;
+    for (std::size_t r = 0; r < static_cast<std::size_t>(g.n); ++r)
+        for (std::int32_t e = g.rowStart[r] + 1; e < g.rowStart[r + 1]; ++e)
+            if (g.columns[static_cast<std::size_t>(e)] <= g.columns[static_cast<std::size_t>(e) - 1])
+                return QUORVEX_STATUS_COLUMNS_UNSORTED;
+    return QUORVEX_STATUS_OK;
+}
+
+TEST(SparseGraphs, ColumnFaultsAreFoundAtEveryPosition) {
+    for_seeds(91500, 40, [](Rng &rng, std::uint64_t) {
+        const std::int32_t n = uniform_int(rng, 1, 14);
+        const Csr good = to_csr(random_matrix(rng, n, Entries::Lengths), n, &rng, 0.2);
+        for (std::size_t e = 0; e < good.columns.size(); ++e) {
+            for (int fault = 0; fault < 4; ++fault) {
+                SCOPED_TRACE("entry " + std::to_string(e) + ", fault " + std::to_string(fault));
+                Csr g = good;
+                if (fault == 0) g.columns[e] = n;
+                if (fault == 1) g.columns[e] = -1 - uniform_int(rng, 0, 5);
+                if (fault == 2 && e > 0) g.columns[e] = g.columns[e - 1];
+                if (fault == 3 && e > 0) std::swap(g.columns[e], g.columns[e - 1]);
+                const std::int32_t expected = plain_check(g);
+                std::vector<double> paths(3 * static_cast<std::size_t>(n));
+                std::vector<std::int32_t> labels(static_cast<std::size_t>(n));
+                std::int32_t status = -1, source = 1;
+                dijkstraSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, &source, paths.data(), &status);
+                ASSERT_EQ(status, expected);
+                weakComponentsSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, labels.data(), &status);
+                ASSERT_EQ(status, expected);
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -5,3 +5,4 @@ quorvex_add_gtest(graph_dijkstra_differential_test graph/dijkstra_differential_t
 quorvex_add_gtest(graph_sparse_graphs_test graph/sparse_graphs_test.cpp)
 quorvex_add_gtest(graph_scratch_failure_test graph/scratch_failure_test.cpp)
 quorvex_add_large_gtest(graph_sparse_graphs_large_test graph/sparse_graphs_large_test.cpp)
+quorvex_add_gtest(graph_sparse_searches_test graph/sparse_searches_test.cpp)

@@ -105,7 +105,7 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                             false,
                             [g, source] {
                                 const std::size_t size = static_cast<std::size_t>(g.n);
-                                std::vector<std::int32_t> labels(3 * size), status(4);
+                                std::vector<std::int32_t> labels(5 * size), status(6);
                                 std::vector<double> paths(3 * size);
                                 for (std::int32_t symmetric : {0, 1})
                                     getConnexSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, &symmetric,
@@ -114,6 +114,14 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                                                      labels.data() + 2 * size, &status[2]);
                                 dijkstraSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n, &source, paths.data(),
                                                &status[3]);
+                                strongComponentsSparse(g.rowStart.data(), g.cols(), g.vals(), &g.n,
+                                                       labels.data() + 3 * size, &status[4]);
+                                const std::int32_t sources[] = {source, 1}, count = 2;
+                                const double limit = 4.0;
+                                std::vector<double> nearest(3 * size);
+                                dijkstraSparseSources(g.rowStart.data(), g.cols(), g.vals(), &g.n, sources, &count,
+                                                      &limit, nearest.data(), labels.data() + 4 * size, &status[5]);
+                                paths.insert(paths.end(), nearest.begin(), nearest.end());
                                 Bytes out = bytes_of(labels), more = bytes_of(paths), codes = bytes_of(status);
                                 out.insert(out.end(), more.begin(), more.end());
                                 out.insert(out.end(), codes.begin(), codes.end());

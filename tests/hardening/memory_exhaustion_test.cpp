@@ -87,12 +87,13 @@ TEST(MemoryExhaustion, Dijkstra) {
 
 // The compressed-row routines report QUORVEX_STATUS_OUT_OF_MEMORY and write
 // nothing else, starved or on an edgeless graph of 2^23 nodes, whose scratch
-// (4 to 36 bytes a node) the room left cannot hold.
+// (4 to 36 bytes a node) the room left cannot hold. The search from several
+// sources writes its origins into `labels`.
 TEST(MemoryExhaustion, SparseGraphs) {
     QUORVEX_SKIP_UNDER_SANITIZERS();
     const char *calls[] = {"getConnexSparse sweep", "getConnexSparse propagation", "weakComponentsSparse",
-                           "dijkstraSparse"};
-    for (int call = 0; call < 4; ++call) {
+                           "dijkstraSparse",        "strongComponentsSparse",      "dijkstraSparseSources"};
+    for (int call = 0; call < 6; ++call) {
         for (const bool huge : {false, true}) {
             SCOPED_TRACE(testing::Message() << calls[call] << (huge ? ", n = 2^23" : ", starved"));
             const ChildOutcome o = run_in_child([call, huge](Child &child) {
@@ -106,7 +107,7 @@ TEST(MemoryExhaustion, SparseGraphs) {
                     rowStart[r + 1] = static_cast<std::int32_t>(columns.size());
                 }
                 Guarded<std::int32_t> labels(call == 3 ? 0 : size, 9);
-                Guarded<double> paths(call == 3 ? 3 * size : 0, -2.0);
+                Guarded<double> paths(call == 3 || call == 5 ? 3 * size : 0, -2.0);
                 const auto labels_before = labels.values();
                 const auto paths_before = paths.values();
                 std::int32_t status = -1;
@@ -120,6 +121,14 @@ TEST(MemoryExhaustion, SparseGraphs) {
                     if (call == 3)
                         dijkstraSparse(rowStart.data(), columns.data(), values.data(), &n, &source, paths.data(),
                                        &status);
+                    if (call == 4)
+                        strongComponentsSparse(rowStart.data(), columns.data(), values.data(), &n, labels.data(),
+                                               &status);
+                    const std::int32_t count = 1;
+                    const double limit = 1.0;
+                    if (call == 5)
+                        dijkstraSparseSources(rowStart.data(), columns.data(), values.data(), &n, &source, &count,
+                                              &limit, paths.data(), labels.data(), &status);
                 });
                 child.check(released, "scratch not released");
                 child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");

@@ -1,5 +1,5 @@
 /* A plain C host of the installed library: a routine of 1.0 and ones added in
- * 1.1, 1.2, 1.3, 1.4, 1.6 and 1.8, whose symbol versions the loader must find. */
+ * 1.1, 1.2, 1.3, 1.4, 1.5, 1.6 and 1.8, whose symbol versions the loader must find. */
 #include <quorvex.h>
 #include <math.h>
 #include <stdio.h>
@@ -43,6 +43,22 @@ int main(void) {
     printf("dijkstraSparse -> status %d, distances %g %g %g %g\n", (int)status, paths[0], paths[1], paths[2], paths[3]);
     const int sparse_ok = status == QUORVEX_STATUS_OK && paths[2] == 3.5 && paths[3] == 9.0;
 
+    /* From nodes 3 and 1 at once, no farther than 2.0; then the strong
+     * components, each node on its own. */
+    const int32_t sources[2] = {3, 1}, nSources = 2;
+    const double limit = 2.0;
+    int32_t origins[4], labels[4];
+    dijkstraSparseSources(rowStart, columns, lengths, &n, sources, &nSources, &limit, paths, origins, &status);
+    printf("dijkstraSparseSources -> status %d, origins %d %d %d %d\n", (int)status, (int)origins[0], (int)origins[1],
+           (int)origins[2], (int)origins[3]);
+    const int sources_ok = status == QUORVEX_STATUS_OK && paths[1] == 1.5 && paths[3] == 9.0 && origins[0] == 1 &&
+                           origins[1] == 1 && origins[2] == 3 && origins[3] == 0;
+    strongComponentsSparse(rowStart, columns, lengths, &n, labels, &status);
+    printf("strongComponentsSparse -> status %d, labels %d %d %d %d\n", (int)status, (int)labels[0], (int)labels[1],
+           (int)labels[2], (int)labels[3]);
+    const int strong_ok =
+        status == QUORVEX_STATUS_OK && labels[0] == 1 && labels[1] == 2 && labels[2] == 3 && labels[3] == 4;
+
     /* Rows 1 and 2 of the nearest neighbours of four points on a line. */
     const double line[4] = {0.0, 1.0, 3.0, 7.0}, no_weights = -1.0, angle = 0.0;
     const int32_t dim = 1, k = 1, first = 1, count = 2;
@@ -61,8 +77,8 @@ int main(void) {
            (int)rowToCol[2]);
     const int assign_ok = status == QUORVEX_STATUS_OK && rowToCol[0] == 2 && rowToCol[1] == 0 && rowToCol[2] == 1;
 
-    return assign_ok && condensed_ok && rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 &&
-                   counts[2] == 0 && counts[3] == 0
+    return assign_ok && condensed_ok && rows_ok && sparse_ok && sources_ok && strong_ok && p == 1 && counts[0] == 0 &&
+                   counts[1] == 2 && counts[2] == 0 && counts[3] == 0
                ? 0
                : 1;
 }

@@ -23,6 +23,8 @@ namespace quorvex::test {
 inline long g_grants_left = -1;
 inline bool g_one_fails = false;
 inline long g_requests = 0;
+// Bytes asked for by the requests granted since the last with_grants began.
+inline std::size_t g_bytes = 0;
 
 // Counts one request; false when it is to fail.
 inline bool grant_request() noexcept {
@@ -43,6 +45,7 @@ long with_grants(long grants, const Call &call, bool one_fails = false) {
     g_grants_left = grants;
     g_one_fails = one_fails;
     g_requests = 0;
+    g_bytes = 0;
     call();
     g_grants_left = -1;
     g_one_fails = false;
@@ -89,6 +92,7 @@ void expect_each_failure_writes_nothing(std::size_t cells, long least, const Cal
 
 void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
     if (!quorvex::test::grant_request()) return nullptr;
+    quorvex::test::g_bytes += size;
     return std::malloc(size ? size : 1);
 }
 // The throwing form (the standard library's buffers) is never refused; it

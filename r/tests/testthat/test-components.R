@@ -66,3 +66,35 @@ test_that("propagation labels follow the direction of the edges", {
                      info = sprintf("seed %d", seed))
   }
 })
+
+test_that("strong components are igraph's partition, numbered by smallest node", {
+  skip_if_not_installed("igraph")
+  skip_if_not_installed("Matrix")
+  for (seed in 1:12) {
+    n <- c(1, 2, 7, 40, 150, 400)[(seed - 1) %% 6 + 1]
+    w <- random_weights(n, 2 / n, seed)
+    if (seed %% 2 == 0 && n > 1) {
+      ring <- sample.int(n, max(2, n %/% 2))  # one long cycle through part of the graph
+      w[cbind(ring, c(ring[-1], ring[1]))] <- 1
+    }
+    peer <- igraph::components(peer_graph(w, "directed"), mode = "strong")
+    membership <- match(peer$membership, unique(peer$membership))
+    expected <- list(membership = membership, csize = tabulate(membership, peer$no),
+                     no = as.integer(peer$no))
+    info <- sprintf("seed %d, n %d", seed, n)
+    expect_identical(connected_components(w, mode = "strong"), expected, info = info)
+    expect_identical(connected_components(w != 0, "strong"), expected, info = info)
+    expect_identical(connected_components(Matrix::Matrix(w, sparse = TRUE), mode = "strong"), expected,
+                     info = info)
+  }
+})
+
+test_that("strong components follow the direction of adjacency[i, j]", {
+  a <- matrix(0, 5, 5)
+  a[cbind(c(5, 1, 3, 2, 4), c(1, 3, 5, 3, 4))] <- 1  # 5 -> 1 -> 3 -> 5, 2 -> 3, a loop at 4
+  expect_identical(connected_components(a, "strong"),
+                   list(membership = c(1L, 2L, 1L, 3L, 1L), csize = c(3L, 1L, 1L), no = 3L))
+  expect_identical(connected_components(t(a), "strong"), connected_components(a, "strong"))
+  expect_identical(connected_components(a)$no, 2L)
+  expect_error(connected_components(a, "both"), "'arg' should be one of")
+})

@@ -23,6 +23,12 @@ wrong_inputs <- list(
   list(shortest_distances, list(square, 1.5), "'from' must hold whole numbers"),
   list(shortest_distances, list(square, 3), "'from' must lie in 1..2 \\(it holds 3\\)"),
   list(shortest_distances, list(square, 0L), "'from' must lie in 1..2"),
+  list(shortest_distances, list(square, 1, limit = -1), "'limit' must be one number >= 0"),
+  list(shortest_distances, list(square, 1, limit = NaN), "'limit' must be one number >= 0"),
+  list(shortest_distances, list(square, 1, limit = NA), "'limit' must be one number >= 0"),
+  list(shortest_distances, list(square, 1, limit = c(1, 2)), "'limit' must be one number >= 0"),
+  list(shortest_distances, list(square, 1, limit = TRUE), "'limit' must be one number >= 0"),
+  list(shortest_distances, list(square, 1, nearest = NA), "'nearest' must be TRUE or FALSE"),
   list(shortest_distances, list(square, NA), "'from' must not hold NA"),
   list(shortest_distances, list(square, Inf), "'from' must hold whole numbers"),
   list(shortest_distances, list(square, "1"), "'from' must be numeric"),
@@ -68,11 +74,14 @@ test_that("wrong sparse inputs give errors naming the argument", {
 test_that("the glue itself refuses what would make it read out of bounds", {
   glue <- function(name) get(paste0("C_", name), envir = asNamespace("quorvex"))
   expect_error(.Call(glue("quorvex_label_dense"), 1:3, 0L), "square matrix")
-  expect_error(.Call(glue("quorvex_label_dense"), square, 0), "'propagation' must be one integer")
+  expect_error(.Call(glue("quorvex_label_dense"), square, 0), "'method' must be one integer")
   expect_error(.Call(glue("quorvex_label_sparse"), 0:1, integer(0), double(0), 5L, 0L), "slot p")
   expect_error(.Call(glue("quorvex_label_sparse"), c(0L, 3L), 0L, 1, 1L, 1L), "slots i and x")
-  expect_error(.Call(glue("quorvex_distances_dense"), square, 3L, 0L), "'from' holds a node outside")
-  expect_error(.Call(glue("quorvex_distances_dense"), square, 1, 0L), "'from' must be an integer")
+  expect_error(.Call(glue("quorvex_distances_dense"), square, 3L, 0L, Inf, 0L), "'from' holds a node outside")
+  expect_error(.Call(glue("quorvex_distances_dense"), square, 3L, 0L, Inf, 1L), "'from' holds a node outside")
+  expect_error(.Call(glue("quorvex_distances_dense"), square, 1, 0L, Inf, 0L), "'from' must be an integer")
+  expect_error(.Call(glue("quorvex_distances_dense"), square, 1L, 0L, -1, 0L), "'limit' must be one number")
+  expect_error(.Call(glue("quorvex_distances_dense"), square, 1L, 0L, 1L, 0L), "'limit' must be one number")
   expect_error(.Call(glue("quorvex_solve_assignment"), matrix("a", 2, 2), 0L), "numeric matrix")
   expect_error(.Call(glue("quorvex_solve_assignment"), matrix(NA_integer_, 2, 2), 0L), "must not hold NA")
   # NaN reaches the library, which refuses it.
