@@ -23,3 +23,7 @@ list(APPEND QUORVEX_REPORTING_SOURCES
 # worth vectorising; integer code only, so results do not change.
 set_source_files_properties(src/assign/hungarian_solve.cpp src/assign/hungarian_root_minima.cpp PROPERTIES
   COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo>:-O3>")
+# The status form of the label matching, which prints nothing: it is not
+# one of the printing edges.
+list(APPEND QUORVEX_SOURCES
+  src/assign/label_matching_status_api.cpp)
