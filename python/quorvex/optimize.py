@@ -149,6 +149,8 @@ def linear_sum_assignment(cost_matrix: ArrayLike,
     rows, cols = costs.shape
     if rows == 0 or cols == 0:
         return np.empty(0, dtype=np.intp), np.empty(0, dtype=np.intp)
+    # The solver's record is square; its limit is checked before it exists.
+    check.count_limit("cost_matrix (the side of the square problem)", max(rows, cols))
     strided, size = _strided(costs, low, high, maximize)
     raw = lib()
     problem = HungarianProblem()
