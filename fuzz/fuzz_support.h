@@ -13,6 +13,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "support/host_vectors.h"
@@ -20,6 +22,48 @@
 namespace quorvex::fuzz {
 
 using quorvex::test::Guarded;
+
+// The large twin of each target (<target>_large, compiled with
+// QUORVEX_FUZZ_LARGE=1) raises the target's sizes to where the routines take
+// the paths that small inputs never reach; sized() picks a target's bound.
+#if defined(QUORVEX_FUZZ_LARGE) && QUORVEX_FUZZ_LARGE
+inline constexpr bool kLarge = true;
+#else
+inline constexpr bool kLarge = false;
+#endif
+template <class T>
+constexpr T sized(T small, T large) {
+    return kLarge ? large : small;
+}
+
+// Where a target draws its bulk values (matrix entries, labels, costs): the
+// fuzzer's own bytes in the normal targets; in the large twins a stream
+// expanded from a seed taken from them, since a few kilobytes of input
+// cannot spell out a matrix of 40000 entries. The fuzzer still steers the
+// sizes and the mix through its bytes, and each seed is one fixed problem.
+class Bulk {
+public:
+    explicit Bulk(FuzzedDataProvider &in) : in_(in) {
+        if constexpr (kLarge) {
+            std::mt19937_64 rng(in.ConsumeIntegral<std::uint64_t>());
+            bytes_.resize(kBytes);
+            for (std::size_t i = 0; i < kBytes; i += 8) {
+                const std::uint64_t word = rng();
+                std::memcpy(bytes_.data() + i, &word, 8);
+            }
+            expanded_.emplace(bytes_.data(), bytes_.size());
+        }
+    }
+    Bulk(const Bulk &) = delete;
+    Bulk &operator=(const Bulk &) = delete;
+    FuzzedDataProvider &operator*() { return expanded_ ? *expanded_ : in_; }
+
+private:
+    static constexpr std::size_t kBytes = std::size_t{2} << 20;
+    FuzzedDataProvider &in_;
+    std::vector<std::uint8_t> bytes_;
+    std::optional<FuzzedDataProvider> expanded_;
+};
 
 // Stops the run with a message; libFuzzer records the input as a crash.
 [[noreturn]] inline void fail(const char *what) {
