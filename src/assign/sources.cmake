@@ -11,10 +11,8 @@ list(APPEND QUORVEX_SOURCES
 # The printing edges: the C entry points of the solver and of the label
 # matching, and hungarian_report.cpp, which writes the out-of-memory line and
 # ends the process on a failed self-check. They are the only code of the
-# library that prints or exits. A host build that reports the kernel's
-# outcome itself (the R package) leaves these three files out and calls
-# build/solve/release and match_labels; every other source compiles and
-# links without them (tests/assign/tests.cmake checks that).
+# library that prints or exits; hosts that raise their own errors call the
+# status forms instead.
 list(APPEND QUORVEX_REPORTING_SOURCES
   src/assign/hungarian_api.cpp
   src/assign/label_matching_api.cpp
