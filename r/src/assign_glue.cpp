@@ -1,7 +1,8 @@
-// Assignment problems and label matching for the R functions, through the
-// solver's internal entries: they report a failed allocation or self-check
-// as an outcome, which the R side raises as an error once this code has
-// returned, where the library's C edges would print or end the process.
+// Assignment problems and label matching for the R functions: the matching
+// through its status form, the integer solver through its internal entries.
+// Both report a failed allocation or self-check, which the R side raises as
+// an error once this code has returned, where the library's printing edges
+// would print or end the process.
 #include "glue.h"
 #include "quorvex.h"
 
