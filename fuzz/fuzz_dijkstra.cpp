@@ -59,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             "dijkstraStatus gave another status");
     require(status == QUORVEX_STATUS_OK ? checked.bytes() == paths.bytes() : checked.untouched(),
             "dijkstraStatus differs from dijkstra");
+    check_refused_scratch(in, checked, status, [&](Guarded<double> &out) {
+        std::int32_t s = -99;
+        dijkstraStatus(weights.data(), &n, &source, out.data(), &s);
+        return s;
+    });
     if (n <= 0 || source < 1 || source > n) {
         require(paths.untouched(), "dijkstra wrote paths for n <= 0 or a source outside 1..n");
         return 0;

@@ -66,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(checked.guards_intact(), "getConnexStatus wrote outside labels");
     require(status == (n < 0 ? QUORVEX_STATUS_NEGATIVE_N : QUORVEX_STATUS_OK), "getConnexStatus gave another status");
     require(n > 0 ? checked.bytes() == labels.bytes() : checked.untouched(), "getConnexStatus differs from getConnex");
+    check_refused_scratch(in, checked, status, [&](Guarded<std::int32_t> &out) {
+        std::int32_t s = -99;
+        getConnexStatus(adjacency.data(), &n, &symmetric, out.data(), &s);
+        return s;
+    });
 
     // The direct methods, on the same matrix.
     auto sweep = Guarded<std::int32_t>::unwritten(nn), propagation = Guarded<std::int32_t>::unwritten(nn);

@@ -50,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(status == (k < 0 ? QUORVEX_STATUS_NEGATIVE_N : QUORVEX_STATUS_OK),
             "getOptAssignStatus gave another status");
     require(checked.bytes() == match.bytes(), "getOptAssignStatus differs from getOptAssign");
+    check_refused_scratch(in, checked, status, [&](Guarded<std::int32_t> &out) {
+        std::int32_t s = -99;
+        getOptAssignStatus(a.data(), b.data(), &k, &len, &maximise, out.data(), &s);
+        return s;
+    });
     if (kk == 0) {
         require(match.untouched(), "getOptAssign wrote match for k <= 0");
         return 0;

@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+#include "failing_scratch.h"
+#include "quorvex.h"
 #include "support/host_vectors.h"
 
 namespace quorvex::fuzz {
@@ -171,6 +173,29 @@ private:
 inline bool same_real(double a, double b) {
     if (a != a && b != b) return true;
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The out-of-memory paths: `call(out)`, a status-writing routine filling
+// `cells` values into out, made again with only the first few of its
+// scratch requests granted (as many as the fuzzer picks; the targets are
+// built with failing_scratch.h). Either it needed no more, and gives the
+// full call's outputs and status, or it reports
+// QUORVEX_STATUS_OUT_OF_MEMORY with out untouched.
+template <class T, class Call>
+void check_refused_scratch(FuzzedDataProvider &in, const Guarded<T> &full, std::int32_t full_status, Call &&call) {
+    const long grants = in.ConsumeIntegralInRange<long>(0, 12);
+    auto out = Guarded<T>::unwritten(full.size());
+    quorvex::failing::exchange(grants);
+    const std::int32_t status = call(out);
+    const long made = quorvex::failing::exchange(-1);
+    require(out.guards_intact(), "a call short of scratch wrote outside its output");
+    if (made <= grants) {
+        require(status == full_status && out.bytes() == full.bytes(), "a call granted its scratch changed its answer");
+    } else {
+        require(status == QUORVEX_STATUS_OUT_OF_MEMORY,
+                "a refused scratch request is not QUORVEX_STATUS_OUT_OF_MEMORY");
+        require(out.untouched(), "a call short of scratch wrote its output");
+    }
 }
 
 }  // namespace quorvex::fuzz

@@ -43,6 +43,15 @@ void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
     if (!quorvex::failing::grant()) return nullptr;
     return std::malloc(size > 0 ? size : 1);
 }
+// The other array forms take malloc too (and are never refused), so that
+// every array goes back through the one delete[]: a sanitizer reports a
+// malloc'ed block given to its own delete[].
+void *operator new[](std::size_t size) {
+    if (void *p = std::malloc(size > 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 extern "C" void *__real_calloc(std::size_t count, std::size_t size);
 extern "C" void *__wrap_calloc(std::size_t count, std::size_t size) {
