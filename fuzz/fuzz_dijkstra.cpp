@@ -1,5 +1,7 @@
-// dijkstra on weight matrices holding non-edges of every kind (zero, negative,
-// NaN), infinities and huge values, from sources inside and outside 1..n.
+// dijkstra and its status form on weight matrices holding non-edges of every
+// kind (zero, negative, NaN), infinities and huge values, from sources inside
+// and outside 1..n. The large twin draws graphs up to 300 nodes with a few
+// edges a row: long paths, many ties among them.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -12,7 +14,7 @@ using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 24);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, sized(24, 300));
     std::int32_t source;
     switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 0:
@@ -28,13 +30,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
 
     Exact<double> weights(nn * nn);
     const bool sparse = in.ConsumeBool();
-    for (std::size_t i = 0; i < nn * nn; ++i) weights[i] = (sparse && in.ConsumeBool()) ? 0.0 : pick_real(in);
+    const std::size_t degree = kLarge ? in.ConsumeIntegralInRange<std::size_t>(1, 6) : 0;
+    Bulk bulk(in);
+    for (std::size_t i = 0; i < nn * nn; ++i) {
+        if (kLarge) {
+            const bool edge = (*bulk).ConsumeIntegralInRange<std::size_t>(0, nn) < degree;
+            // Whole lengths 1..3 make equal-length paths, whose ties the routine breaks.
+            weights[i] = !edge                   ? (sparse ? 0.0 : -std::fabs(pick_real(*bulk)))
+                         : (*bulk).ConsumeBool() ? static_cast<double>((*bulk).ConsumeIntegralInRange<int>(1, 3))
+                                                 : pick_real(*bulk);
+        } else {
+            weights[i] = (sparse && in.ConsumeBool()) ? 0.0 : pick_real(in);
+        }
+    }
     const auto weights_before = weights.bytes();
 
     auto paths = Guarded<double>::unwritten(3 * nn);
     dijkstra(weights.data(), &n, &source, paths.data());
     require(weights.bytes() == weights_before, "dijkstra changed weights");
     require(paths.guards_intact(), "dijkstra wrote outside paths");
+    auto checked = Guarded<double>::unwritten(3 * nn);
+    std::int32_t status = -99;
+    dijkstraStatus(weights.data(), &n, &source, checked.data(), &status);
+    require(checked.guards_intact(), "dijkstraStatus wrote outside paths");
+    require(status == (n < 0                      ? QUORVEX_STATUS_NEGATIVE_N
+                       : source < 1 || source > n ? QUORVEX_STATUS_SOURCE_OUT_OF_RANGE
+                                                  : QUORVEX_STATUS_OK),
+            "dijkstraStatus gave another status");
+    require(status == QUORVEX_STATUS_OK ? checked.bytes() == paths.bytes() : checked.untouched(),
+            "dijkstraStatus differs from dijkstra");
+    check_refused_scratch(in, checked, status, [&](Guarded<double> &out) {
+        std::int32_t s = -99;
+        dijkstraStatus(weights.data(), &n, &source, out.data(), &s);
+        return s;
+    });
     if (n <= 0 || source < 1 || source > n) {
         require(paths.untouched(), "dijkstra wrote paths for n <= 0 or a source outside 1..n");
         return 0;

@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(before.same(g), "dijkstraSparse changed its input");
     require(paths.guards_intact(), "dijkstraSparse wrote outside paths");
     require(status == expected, "dijkstraSparse gave another status");
+    check_refused_scratch(in, paths, status, [&](Guarded<double> &out) {
+        std::int32_t s = -99;
+        dijkstraSparse(g.rowStart.data(), g.columns.data(), g.values.data(), &g.n, &source, out.data(), &s);
+        return s;
+    });
     if (status != QUORVEX_STATUS_OK) {
         require(paths.untouched(), "dijkstraSparse wrote paths it should not have");
         return 0;

@@ -1,5 +1,6 @@
 // expand: one propagation step over row `node`, with labels of any value
-// (INT32 extremes included) and rows rich in +-0.0 and NaN.
+// (INT32 extremes included) and rows rich in +-0.0 and NaN; the large twin
+// on matrices up to 400 x 400, past the lanes' widths and blocks.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -10,22 +11,23 @@ using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 24);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, sized(24, 400));
     const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
     // Positions outside 0..n-1 are the caller's fault, except when n <= 0,
     // where nothing is examined.
     const std::int32_t node = n > 0 ? in.ConsumeIntegralInRange<std::int32_t>(0, n - 1) : pick_int(in);
 
+    Bulk bulk(in);
     Exact<double> adjacency(nn * nn);
     for (std::size_t i = 0; i < nn * nn; ++i) {
-        const int kind = in.ConsumeIntegralInRange<int>(0, 3);
-        adjacency[i] = kind == 0 ? 0.0 : kind == 1 ? -0.0 : pick_real(in);
+        const int kind = (*bulk).ConsumeIntegralInRange<int>(0, 3);
+        adjacency[i] = kind == 0 ? 0.0 : kind == 1 ? -0.0 : pick_real(*bulk);
     }
     const auto adjacency_before = adjacency.bytes();
 
     auto labels = Guarded<std::int32_t>::unwritten(nn);
     std::vector<std::int32_t> before(nn);
-    for (std::size_t i = 0; i < nn; ++i) labels.set(i, before[i] = pick_int(in));
+    for (std::size_t i = 0; i < nn; ++i) labels.set(i, before[i] = pick_int(*bulk));
 
     expand(adjacency.data(), n, labels.data(), node);
     require(adjacency.bytes() == adjacency_before, "expand changed adjacency");

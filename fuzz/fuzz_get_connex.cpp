@@ -1,5 +1,7 @@
-// getConnex (both methods) and checkZero on matrices rich in the values that
-// decide an edge: +0.0 and -0.0 are not edges, NaN is.
+// getConnex (both methods), its status form and checkZero on matrices rich
+// in the values that decide an edge: +0.0 and -0.0 are not edges, NaN is.
+// The large twin draws matrices up to 200 x 200 with a few edges a row, so
+// that components are long and the sweeps and classes have work to do.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -29,15 +31,22 @@ double pick_entry(FuzzedDataProvider &in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, 24);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-2, sized(24, 200));
     const std::int32_t symmetric = in.ConsumeBool() ? pick_int(in) : 0;
     const bool mirror = in.ConsumeBool();
     const std::size_t nn = n > 0 ? static_cast<std::size_t>(n) : 0;
+    // Large matrices: about `degree` entries drawn a row, the rest 0.0.
+    const std::size_t degree = kLarge ? in.ConsumeIntegralInRange<std::size_t>(0, 6) : 0;
+    Bulk bulk(in);
+    auto entry = [&]() {
+        if (kLarge && (*bulk).ConsumeIntegralInRange<std::size_t>(0, nn) >= degree) return 0.0;
+        return pick_entry(*bulk);
+    };
 
     Exact<double> adjacency(nn * nn);
     for (std::size_t t = 0; t < nn; ++t)
         for (std::size_t i = 0; i < nn; ++i)
-            adjacency[t * nn + i] = (mirror && i < t) ? adjacency[i * nn + t] : pick_entry(in);
+            adjacency[t * nn + i] = (mirror && i < t) ? adjacency[i * nn + t] : entry();
     const auto adjacency_before = adjacency.bytes();
 
     auto labels = Guarded<std::int32_t>::unwritten(nn);
@@ -50,6 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         require(l <= static_cast<std::int32_t>(i) + 1, "label above own number");
     }
     if (nn > 0) require(labels.get(0) == 1, "node 0 not labelled 1");
+
+    auto checked = Guarded<std::int32_t>::unwritten(nn);
+    std::int32_t status = -99;
+    getConnexStatus(adjacency.data(), &n, &symmetric, checked.data(), &status);
+    require(checked.guards_intact(), "getConnexStatus wrote outside labels");
+    require(status == (n < 0 ? QUORVEX_STATUS_NEGATIVE_N : QUORVEX_STATUS_OK), "getConnexStatus gave another status");
+    require(n > 0 ? checked.bytes() == labels.bytes() : checked.untouched(), "getConnexStatus differs from getConnex");
+    check_refused_scratch(in, checked, status, [&](Guarded<std::int32_t> &out) {
+        std::int32_t s = -99;
+        getConnexStatus(adjacency.data(), &n, &symmetric, out.data(), &s);
+        return s;
+    });
 
     // The direct methods, on the same matrix.
     auto sweep = Guarded<std::int32_t>::unwritten(nn), propagation = Guarded<std::int32_t>::unwritten(nn);

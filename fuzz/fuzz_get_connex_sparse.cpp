@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     require(before.same(g), "getConnexSparse changed its input");
     require(labels.guards_intact(), "getConnexSparse wrote outside labels");
     require(status == g.status, "getConnexSparse gave another status");
+    check_refused_scratch(in, labels, status, [&](Guarded<std::int32_t> &out) {
+        std::int32_t s = -99;
+        getConnexSparse(g.rowStart.data(), g.columns.data(), g.values.data(), &g.n, &symmetric, out.data(), &s);
+        return s;
+    });
     if (status != QUORVEX_STATUS_OK || g.n == 0) {
         require(labels.untouched(), "getConnexSparse wrote labels it should not have");
         return 0;

@@ -1,7 +1,9 @@
 // getOptAssign on labelings with labels outside 1..k, k <= 0 and every kind
 // of maximise flag. The matching is the one the solver's transcription picks
 // on the contingency table, and for small k it is checked against every
-// permutation: it must reach the best (or worst) total agreement.
+// permutation: it must reach the best (or worst) total agreement. The status
+// form must give the same matching. The large twin takes up to 200 labels
+// over up to 20000 items.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -24,15 +26,16 @@ std::int32_t pick_label(FuzzedDataProvider &in, std::int32_t k) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t k = in.ConsumeIntegralInRange<std::int32_t>(-2, 9);
-    const std::int32_t len = in.ConsumeIntegralInRange<std::int32_t>(0, 48);
+    const std::int32_t k = in.ConsumeIntegralInRange<std::int32_t>(-2, sized(9, 200));
+    const std::int32_t len = in.ConsumeIntegralInRange<std::int32_t>(0, sized(48, 20000));
     const std::int32_t maximise = in.ConsumeBool() ? pick_int(in) : in.ConsumeIntegralInRange<std::int32_t>(0, 1);
     const std::size_t kk = k > 0 ? static_cast<std::size_t>(k) : 0, ll = static_cast<std::size_t>(len);
 
+    Bulk bulk(in);
     Exact<std::int32_t> a(ll), b(ll);
     for (std::size_t p = 0; p < ll; ++p) {
-        a[p] = pick_label(in, k);
-        b[p] = in.ConsumeBool() && k > 0 ? (a[p] % k + k) % k + 1 : pick_label(in, k);
+        a[p] = pick_label(*bulk, k);
+        b[p] = (*bulk).ConsumeBool() && k > 0 ? (a[p] % k + k) % k + 1 : pick_label(*bulk, k);
     }
     const auto a_before = a.bytes(), b_before = b.bytes();
 
@@ -40,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     getOptAssign(a.data(), b.data(), &k, &len, &maximise, match.data());
     require(a.bytes() == a_before && b.bytes() == b_before, "getOptAssign changed a labeling");
     require(match.guards_intact(), "getOptAssign wrote outside match");
+    auto checked = Guarded<std::int32_t>::unwritten(kk);
+    std::int32_t status = -99;
+    getOptAssignStatus(a.data(), b.data(), &k, &len, &maximise, checked.data(), &status);
+    require(checked.guards_intact(), "getOptAssignStatus wrote outside match");
+    require(status == (k < 0 ? QUORVEX_STATUS_NEGATIVE_N : QUORVEX_STATUS_OK),
+            "getOptAssignStatus gave another status");
+    require(checked.bytes() == match.bytes(), "getOptAssignStatus differs from getOptAssign");
+    check_refused_scratch(in, checked, status, [&](Guarded<std::int32_t> &out) {
+        std::int32_t s = -99;
+        getOptAssignStatus(a.data(), b.data(), &k, &len, &maximise, out.data(), &s);
+        return s;
+    });
     if (kk == 0) {
         require(match.untouched(), "getOptAssign wrote match for k <= 0");
         return 0;

@@ -1,7 +1,10 @@
 // The hungarian_init / hungarian_solve / hungarian_free sequence on square
 // and rectangular inputs (read with row stride max(rows, cols)), every mode
 // value, and costs up to the INT32 extremes. The assignment must reach the
-// optimum found by trying every permutation, whatever the values.
+// optimum found by trying every permutation, whatever the values. The large
+// twin solves problems up to 200 x 200, checked by their certificate: the
+// reduced costs are the costs less a row and a column value, never negative
+// and 0 at the chosen cells, which makes the choice optimal.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -15,18 +18,22 @@ using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t rows = in.ConsumeIntegralInRange<std::int32_t>(0, 8);
-    const std::int32_t cols = in.ConsumeIntegralInRange<std::int32_t>(0, 8);
+    const std::int32_t rows = in.ConsumeIntegralInRange<std::int32_t>(0, sized(8, 200));
+    const std::int32_t cols = in.ConsumeIntegralInRange<std::int32_t>(0, sized(8, 200));
     const std::int32_t mode = in.ConsumeBool() ? pick_int(in) : in.ConsumeIntegralInRange<std::int32_t>(0, 2);
     const bool small = in.ConsumeBool();
     const std::size_t side = static_cast<std::size_t>(std::max(rows, cols));
     const std::size_t length =
         rows > 0 ? static_cast<std::size_t>(rows - 1) * side + static_cast<std::size_t>(cols) : 0;
 
+    // Large problems: costs in a narrow range tie often, which is where
+    // the search forest grows.
+    const std::int32_t spread = kLarge ? in.ConsumeIntegralInRange<std::int32_t>(1, 1000) : 1000;
+    Bulk bulk(in);
     Exact<std::int32_t> costs(length);
     bool bounded = true;
     for (std::size_t i = 0; i < length; ++i) {
-        costs[i] = small ? in.ConsumeIntegralInRange<std::int32_t>(-1000, 1000) : pick_int(in);
+        costs[i] = small ? (*bulk).ConsumeIntegralInRange<std::int32_t>(-spread, spread) : pick_int(*bulk);
         bounded = bounded && costs[i] >= -(1 << 20) && costs[i] <= (1 << 20);
     }
     const auto costs_before = costs.bytes();
@@ -75,6 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
                 require(problem.cost[i][j] >= 0, "negative reduced cost");
                 if (chosen[i] == j) require(problem.cost[i][j] == 0, "chosen cell with non-zero reduced cost");
             }
+    // The reduced costs differ from the costs by a row value plus a column
+    // value: each cell's difference is that of its row's first cell plus
+    // that of its column's first cell less that of cell (0, 0).
+    if (bounded && side > 0) {
+        auto change = [&](std::size_t i, std::size_t j) {
+            return std::int64_t{problem.cost[i][j]} - initial[i * side + j];
+        };
+        for (std::size_t i = 0; i < side; ++i)
+            for (std::size_t j = 0; j < side; ++j)
+                require(change(i, j) == change(i, 0) + change(0, j) - change(0, 0),
+                        "reduced costs are not the costs less row and column values");
+    }
     // Whatever the values, the chosen cells minimise the total of the costs
     // the record held before solving, summed without overflow.
     if (side <= 7) {

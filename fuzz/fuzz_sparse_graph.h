@@ -2,7 +2,9 @@
 // formed (together with the dense matrix they describe, so that a target can
 // compare with the dense routine), the rest are broken in one of the ways
 // the structure checks look for, with the status that the first failing
-// check must give.
+// check must give. The large twins draw graphs of up to 3000 nodes with a
+// few entries a row (the dense matrix beside them is what the comparison
+// costs).
 #pragma once
 
 #include "fuzz_support.h"
@@ -50,22 +52,43 @@ inline double pick_stored(FuzzedDataProvider &in) {
     }
 }
 
+// Row r's entries: each column with odds density / 8 (small graphs), or
+// about `density` columns drawn at random (large ones), in column order.
+inline void draw_row(FuzzedDataProvider &bulk, std::size_t size, int density, std::vector<std::int32_t> &cols,
+                     std::vector<double> &vals) {
+    if (!kLarge) {
+        for (std::size_t c = 0; c < size; ++c)
+            if (bulk.ConsumeIntegralInRange<int>(0, 8) < density) {
+                cols.push_back(static_cast<std::int32_t>(c));
+                vals.push_back(pick_stored(bulk));
+            }
+        return;
+    }
+    const std::size_t from = cols.size();
+    const int count = bulk.ConsumeIntegralInRange<int>(0, 2 * density);
+    for (int e = 0; e < count && size > 0; ++e)
+        cols.push_back(static_cast<std::int32_t>(bulk.ConsumeIntegralInRange<std::size_t>(0, size - 1)));
+    std::sort(cols.begin() + static_cast<std::ptrdiff_t>(from), cols.end());
+    cols.erase(std::unique(cols.begin() + static_cast<std::ptrdiff_t>(from), cols.end()), cols.end());
+    // Mostly whole lengths 1..3, so that equal distances tie.
+    for (std::size_t e = from; e < cols.size(); ++e)
+        vals.push_back(bulk.ConsumeBool() ? static_cast<double>(bulk.ConsumeIntegralInRange<int>(1, 3))
+                                          : pick_stored(bulk));
+}
+
 inline FuzzedGraph fuzzed_graph(FuzzedDataProvider &in) {
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, 20);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, sized(20, 3000));
     const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
     const int density = in.ConsumeIntegralInRange<int>(0, 8);
     std::vector<double> dense(size * size, 0.0);
     std::vector<std::int32_t> starts{0}, cols;
     std::vector<double> vals;
-    for (std::size_t r = 0; r < size; ++r) {
-        for (std::size_t c = 0; c < size; ++c)
-            if (in.ConsumeIntegralInRange<int>(0, 8) < density) {
-                const double v = pick_stored(in);
-                dense[r * size + c] = v;
-                cols.push_back(static_cast<std::int32_t>(c));
-                vals.push_back(v);
-            }
-        starts.push_back(static_cast<std::int32_t>(cols.size()));
+    {
+        Bulk bulk(in);
+        for (std::size_t r = 0; r < size; ++r) {
+            draw_row(*bulk, size, density, cols, vals);
+            starts.push_back(static_cast<std::int32_t>(cols.size()));
+        }
     }
     // One break, or none.
     switch (in.ConsumeIntegralInRange<int>(0, 9)) {

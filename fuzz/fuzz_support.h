@@ -13,13 +13,59 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
+#include "failing_scratch.h"
+#include "quorvex.h"
 #include "support/host_vectors.h"
 
 namespace quorvex::fuzz {
 
 using quorvex::test::Guarded;
+
+// The large twin of each target (<target>_large, compiled with
+// QUORVEX_FUZZ_LARGE=1) raises the target's sizes to where the routines take
+// the paths that small inputs never reach; sized() picks a target's bound.
+#if defined(QUORVEX_FUZZ_LARGE) && QUORVEX_FUZZ_LARGE
+inline constexpr bool kLarge = true;
+#else
+inline constexpr bool kLarge = false;
+#endif
+template <class T>
+constexpr T sized(T small, T large) {
+    return kLarge ? large : small;
+}
+
+// Where a target draws its bulk values (matrix entries, labels, costs): the
+// fuzzer's own bytes in the normal targets; in the large twins a stream
+// expanded from a seed taken from them, since a few kilobytes of input
+// cannot spell out a matrix of 40000 entries. The fuzzer still steers the
+// sizes and the mix through its bytes, and each seed is one fixed problem.
+class Bulk {
+public:
+    explicit Bulk(FuzzedDataProvider &in) : in_(in) {
+        if constexpr (kLarge) {
+            std::mt19937_64 rng(in.ConsumeIntegral<std::uint64_t>());
+            bytes_.resize(kBytes);
+            for (std::size_t i = 0; i < kBytes; i += 8) {
+                const std::uint64_t word = rng();
+                std::memcpy(bytes_.data() + i, &word, 8);
+            }
+            expanded_.emplace(bytes_.data(), bytes_.size());
+        }
+    }
+    Bulk(const Bulk &) = delete;
+    Bulk &operator=(const Bulk &) = delete;
+    FuzzedDataProvider &operator*() { return expanded_ ? *expanded_ : in_; }
+
+private:
+    static constexpr std::size_t kBytes = std::size_t{2} << 20;
+    FuzzedDataProvider &in_;
+    std::vector<std::uint8_t> bytes_;
+    std::optional<FuzzedDataProvider> expanded_;
+};
 
 // Stops the run with a message; libFuzzer records the input as a crash.
 [[noreturn]] inline void fail(const char *what) {
@@ -127,6 +173,29 @@ private:
 inline bool same_real(double a, double b) {
     if (a != a && b != b) return true;
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The out-of-memory paths: `call(out)`, a status-writing routine filling
+// `cells` values into out, made again with only the first few of its
+// scratch requests granted (as many as the fuzzer picks; the targets are
+// built with failing_scratch.h). Either it needed no more, and gives the
+// full call's outputs and status, or it reports
+// QUORVEX_STATUS_OUT_OF_MEMORY with out untouched.
+template <class T, class Call>
+void check_refused_scratch(FuzzedDataProvider &in, const Guarded<T> &full, std::int32_t full_status, Call &&call) {
+    const long grants = in.ConsumeIntegralInRange<long>(0, 12);
+    auto out = Guarded<T>::unwritten(full.size());
+    quorvex::failing::exchange(grants);
+    const std::int32_t status = call(out);
+    const long made = quorvex::failing::exchange(-1);
+    require(out.guards_intact(), "a call short of scratch wrote outside its output");
+    if (made <= grants) {
+        require(status == full_status && out.bytes() == full.bytes(), "a call granted its scratch changed its answer");
+    } else {
+        require(status == QUORVEX_STATUS_OUT_OF_MEMORY,
+                "a refused scratch request is not QUORVEX_STATUS_OUT_OF_MEMORY");
+        require(out.untouched(), "a call short of scratch wrote its output");
+    }
 }
 
 }  // namespace quorvex::fuzz

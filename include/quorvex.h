@@ -111,6 +111,30 @@ QUORVEX_API void weakConnexAssym(const double *adjacency, int32_t n, int32_t *la
 QUORVEX_API void dijkstra(const double *weights, const int32_t *n, const int32_t *source,
                           double *paths) QUORVEX_NOEXCEPT;
 
+/* ---- Status forms of the dense routines (from version 1.8) ----------------
+ * Each takes the arguments of the routine it is named after, then status,
+ * and gives exactly (bit for bit) that routine's outputs whenever it writes
+ * QUORVEX_STATUS_OK. It checks its counts first and writes *status on every
+ * call; on any status other than QUORVEX_STATUS_OK nothing else is written.
+ * The checks, in order: a negative count (QUORVEX_STATUS_NEGATIVE_N), a
+ * matrix past the n*n < 2^31 limit of the dense routines
+ * (QUORVEX_STATUS_TOO_LARGE, nothing allocated), then the routine's own
+ * checks, then scratch storage (QUORVEX_STATUS_OUT_OF_MEMORY). None prints
+ * anything or ends the process. */
+
+/* getConnex with a status: reads adjacency[n*n], *n, *symmetric; writes
+ * labels[0..n-1] (nothing when *n == 0) and *status: NEGATIVE_N (*n < 0),
+ * TOO_LARGE (*n > 46340), OUT_OF_MEMORY or OK. */
+QUORVEX_API void getConnexStatus(const double *adjacency, const int32_t *n, const int32_t *symmetric, int32_t *labels,
+                                 int32_t *status) QUORVEX_NOEXCEPT;
+
+/* dijkstra with a status: reads weights[n*n], *n, *source; writes
+ * paths[0..3n-1] and *status: NEGATIVE_N (*n < 0), TOO_LARGE (*n > 46340),
+ * QUORVEX_STATUS_SOURCE_OUT_OF_RANGE (*source outside 1..n, any source when
+ * *n == 0), OUT_OF_MEMORY or OK. */
+QUORVEX_API void dijkstraStatus(const double *weights, const int32_t *n, const int32_t *source, double *paths,
+                                int32_t *status) QUORVEX_NOEXCEPT;
+
 /* ---- Sparse graphs (compressed sparse rows) ---------------------------------
  * A graph of n nodes given by its stored entries, row by row: rowStart holds
  * n + 1 offsets (rowStart[0] == 0, non-decreasing), and row r's entries are
@@ -319,6 +343,17 @@ QUORVEX_API void getOptAssign(const int32_t *labelsA, const int32_t *labelsB, co
  * from version 1.4. */
 QUORVEX_API void solveAssignment(const double *costs, const int32_t *rows, const int32_t *cols, const int32_t *maximize,
                                  int32_t *rowToCol, int32_t *status) QUORVEX_NOEXCEPT;
+/* getOptAssign with a status (see "Status forms of the dense routines"):
+ * reads labelsA[0..len-1], labelsB[0..len-1], *k, *len, *maximise; writes
+ * match[0..k-1] (nothing when *k == 0) and *status: NEGATIVE_N (*k < 0 or
+ * *len < 0), TOO_LARGE (*k > 46340, the k x k table past 2^31 cells),
+ * OUT_OF_MEMORY (the table or the solver's storage; no line is printed),
+ * QUORVEX_STATUS_FAILED_CHECK (the solver's result failed its self-check;
+ * the process goes on and nothing is written) or OK. Available from
+ * version 1.8. */
+QUORVEX_API void getOptAssignStatus(const int32_t *labelsA, const int32_t *labelsB, const int32_t *k,
+                                    const int32_t *len, const int32_t *maximise, int32_t *match,
+                                    int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Index-carrying sort ---------------------------------------------------- */
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -12,9 +13,18 @@ namespace quorvex {
 template <class T>
 using Scratch = std::unique_ptr<T[]>;
 
+// No object may be larger than PTRDIFF_MAX bytes, and a new[] asked for
+// more throws std::bad_array_new_length even in its nothrow form; such a
+// count is refused here so that it takes the out-of-memory path.
+template <class T>
+constexpr bool fits_one_object(std::size_t count) noexcept {
+    return count <= static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T);
+}
+
 // Value-initialised (zero-filled) array of `count` elements, or null.
 template <class T>
 Scratch<T> try_scratch(std::size_t count) noexcept {
+    if (!fits_one_object<T>(count)) return nullptr;
     return Scratch<T>(new (std::nothrow) T[count]());
 }
 
@@ -22,6 +32,7 @@ Scratch<T> try_scratch(std::size_t count) noexcept {
 // whose every element is written before it is read.
 template <class T>
 Scratch<T> try_scratch_for_overwrite(std::size_t count) noexcept {
+    if (!fits_one_object<T>(count)) return nullptr;
     return Scratch<T>(new (std::nothrow) T[count]);
 }
 

@@ -85,6 +85,9 @@ PROTOTYPES = {
     "strongComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparseSources": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32,
                                      P_double, P_double, P_int32, P_int32)),
+    "getConnexStatus": (None, (P_double, P_int32, P_int32, P_int32, P_int32)),
+    "dijkstraStatus": (None, (P_double, P_int32, P_int32, P_double, P_int32)),
+    "getOptAssignStatus": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_int32, P_int32)),
     # direct routines: counts and positions by value
     "checkZero": (c_int32, (P_int32, c_int32)),
     "weakConnexSym": (None, (P_double, c_int32, P_int32)),
@@ -101,12 +104,8 @@ EXPORTS = tuple(sorted(PROTOTYPES))
 
 
 def storage_failure(export, size):
-    """The error for a call that left its outputs unwritten.
-
-    A host entry point that cannot obtain its scratch storage returns without
-    writing anything and without reporting it; the wrappers fill the outputs
-    with values the call never writes, so that they can tell.
-    """
+    """The error for a call that wrote QUORVEX_STATUS_OUT_OF_MEMORY (or, for
+    an export without a status, left its outputs unwritten)."""
     return MemoryError(f"{export} could not obtain its working storage ({size}); "
                        f"its outputs were not written")
 
@@ -127,6 +126,7 @@ STATUS_NAMES = {
     10: "QUORVEX_STATUS_ANGLE",
     11: "QUORVEX_STATUS_ROW_RANGE",
     12: "QUORVEX_STATUS_POINT_NOT_FINITE",
+    15: "QUORVEX_STATUS_FAILED_CHECK",
     16: "QUORVEX_STATUS_LIMIT",
     17: "QUORVEX_STATUS_TOO_LARGE",
 }
@@ -140,6 +140,11 @@ STATUS_INVALID_COST = 13
 STATUS_INFEASIBLE = 14
 STATUS_FAILED_CHECK = 15
 STATUS_OUT_OF_MEMORY = 7
+STATUS_FAILED_CHECK = 15
+# The exports that read no compressed rows: any refusal of theirs is of
+# arguments this side checked first.
+_ARGUMENT_CHECKERS = ("estimK_RML_rows", "rand_hclust_condensed", "rand_hclust_seeded_status",
+                      "getConnexStatus", "dijkstraStatus", "getOptAssignStatus")
 # Written before a call; the library always overwrites it.
 STATUS_UNWRITTEN = -1
 
@@ -160,8 +165,11 @@ def status_error(export, code, size):
     if code == STATUS_UNWRITTEN:
         return RuntimeError(f"{export} returned without writing its status; the loaded "
                             f"library does not behave as its header states")
+    if code == STATUS_FAILED_CHECK:
+        return RuntimeError(f"{export}: the assignment solver's result failed its optimality "
+                            f"self-check; nothing was written (a fault in quorvex, please report it)")
     name = STATUS_NAMES.get(code, "an unknown code")
-    if export in ("estimK_RML_rows", "rand_hclust_condensed", "rand_hclust_seeded_status"):
+    if export in _ARGUMENT_CHECKERS:
         return RuntimeError(f"{export} refused its arguments with status {code} ({name}), "
                             f"although they were checked first: a fault in quorvex")
     return RuntimeError(

@@ -58,14 +58,54 @@ def refuse_explicit_zeros(name, values):
         )
 
 
+def check_compressed(name, value, n):
+    """``check_row_arrays`` for a CSR or CSC matrix (the arrays of a square
+    one obey the same rules); other formats have no offsets."""
+    if value.format in ("csr", "csc"):
+        check_row_arrays(name, value, n)
+
+
+def check_row_arrays(name, rows, n):
+    """The arrays of a CSR matrix as its shape says they must be.
+
+    SciPy trusts them once the matrix exists, and a caller may have changed
+    them since (``m.indptr[-1] += 1``); an offset past the end of
+    ``indices`` or ``data`` would make SciPy's own routines and the library
+    read beyond the arrays. Each check reads the arrays as they are, before
+    any of them is used.
+    """
+    indptr, indices, data = rows.indptr, rows.indices, rows.data
+    if indptr.ndim != 1 or indptr.size != n + 1:
+        raise ValueError(f"{name}.indptr must hold n + 1 = {n + 1} offsets, got {indptr.size}")
+    if indptr.dtype.kind not in "iu" or indices.dtype.kind not in "iu":
+        raise ValueError(f"{name}.indptr and {name}.indices must be integer arrays, got "
+                         f"{indptr.dtype} and {indices.dtype}")
+    if indptr[0] != 0:
+        raise ValueError(f"{name}.indptr must start at 0, got {indptr[0]}")
+    if n and np.any(indptr[1:] < indptr[:-1]):
+        at = int(np.flatnonzero(indptr[1:] < indptr[:-1])[0])
+        raise ValueError(f"{name}.indptr must not decrease, but indptr[{at + 1}] = {indptr[at + 1]} "
+                         f"< indptr[{at}] = {indptr[at]}")
+    last = int(indptr[-1])
+    for part, array in (("indices", indices), ("data", data)):
+        if array.ndim != 1 or last > array.size:
+            raise ValueError(f"{name}.indptr ends at {last}, past the {array.size} entries of "
+                             f"{name}.{part}")
+    if last and (indices[:last].min() < 0 or indices[:last].max() >= n):
+        raise ValueError(f"{name}.indices must hold columns in 0..{n - 1}")
+
+
 def canonical_rows(name, value, *, keep_zeros=False):
     """Rows of a square scipy.sparse matrix or array of any format.
 
-    The sizes are checked before anything is copied. Explicit zeros, also
-    those that summed duplicates leave, are refused unless ``keep_zeros``.
+    The sizes are checked before anything is copied, and a CSR matrix's
+    arrays before anything reads them. Explicit zeros, also those that
+    summed duplicates leave, are refused unless ``keep_zeros``.
     """
     n = _check_shape(name, value)
+    check_compressed(name, value, n)
     rows = value.tocsr()
+    check_row_arrays(name, rows, n)
     if not rows.has_canonical_format:
         # tocsr() may return the caller's own matrix, or arrays it shares,
         # and sum_duplicates() works in place.
@@ -79,8 +119,11 @@ def canonical_rows(name, value, *, keep_zeros=False):
 
 
 def sizes(name, value):
-    """n of a square scipy.sparse matrix, its sizes and kind checked."""
-    return _check_shape(name, value)
+    """n of a square scipy.sparse matrix, its sizes, kind and compressed
+    arrays checked."""
+    n = _check_shape(name, value)
+    check_compressed(name, value, n)
+    return n
 
 
 def from_entries(rows, columns, values, n):

@@ -62,6 +62,8 @@ def edges(name, graph, smallest_duplicate=False):
     smallest of them instead, which is what csgraph's traversals see.
     """
     if check.is_sparse(graph):
+        # has_canonical_format reads the arrays, so they are checked first.
+        _csr.check_compressed(name, graph, _csr.sizes(name, graph))
         if (smallest_duplicate and graph.format in ("csr", "csc")
                 and not graph.has_canonical_format):
             return _smallest_of_duplicates(name, graph), False

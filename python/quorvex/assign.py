@@ -2,13 +2,14 @@
 
 from __future__ import annotations
 
+import ctypes
 from typing import Any, Dict
 
 import numpy as np
 from numpy.typing import ArrayLike
 
 from . import _validate as check
-from ._abi import int32_scalar, int32s, storage_failure
+from ._abi import STATUS_UNWRITTEN, int32_scalar, int32s, status_error
 from ._loader import lib
 
 
@@ -142,12 +143,15 @@ def optimal_matching(labels_a: ArrayLike, labels_b: ArrayLike, *,
     check.count_limit("the number of distinct labels", k)
     if k == 0:
         return {}
-    match = np.full(k, -1, dtype=np.int32)
-    lib().getOptAssign(int32s(numbers_a), int32s(numbers_b), int32_scalar(k),
-                       int32_scalar(a.size), int32_scalar(1 if maximize else 0), int32s(match))
-    if match[0] < 0:
-        # The library writes no match when it cannot obtain its table.
-        raise storage_failure("getOptAssign", f"a k x k table of int32 at k = {k} labels")
+    match = np.empty(k, dtype=np.int32)
+    status = ctypes.c_int32(STATUS_UNWRITTEN)
+    lib().getOptAssignStatus(int32s(numbers_a), int32s(numbers_b), int32_scalar(k),
+                             int32_scalar(a.size), int32_scalar(1 if maximize else 0), int32s(match),
+                             ctypes.byref(status))
+    error = status_error("getOptAssignStatus", status.value,
+                         f"a k x k table of int32 at k = {k} labels, and the solver's record")
+    if error is not None:
+        raise error
     keys, values = names_a.tolist(), names_b.tolist()
     return {keys[i]: values[j] for i, j in enumerate(match[:len(keys)].tolist())
             if j < len(values)}

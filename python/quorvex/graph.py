@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import ctypes
 import warnings
 from typing import Optional, Tuple
 
@@ -10,7 +11,7 @@ from numpy.typing import ArrayLike
 
 from . import _csr, _sparse_graph
 from . import _validate as check
-from ._abi import doubles, int32_scalar, int32s, storage_failure
+from ._abi import STATUS_UNWRITTEN, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
 from ._progress import Progress, flag
 from ._threads import checked_n_jobs, run_each, worker_count
@@ -65,14 +66,19 @@ def _masked_graph(name, value, finite_edges, loops_matter):
     return np.where(shown, array, 0.0)
 
 
+def _raise_for(export, status, size):
+    error = status_error(export, status.value, size)
+    if error is not None:
+        raise error
+
+
 def _labels(matrix, n, method):
     labels = np.zeros(n, dtype=np.int32)
     if n:
-        lib().getConnex(doubles(matrix), int32_scalar(n), int32_scalar(method), int32s(labels))
-        if labels[0] == 0:
-            # Written labels start at 1; the library writes none when it
-            # cannot obtain its scratch storage.
-            raise storage_failure("getConnex", f"O(n) at n = {n}")
+        status = ctypes.c_int32(STATUS_UNWRITTEN)
+        lib().getConnexStatus(doubles(matrix), int32_scalar(n), int32_scalar(method), int32s(labels),
+                              ctypes.byref(status))
+        _raise_for("getConnexStatus", status, f"O(n) at n = {n}")
     return labels
 
 
@@ -296,14 +302,13 @@ def _warn_non_edges(values):
 
 
 def _dense_paths(matrix, n, sources, n_jobs, progress=None):
-    # NaN, which the library never writes, tells an unwritten row.
-    paths = np.full((len(sources), 3 * n), np.nan)
+    paths = np.empty((len(sources), 3 * n))
 
     def one(row):
-        lib().dijkstra(doubles(matrix), int32_scalar(n), int32_scalar(sources[row] + 1),
-                       doubles(paths[row]))
-        if np.isnan(paths[row, n]):
-            raise storage_failure("dijkstra", f"O(n) at n = {n}")
+        status = ctypes.c_int32(STATUS_UNWRITTEN)
+        lib().dijkstraStatus(doubles(matrix), int32_scalar(n), int32_scalar(sources[row] + 1),
+                             doubles(paths[row]), ctypes.byref(status))
+        _raise_for("dijkstraStatus", status, f"O(n) at n = {n}")
 
     run_each(one, len(sources), worker_count(n_jobs, len(sources)), progress)
     return paths

@@ -10,7 +10,7 @@ import quorvex
 from conftest import assert_unchanged, requires, unchanged
 
 needs_solver = requires("hungarian_init", "hungarian_solve", "hungarian_free")
-needs_matching = requires("getOptAssign")
+needs_matching = requires("getOptAssignStatus")
 
 
 def solve(costs, mode=0):
@@ -254,4 +254,4 @@ def test_a_matching_without_its_table_raises_memory_error():
     out = subprocess.run([sys.executable, "-c", _STARVED_MATCHING], capture_output=True,
                          text=True, timeout=120)
     assert out.returncode == 0, out.stderr
-    assert out.stdout.startswith("MemoryError getOptAssign could not obtain its working storage")
+    assert out.stdout.startswith("MemoryError getOptAssignStatus could not obtain its working storage")

@@ -11,8 +11,8 @@ from scipy.sparse import csgraph
 import quorvex
 from conftest import SilentLibrary, assert_unchanged, requires, unchanged
 
-needs_connex = requires("getConnex")
-needs_dijkstra = requires("dijkstra")
+needs_connex = requires("getConnexStatus")
+needs_dijkstra = requires("dijkstraStatus")
 
 
 def chain_graph():
@@ -455,9 +455,9 @@ def test_several_sources_are_in_flight_at_once(monkeypatch, n_jobs, together):
     barrier = threading.Barrier(3, timeout=20 if together else 0.5)
 
     class Waiting:
-        def dijkstra(self, *args):
+        def dijkstraStatus(self, *args):
             barrier.wait()
-            real.dijkstra(*args)
+            real.dijkstraStatus(*args)
 
     monkeypatch.setattr(graph, "lib", Waiting)
     monkeypatch.setattr(_threads, "cpu_count", lambda: 4)     # -1: one thread per CPU
@@ -493,15 +493,35 @@ def test_a_joblib_context_supplies_only_the_number_for_none(monkeypatch, context
     assert _threads.worker_count(None, 10) == 1
 
 
+class _OutOfMemoryLibrary:
+    """Every call writes QUORVEX_STATUS_OUT_OF_MEMORY to its last argument
+    and nothing else."""
+
+    def __getattr__(self, name):
+        def call(*arguments):
+            arguments[-1]._obj.value = 7
+        return call
+
+
 @pytest.mark.parametrize("call, export", [
-    (lambda: quorvex.components(np.eye(3)), "getConnex"),
-    (lambda: quorvex.propagation_labels(np.eye(3)), "getConnex"),
-    (lambda: quorvex.shortest_paths(np.eye(3), 1), "dijkstra"),
-    (lambda: quorvex.shortest_paths(np.eye(3), [0, 2], n_jobs=2), "dijkstra"),
+    (lambda: quorvex.components(np.eye(3)), "getConnexStatus"),
+    (lambda: quorvex.propagation_labels(np.eye(3)), "getConnexStatus"),
+    (lambda: quorvex.shortest_paths(np.eye(3), 1), "dijkstraStatus"),
+    (lambda: quorvex.shortest_paths(np.eye(3), [0, 2], n_jobs=2), "dijkstraStatus"),
 ])
-def test_outputs_left_unwritten_raise_memory_error(monkeypatch, call, export):
-    # Unwritten outputs would read as one component, or as nothing reached.
+def test_a_status_of_exhausted_storage_raises_memory_error(monkeypatch, call, export):
+    from quorvex import graph
+    monkeypatch.setattr(graph, "lib", _OutOfMemoryLibrary)
+    with pytest.raises(MemoryError, match=f"{export} could not obtain its working storage"):
+        call()
+
+
+@pytest.mark.parametrize("call", [
+    lambda: quorvex.components(np.eye(3)),
+    lambda: quorvex.shortest_paths(np.eye(3), 1),
+], ids=["components", "shortest_paths"])
+def test_a_library_that_writes_no_status_is_reported(monkeypatch, call):
     from quorvex import graph
     monkeypatch.setattr(graph, "lib", SilentLibrary)
-    with pytest.raises(MemoryError, match=f"{export} could not obtain its working storage"):
+    with pytest.raises(RuntimeError, match="without writing its status"):
         call()

@@ -15,7 +15,7 @@ import quorvex
 from quorvex import _progress, _threads, cluster, graph
 from conftest import requires
 
-needs_both = requires("rand_hclust_seeded", "dijkstra")
+needs_both = requires("rand_hclust_seeded", "dijkstraStatus")
 
 POINTS = np.random.default_rng(4).uniform(size=(60, 2))
 DISTANCES = np.sqrt(((POINTS[:, None] - POINTS[None]) ** 2).sum(-1))
@@ -130,7 +130,7 @@ class Interrupting:
     (cluster, "rand_hclust_seeded_status",
      lambda jobs, counts: quorvex.cluster_size_histogram(DISTANCES, counts=counts, repeats=400,
                                                          random_state=1, n_jobs=jobs)),
-    (graph, "dijkstra",
+    (graph, "dijkstraStatus",
      lambda jobs, counts: quorvex.shortest_paths(np.ones((50, 50)), np.zeros(4000, dtype=int),
                                                  n_jobs=jobs)),
 ], ids=["clustering", "paths"])

@@ -12,6 +12,7 @@ match_labels <- function(x, y, maximum = TRUE) {
   # The table is square: labels of the larger labeling matched with one of
   # the padding labels of the smaller have no partner.
   k <- max(length(x_labels), length(y_labels))
+  check_square_size(k, if (length(x_labels) >= length(y_labels)) "x" else "y", "has k distinct labels, k =")
   res <- .Call(C_quorvex_match_labels, as.vector(x_codes), as.vector(y_codes), k, maximum)
   match <- glue_value(res, "x")[seq_along(x_labels)] + 1L
   match[match > length(y_labels)] <- NA_integer_
@@ -24,6 +25,7 @@ label_codes <- function(x, name) {
   if (!is.atomic(x) || is.null(x) || !is.null(dim(x)) && length(dim(x)) > 1L) {
     argument_error(name, "must be a vector or factor of labels")
   }
+  if (is.raw(x)) argument_error(name, "must not be a raw vector; give integer, character or factor labels")
   if (anyNA(x)) argument_error(name, "must not hold NA labels")
   if (length(x) > .Machine$integer.max) argument_error(name, "has more than 2^31 - 1 items")
   labels <- if (is.factor(x)) levels(x) else sort(unique(x))

@@ -14,11 +14,13 @@ check_flag <- function(x, name) {
 }
 
 # Whole numbers in [lower, upper], as integers: R users write 2 for 2L, but a
-# fraction, NA or Inf where a count or a node number goes is an error.
+# fraction, NA or Inf where a count or a node number goes is an error, and so
+# is TRUE, which as.integer() would take for 1 (Python refuses bools too).
 whole_numbers <- function(x, name, lower, upper) {
   if (!(is.numeric(x) || is.logical(x)) || is.object(x)) {
     argument_error(name, "must be numeric")
   }
+  if (is.logical(x) && !all(is.na(x))) argument_error(name, "must be a number, not TRUE or FALSE")
   if (is.logical(x)) x <- as.integer(x)
   if (anyNA(x)) argument_error(name, "must not hold NA or NaN")
   if (is.double(x) && any(x != trunc(x) | is.infinite(x))) {
@@ -30,6 +32,14 @@ whole_numbers <- function(x, name, lower, upper) {
                                  format(upper), format(x[which(outside)[1]])))
   }
   as.integer(x)
+}
+
+# The limit the library states for every routine on a k x k matrix (k*k
+# below 2^31), checked before anything of that size is allocated.
+check_square_size <- function(k, name, what) {
+  if (as.double(k)^2 >= 2^31) {
+    argument_error(name, sprintf("%s %.0f: k*k must be below 2^31 (at most 46340)", what, k))
+  }
 }
 
 check_count <- function(x, name, lower = 0, upper = .Machine$integer.max) {

@@ -15,7 +15,11 @@ match_labels(x, y, maximum = TRUE)
   \item{x, y}{two labelings of the same items: factors, character, integer,
     numeric or logical vectors of the same length. The labels are the levels
     of a factor (unused levels included) or the sorted distinct values.
-    \code{NA} labels are refused.}
+    \code{NA} labels and raw vectors are refused, and so are more than
+    46340 distinct labels in either (the k x k table of counts must have
+    fewer than 2^31 cells); the check comes before anything is allocated.
+    When the table cannot be obtained, the error is of class
+    \code{quorvex_out_of_memory}.}
   \item{maximum}{\code{TRUE} to maximise the agreement, \code{FALSE} to
     minimise it.}
 }

@@ -1,9 +1,6 @@
-// Assignment problems and label matching for the R functions. The label
-// matching goes through the int32 solver's internal entries: they report a
-// failed allocation or self-check as an outcome, which the R side raises as
-// an error once this code has returned, where the library's C edges would
-// print or end the process. Real-valued assignment calls its export, which
-// reports through its status alone.
+// Assignment problems and label matching for the R functions, each through
+// an export that reports a failed allocation or self-check in its status,
+// which the R side raises as an error once this code has returned.
 #include "glue.h"
 #include "quorvex.h"
 
@@ -12,6 +9,18 @@
 
 namespace quorvex::r {
 namespace {
+
+// A status of getOptAssignStatus other than OK as the glue's failure.
+SEXP library_failure(std::int32_t status) {
+    switch (status) {
+    case QUORVEX_STATUS_OUT_OF_MEMORY:
+        return result(kOutOfMemory, 0, 0, R_NilValue);
+    case QUORVEX_STATUS_FAILED_CHECK:
+        return result(kFailedCheck, 0, 0, R_NilValue);
+    default:
+        return result(kLibraryStatus, status, 0, R_NilValue);
+    }
+}
 
 SEXP outcome_failure(const assign::Outcome &o) {
     const int status = o.status == assign::Status::out_of_memory ? kOutOfMemory : kFailedCheck;
@@ -68,15 +77,19 @@ SEXP quorvex_solve_assignment(SEXP cost, SEXP maximum) {
 
 // x and y: codes 1..k of the two labelings (the R side made them so).
 SEXP quorvex_match_labels(SEXP x, SEXP y, SEXP k, SEXP maximum) {
-    const int labels = single_int(k, "k");
+    const std::int32_t labels = single_int(k, "k");
     const bool maximise = single_int(maximum, "maximum") != 0;
     if (TYPEOF(x) != INTSXP || TYPEOF(y) != INTSXP || XLENGTH(x) != XLENGTH(y))
         Rf_error("'x' and 'y' must be integer codes of the same length");
     if (XLENGTH(x) > R_xlen_t{2147483647} || labels < 0) Rf_error("too many items or a negative 'k'");
+    // Before anything of size k is allocated: the library refuses k*k past
+    // 2^31 - 1 cells, and R's vector of k would be allocated for nothing.
+    if (std::int64_t{labels} * labels > INT32_MAX) Rf_error("'k' must be at most 46340 (k*k below 2^31)");
     SEXP match = PROTECT(Rf_allocVector(INTSXP, labels));
-    const quorvex::assign::Outcome o = quorvex::assign::match_labels(
-        INTEGER(x), INTEGER(y), labels, static_cast<std::int32_t>(XLENGTH(x)), maximise, INTEGER(match));
-    SEXP out = o.status == quorvex::assign::Status::solved ? success(match) : outcome_failure(o);
+    const std::int32_t len = static_cast<std::int32_t>(XLENGTH(x)), mode = maximise ? 1 : 0;
+    std::int32_t status = QUORVEX_STATUS_OK;
+    getOptAssignStatus(INTEGER(x), INTEGER(y), &labels, &len, &mode, INTEGER(match), &status);
+    SEXP out = status == QUORVEX_STATUS_OK ? success(match) : library_failure(status);
     UNPROTECT(1);
     return out;
 }

@@ -239,8 +239,9 @@ SEXP quorvex_distances_dense(SEXP x, SEXP from, SEXP paths, SEXP limit, SEXP nea
         return searches(rows_of_dense(x, n, s.entries), from, with_paths, reach, one_search);
     const double *weights = row_major_copy(x, n);
     return all_sources(from, n, with_paths, [&](std::int32_t source, double *work) {
-        dijkstra(weights, &n, &source, work);
-        return std::int32_t{QUORVEX_STATUS_OK};
+        std::int32_t status = QUORVEX_STATUS_OK;
+        dijkstraStatus(weights, &n, &source, work, &status);
+        return status;
     });
 }
 

@@ -17,6 +17,7 @@ SEXP quorvex_match_labels(SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_adaptive_neighbours(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_nearest_neighbours(SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_cluster_histogram(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP quorvex_scratch_failure(SEXP);
 
 SEXP quorvex_library_version() {
     SEXP v = PROTECT(Rf_allocVector(INTSXP, 3));
@@ -38,6 +39,7 @@ static const R_CallMethodDef call_routines[] = {
     {"quorvex_nearest_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_nearest_neighbours), 4},
     {"quorvex_cluster_histogram", reinterpret_cast<DL_FUNC>(&quorvex_cluster_histogram), 5},
     {"quorvex_library_version", reinterpret_cast<DL_FUNC>(&quorvex_library_version), 0},
+    {"quorvex_scratch_failure", reinterpret_cast<DL_FUNC>(&quorvex_scratch_failure), 1},
     {nullptr, nullptr, 0}};
 
 // Compiled hidden like the rest of the package; R finds this by name.

@@ -9,6 +9,13 @@
 
 namespace quorvex::assign {
 
+#if defined(QUORVEX_SILENT_EDGES)
+// A host build whose own code calls only the status forms (the R package,
+// whose process must neither print to stderr nor end): the printing edges
+// are compiled, as every source is, but report nothing. Their outputs stay
+// unwritten on every failure all the same.
+void report(const Outcome &) noexcept {}
+#else
 void report(const Outcome &outcome) noexcept {
     switch (outcome.status) {
     case Status::solved:
@@ -25,5 +32,6 @@ void report(const Outcome &outcome) noexcept {
         std::_Exit(EXIT_FAILURE);
     }
 }
+#endif
 
 }  // namespace quorvex::assign

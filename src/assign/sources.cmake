@@ -17,10 +17,8 @@ list(APPEND QUORVEX_SOURCES
 # The printing edges: the C entry points of the solver and of the label
 # matching, and hungarian_report.cpp, which writes the out-of-memory line and
 # ends the process on a failed self-check. They are the only code of the
-# library that prints or exits. A host build that reports the kernel's
-# outcome itself (the R package) leaves these three files out and calls
-# build/solve/release and match_labels; every other source compiles and
-# links without them (tests/assign/tests.cmake checks that).
+# library that prints or exits; hosts that raise their own errors call the
+# status forms instead.
 list(APPEND QUORVEX_REPORTING_SOURCES
   src/assign/hungarian_api.cpp
   src/assign/label_matching_api.cpp
@@ -32,3 +30,7 @@ list(APPEND QUORVEX_REPORTING_SOURCES
 set_source_files_properties(src/assign/hungarian_solve.cpp src/assign/hungarian_root_minima.cpp
   src/assign/real_assignment_solve.cpp src/assign/real_assignment_check.cpp PROPERTIES
   COMPILE_OPTIONS "$<$<CONFIG:Release,RelWithDebInfo>:-O3>")
+# The status form of the label matching, which prints nothing: it is not
+# one of the printing edges.
+list(APPEND QUORVEX_SOURCES
+  src/assign/label_matching_status_api.cpp)

@@ -103,11 +103,11 @@ double row_max(const double *row, std::size_t size, double largest) {
 
 }  // namespace
 
-void dijkstra(const double *weights, std::int32_t n, std::int32_t source, double *paths) {
-    if (n <= 0 || source < 1 || source > n) return;
+bool dijkstra(const double *weights, std::int32_t n, std::int32_t source, double *paths) {
+    if (n <= 0 || source < 1 || source > n) return true;
     const std::size_t size = static_cast<std::size_t>(n);
     auto tentative = try_scratch<double>(size);
-    if (!tentative) return;
+    if (!tentative) return false;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     double *d = tentative.get();
     double *dist = paths;
@@ -142,6 +142,7 @@ void dijkstra(const double *weights, std::int32_t n, std::int32_t source, double
     const double unreached = static_cast<double>(n) * max_w + 1.0;
     for (std::size_t i = 0; i < size; ++i)
         if (d[i] == kInf) dist[i] = unreached;
+    return true;
 }
 
 }  // namespace quorvex::graph

@@ -15,3 +15,6 @@ list(APPEND QUORVEX_SOURCES
   src/graph/dijkstra_sparse.cpp
   src/graph/strong_components_sparse.cpp
   src/graph/sparse_graphs_api.cpp)
+# The status forms of the dense routines.
+list(APPEND QUORVEX_SOURCES
+  src/graph/dense_status_api.cpp)

@@ -52,13 +52,14 @@ void merge_row_neighbours(const double *adjacency, std::size_t size, Propagation
 
 }  // namespace
 
-void weak_connex_assym(const double *adjacency, std::int32_t n, std::int32_t *labels) {
-    if (n <= 0) return;
+bool weak_connex_assym(const double *adjacency, std::int32_t n, std::int32_t *labels) {
+    if (n <= 0) return true;
     const std::size_t size = static_cast<std::size_t>(n);
     PropagationWorkspace w;
-    if (!w.obtain(size)) return;
+    if (!w.obtain(size)) return false;
     merge_row_neighbours(adjacency, size, w);
     label_from_classes(size, w, labels);
+    return true;
 }
 
 }  // namespace quorvex::graph

@@ -58,13 +58,13 @@ Labelled label_row(const double *__restrict row, std::size_t from, std::size_t s
 
 }  // namespace
 
-void weak_connex_sym(const double *adjacency, std::int32_t n, std::int32_t *labels) {
-    if (n <= 0) return;
+bool weak_connex_sym(const double *adjacency, std::int32_t n, std::int32_t *labels) {
+    if (n <= 0) return true;
     const std::size_t size = static_cast<std::size_t>(n);
     // swept[t] set: row t has been used. Cleared once: a row used for one
     // seed carries that seed's label and never another seed's.
     auto swept = try_scratch<std::int32_t>(size);
-    if (!swept) return;
+    if (!swept) return false;
     std::fill(labels, labels + size, 0);
     std::size_t seed = 0;
     for (;;) {
@@ -91,6 +91,7 @@ void weak_connex_sym(const double *adjacency, std::int32_t n, std::int32_t *labe
         while (seed < size && labels[seed] != 0);
         if (seed == size) break;
     }
+    return true;
 }
 
 }  // namespace quorvex::graph

@@ -167,6 +167,17 @@ TEST(MatchLabelsOutcome, EachRefusedRequestGivesItsKernelsOutcomeAndWritesNothin
         EXPECT_EQ(printed(grants, [&] { getOptAssign(a.data(), b.data(), &k, &len, &maximise, viaEdge.data()); }),
                   line_of(o));
         EXPECT_EQ(viaEdge.values(), std::vector<std::int32_t>(k, -7));
+
+        // The status form reports the same failure silently.
+        Guarded<std::int32_t> viaStatus(k, -7);
+        std::int32_t status = -1;
+        EXPECT_EQ(
+            printed(grants,
+                    [&] { getOptAssignStatus(a.data(), b.data(), &k, &len, &maximise, viaStatus.data(), &status); }),
+            "");
+        EXPECT_EQ(status, QUORVEX_STATUS_OUT_OF_MEMORY);
+        EXPECT_EQ(viaStatus.values(), std::vector<std::int32_t>(k, -7));
+        EXPECT_TRUE(viaStatus.guards_intact());
     }
 }
 

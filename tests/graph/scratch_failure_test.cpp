@@ -41,6 +41,24 @@ TEST(DenseScratch, DijkstraWritesNoPath) {
         12, 1, [&](Guarded<double> &out) { dijkstra(kMatrix.data(), &kN, &source, out.data()); });
 }
 
+TEST(DenseScratch, StatusFormsReportAFailedRequest) {
+    for (const std::int32_t symmetric : {0, 1}) {
+        SCOPED_TRACE(symmetric);
+        const std::vector<double> &m = symmetric ? kSymmetric : kMatrix;
+        expect_each_failure_writes_nothing<std::int32_t>(4, 1, [&](Guarded<std::int32_t> &out) {
+            std::int32_t status = -1;
+            getConnexStatus(m.data(), &kN, &symmetric, out.data(), &status);
+            return status;
+        });
+    }
+    const std::int32_t source = 1;
+    expect_each_failure_writes_nothing<double>(12, 1, [&](Guarded<double> &out) {
+        std::int32_t status = -1;
+        dijkstraStatus(kMatrix.data(), &kN, &source, out.data(), &status);
+        return status;
+    });
+}
+
 // The routines that take no scratch work when every request would fail.
 TEST(DenseScratch, RoutinesWithoutScratchStillWork) {
     const std::vector<double> ones(16, 1.0);

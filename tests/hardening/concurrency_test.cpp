@@ -144,6 +144,32 @@ std::vector<Job> jobs_for(std::uint64_t seed) {
                             {}});
         }
         {
+            // The status forms of the dense routines, each with a status of
+            // its own.
+            const std::int32_t n = uniform_int(rng, 8, 24), source = uniform_int(rng, 1, n);
+            const std::int32_t k = uniform_int(rng, 2, 9), len = uniform_int(rng, 10, 60), maximise = 1;
+            const auto m = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
+            const auto a = quorvex::test::labels_in(rng, static_cast<std::size_t>(len), k);
+            const auto b = quorvex::test::labels_in(rng, static_cast<std::size_t>(len), k);
+            jobs.push_back(
+                {"status forms",
+                 false,
+                 [m, n, source, a, b, k, len, maximise] {
+                     const std::size_t size = static_cast<std::size_t>(n);
+                     std::vector<std::int32_t> labels(2 * size + static_cast<std::size_t>(k)), status(4);
+                     std::vector<double> paths(3 * size);
+                     for (std::int32_t symmetric : {0, 1})
+                         getConnexStatus(m.data(), &n, &symmetric, labels.data() + symmetric * n, &status[symmetric]);
+                     dijkstraStatus(m.data(), &n, &source, paths.data(), &status[2]);
+                     getOptAssignStatus(a.data(), b.data(), &k, &len, &maximise, labels.data() + 2 * size, &status[3]);
+                     Bytes out = bytes_of(labels), more = bytes_of(paths), codes = bytes_of(status);
+                     out.insert(out.end(), more.begin(), more.end());
+                     out.insert(out.end(), codes.begin(), codes.end());
+                     return out;
+                 },
+                 {}});
+        }
+        {
             const std::int32_t n = uniform_int(rng, 6, 20), dim = uniform_int(rng, 1, 3);
             const std::int32_t kMax = uniform_int(rng, 1, n - 1), kMin = uniform_int(rng, 0, kMax);
             const double angleLimit = quorvex::test::uniform_real(rng, -0.5, 1.0);

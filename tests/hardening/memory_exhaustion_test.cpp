@@ -380,4 +380,38 @@ TEST(MemoryExhaustion, RandHclust) {
     }
 }
 
+// The status forms of the dense routines, starved: each writes
+// QUORVEX_STATUS_OUT_OF_MEMORY and nothing else, and prints nothing (the
+// label matching's solver lines included).
+TEST(MemoryExhaustion, StatusFormsOfTheDenseRoutines) {
+    QUORVEX_SKIP_UNDER_SANITIZERS();
+    const char *calls[] = {"getConnexStatus sweep", "getConnexStatus propagation", "dijkstraStatus",
+                           "getOptAssignStatus"};
+    for (int call = 0; call < 4; ++call) {
+        SCOPED_TRACE(calls[call]);
+        const ChildOutcome o = run_in_child([call](Child &child) {
+            Rng rng(3400);
+            const std::int32_t n = 40, symmetric = call == 0 ? 1 : 0, source = 3, k = 6, len = 40, maximise = 1;
+            const auto matrix = quorvex::test::special_matrix(rng, static_cast<std::size_t>(n));
+            const auto a = quorvex::test::labels_in(rng, len, k), b = quorvex::test::labels_in(rng, len, k);
+            Guarded<std::int32_t> labels(static_cast<std::size_t>(n), 9);
+            Guarded<double> paths(3 * static_cast<std::size_t>(n), -2.0);
+            const auto labels_before = labels.values();
+            const auto paths_before = paths.values();
+            std::int32_t status = -1;
+            const bool released = squeezed(child, kStarved, [&] {
+                if (call < 2) getConnexStatus(matrix.data(), &n, &symmetric, labels.data(), &status);
+                if (call == 2) dijkstraStatus(matrix.data(), &n, &source, paths.data(), &status);
+                if (call == 3) getOptAssignStatus(a.data(), b.data(), &k, &len, &maximise, labels.data(), &status);
+            });
+            child.check(released, "scratch not released");
+            child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status not QUORVEX_STATUS_OUT_OF_MEMORY");
+            child.check(labels.guards_intact() && labels.payload_equals(labels_before), "labels written");
+            child.check(paths.guards_intact() && paths.payload_equals(paths_before), "paths written");
+        });
+        expect_clean(o);
+        EXPECT_EQ(o.error_stream, "");
+    }
+}
+
 }  // namespace

@@ -30,6 +30,20 @@ echo "installed with $(grep -o '\-ffp-contract=off\|-mfma' "$work/install.log" |
 (cd r/tests/testthat && R_LIBS="$work/lib" Rscript --vanilla -e \
   'testthat::test_dir(".", package = "quorvex", load_package = "installed", stop_on_failure = TRUE, reporter = "check")')
 
+# A build whose every scratch request can be made to fail, for the table
+# that fails each request of each R function in turn
+# (tests/testthat/test-failing-scratch.R; a normal build skips it).
+mkdir "$work/lib-failing"
+if ! R CMD INSTALL --no-test-load --configure-args=--enable-failing-scratch -l "$work/lib-failing" "$tarball" \
+    >"$work/install-failing.log" 2>&1; then
+  cat "$work/install-failing.log"
+  exit 1
+fi
+(cd r/tests/testthat && R_LIBS="$work/lib-failing" Rscript --vanilla -e \
+  'testthat::test_file("test-failing-scratch.R", package = "quorvex", load_package = "installed",
+                       stop_on_failure = TRUE, reporter = "check")')
+echo "every scratch request of every R function failed in turn"
+
 # The R manual's code (docs/r.md, section "From R"), from a folder of its own:
 # the session with the package and the lines through .C, which name the
 # library by QUORVEX_LIBRARY. Each prints what its "#>" lines show
