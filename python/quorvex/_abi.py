@@ -76,6 +76,16 @@ PROTOTYPES = {
     "getOptAssign": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_int32)),
     "estimK_RML_rows": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
                                P_double, P_int32, P_int32, P_int32, P_int32)),
+    "estimK_RML_index_size": (None, (P_int32, P_int32, P_int32, P_double, P_int32)),
+    "estimK_RML_index_build": (None, (P_double, P_int32, P_int32, P_int32, P_int32, P_double,
+                                      P_double, P_int32)),
+    "estimK_RML_index_part": (None, (P_double, P_int32, P_int32, P_int32, P_int32, P_int32,
+                                     P_double, P_double, P_int32)),
+    "estimK_RML_index_seal": (None, (P_double, P_int32, P_int32, P_int32, P_double, P_double,
+                                     P_int32)),
+    "estimK_RML_index_rows": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
+                                     P_double, P_double, P_double, P_int32, P_int32, P_int32,
+                                     P_int32)),
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),
@@ -121,6 +131,8 @@ STATUS_NAMES = {
     10: "QUORVEX_STATUS_ANGLE",
     11: "QUORVEX_STATUS_ROW_RANGE",
     12: "QUORVEX_STATUS_POINT_NOT_FINITE",
+    18: "QUORVEX_STATUS_INDEX_MISMATCH",
+    19: "QUORVEX_STATUS_INDEX_CORRUPT",
 }
 STATUS_OUT_OF_MEMORY = 7
 # Written before a call; the library always overwrites it.

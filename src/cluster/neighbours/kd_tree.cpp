@@ -39,75 +39,113 @@ namespace quorvex::cluster {
 // (equal sums, or distinct sums with one rounded root) sends the row to the
 // sort.
 
-namespace {
-
-// Points per leaf. Measured on 3 x 10^5 points (uniform in 2-D and 3-D,
-// blobs in 3-D) and 10^5 in 6-D with kMax 20: 24 and 32 are best, 8 and 12
-// up to 1.4x slower, 64 up to 1.7x.
-constexpr std::int64_t kLeafSize = 32;
-
-std::int64_t node_count(std::int64_t n) {
+std::int64_t kd_levels(std::int64_t n) {
     std::int64_t levels = 0;
     for (std::int64_t m = n; m > kLeafSize; m -= m / 2) ++levels;
-    return (std::int64_t{2} << levels) - 1;
+    return levels;
+}
+
+std::int64_t kd_node_count(std::int64_t n) { return (std::int64_t{2} << kd_levels(n)) - 1; }
+
+namespace {
+
+struct Builder {
+    const double *points;
+    std::int64_t dim;
+    KdArrays<double> tree;
+
+    const double *point(std::int64_t pos) const { return points + static_cast<std::int64_t>(tree.order[pos]) * dim; }
+
+    // Median split along the widest side of the node's box. The split only
+    // shapes the search; results do not depend on it. Nodes at depth
+    // `stop` are left to calls of their own.
+    void build(std::int64_t node, std::int64_t depth, std::int64_t stop, std::int64_t begin, std::int64_t end) {
+        if (depth == stop) return;
+        double *lo = tree.low + node * dim;
+        double *hi = tree.high + node * dim;
+        std::copy_n(point(begin), dim, lo);
+        std::copy_n(point(begin), dim, hi);
+        for (std::int64_t pos = begin + 1; pos < end; ++pos) {
+            const double *p = point(pos);
+            for (std::int64_t k = 0; k < dim; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        }
+        if (end - begin <= kLeafSize) {
+            for (std::int64_t pos = begin; pos < end; ++pos) std::copy_n(point(pos), dim, tree.coords + pos * dim);
+            return;
+        }
+        std::int64_t axis = 0;
+        for (std::int64_t k = 1; k < dim; ++k)
+            if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
+        const std::int64_t mid = begin + (end - begin) / 2;
+        const double *x = points + axis;
+        const std::int64_t stride = dim;
+        std::nth_element(tree.order + begin, tree.order + mid, tree.order + end, [x, stride](double a, double b) {
+            return x[static_cast<std::int64_t>(a) * stride] < x[static_cast<std::int64_t>(b) * stride];
+        });
+        build(2 * node + 1, depth + 1, stop, begin, mid);
+        build(2 * node + 2, depth + 1, stop, mid, end);
+    }
+};
+
+// The node at `depth` reached by the bits of `part` (highest first, 0 left),
+// and its range; false when a leaf lies above it.
+bool locate_part(std::int64_t n, std::int64_t depth, std::int64_t part, std::int64_t *node, std::int64_t *begin,
+                 std::int64_t *end) {
+    std::int64_t v = 0, b = 0, e = n;
+    for (std::int64_t level = 0; level < depth; ++level) {
+        if (e - b <= kLeafSize) return false;
+        const std::int64_t mid = b + (e - b) / 2;
+        if ((part >> (depth - 1 - level)) & 1) {
+            v = 2 * v + 2;
+            b = mid;
+        } else {
+            v = 2 * v + 1;
+            e = mid;
+        }
+    }
+    *node = v;
+    *begin = b;
+    *end = e;
+    return true;
 }
 
 }  // namespace
 
-KdTree::KdTree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count)
+void kd_build_top(const double *points, std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth) {
+    if (n <= 0) return;
+    Builder{points, dim, tree}.build(0, 0, depth, 0, n);
+}
+
+void kd_build_part(const double *points, std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth,
+                   std::int64_t part) {
+    std::int64_t node = 0, begin = 0, end = 0;
+    if (n <= 0 || !locate_part(n, depth, part, &node, &begin, &end)) return;
+    Builder{points, dim, tree}.build(node, depth, -1, begin, end);
+}
+
+void kd_part_range(std::int64_t n, std::int64_t depth, std::int64_t part, std::int64_t *begin, std::int64_t *end) {
+    std::int64_t node = 0;
+    *begin = *end = 0;
+    if (n > 0 && !locate_part(n, depth, part, &node, begin, end)) *begin = *end = 0;
+}
+
+KdSearch::KdSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count)
     : points_(points),
       n_(n),
       dim_(dim),
       count_(count),
-      kept_(count + 1),
-      coords_(try_scratch<double>(static_cast<std::size_t>(n * dim))),
-      order_(try_scratch<std::int32_t>(static_cast<std::size_t>(n))),
-      low_(try_scratch<double>(static_cast<std::size_t>(node_count(n) * dim))),
-      high_(try_scratch<double>(static_cast<std::size_t>(node_count(n) * dim))),
-      heap_(try_scratch<Entry>(static_cast<std::size_t>(kept_))),
-      ok_(coords_ && order_ && low_ && high_ && heap_) {
-    if (!ok_ || n_ <= 0) return;
-    for (std::int64_t j = 0; j < n_; ++j) order_[j] = static_cast<std::int32_t>(j);
-    build(0, 0, n_);
-    for (std::int64_t pos = 0; pos < n_; ++pos)
-        std::copy_n(points_ + std::int64_t{order_[pos]} * dim_, dim_, coords_.get() + pos * dim_);
-}
-
-// Median split along the widest side of the node's box. The split only
-// shapes the search; results do not depend on it.
-void KdTree::build(std::int64_t node, std::int64_t begin, std::int64_t end) {
-    double *lo = low_.get() + node * dim_;
-    double *hi = high_.get() + node * dim_;
-    const double *first = points_ + std::int64_t{order_[begin]} * dim_;
-    std::copy_n(first, dim_, lo);
-    std::copy_n(first, dim_, hi);
-    for (std::int64_t pos = begin + 1; pos < end; ++pos) {
-        const double *p = points_ + std::int64_t{order_[pos]} * dim_;
-        for (std::int64_t k = 0; k < dim_; ++k) {
-            lo[k] = std::min(lo[k], p[k]);
-            hi[k] = std::max(hi[k], p[k]);
-        }
-    }
-    if (end - begin <= kLeafSize) return;
-    std::int64_t axis = 0;
-    for (std::int64_t k = 1; k < dim_; ++k)
-        if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
-    const std::int64_t mid = begin + (end - begin) / 2;
-    const double *x = points_;
-    const std::int64_t dim = dim_;
-    std::nth_element(order_.get() + begin, order_.get() + mid, order_.get() + end,
-                     [x, dim, axis](std::int32_t a, std::int32_t b) {
-                         return x[std::int64_t{a} * dim + axis] < x[std::int64_t{b} * dim + axis];
-                     });
-    build(2 * node + 1, begin, mid);
-    build(2 * node + 2, mid, end);
-}
+      slots_(try_scratch<KeyedPoint>(static_cast<std::size_t>(count + 1))),
+      heap_(slots_.get(), count + 1),
+      ok_(static_cast<bool>(slots_)) {}
 
 // The sum of squares from the query to the nearest point of the node's box,
 // in the scan's operation order (see the argument above).
-double KdTree::box_bound(std::int64_t node, const double *query) const {
-    const double *lo = low_.get() + node * dim_;
-    const double *hi = high_.get() + node * dim_;
+double KdSearch::box_bound(std::int64_t node, const double *query) const {
+    const double *lo = tree_.low + node * dim_;
+    const double *hi = tree_.high + node * dim_;
     double sum = 0.0;
     for (std::int64_t k = 0; k < dim_; ++k) {
         const double q = query[k];
@@ -118,62 +156,25 @@ double KdTree::box_bound(std::int64_t node, const double *query) const {
     return sum;
 }
 
-void KdTree::offer(double sum, std::int32_t point) {
-    const auto by_sum = [](const Entry &a, const Entry &b) { return a.sum < b.sum; };
-    Entry *heap = heap_.get();
-    if (size_ < kept_) {
-        heap[size_++] = Entry{sum, point};
-        if (size_ == kept_) std::make_heap(heap, heap + size_, by_sum);
-        return;
-    }
-    if (!(sum < heap[0].sum)) return;
-    std::int64_t at = 0;
-    for (;;) {
-        std::int64_t child = 2 * at + 1;
-        if (child >= size_) break;
-        if (child + 1 < size_ && heap[child].sum < heap[child + 1].sum) ++child;
-        if (!(sum < heap[child].sum)) break;
-        heap[at] = heap[child];
-        at = child;
-    }
-    heap[at] = Entry{sum, point};
-}
-
-// Four sums at a time, each over its coordinates in order as in the scan:
-// the interleaving only gives the processor independent work.
-void KdTree::scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+void KdSearch::scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+    const double *order = tree_.order;
     std::int64_t pos = begin;
     for (; pos + 4 <= end; pos += 4) {
-        const double *a = coords_.get() + pos * dim_;
-        const double *b = a + dim_;
-        const double *c = b + dim_;
-        const double *d = c + dim_;
-        double sa = 0.0, sb = 0.0, sc = 0.0, sd = 0.0;
-        for (std::int64_t k = 0; k < dim_; ++k) {
-            const double q = query[k];
-            const double ta = q - a[k], tb = q - b[k], tc = q - c[k], td = q - d[k];
-            sa += ta * ta;
-            sb += tb * tb;
-            sc += tc * tc;
-            sd += td * td;
+        double sums[4];
+        four_square_sums(query, tree_.coords + pos * dim_, dim_, sums);
+        for (std::int64_t u = 0; u < 4; ++u) {
+            const auto point = static_cast<std::int32_t>(order[pos + u]);
+            if (heap_.admits(sums[u]) && point != self) heap_.offer(sums[u], point);
         }
-        const double sums[4] = {sa, sb, sc, sd};
-        for (std::int64_t u = 0; u < 4; ++u)
-            if ((size_ < kept_ || sums[u] < heap_[0].sum) && order_[pos + u] != self) offer(sums[u], order_[pos + u]);
     }
     for (; pos < end; ++pos) {
-        if (order_[pos] == self) continue;
-        const double *p = coords_.get() + pos * dim_;
-        double sum = 0.0;
-        for (std::int64_t k = 0; k < dim_; ++k) {
-            const double t = query[k] - p[k];
-            sum += t * t;
-        }
-        offer(sum, order_[pos]);
+        const auto point = static_cast<std::int32_t>(order[pos]);
+        if (point == self) continue;
+        heap_.offer(square_sum(query, tree_.coords + pos * dim_, dim_), point);
     }
 }
 
-void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+void KdSearch::search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
     if (end - begin <= kLeafSize) {
         scan_leaf(begin, end, query, self);
         return;
@@ -182,7 +183,7 @@ void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, con
     const std::int64_t left = 2 * node + 1, right = 2 * node + 2;
     const double to_left = box_bound(left, query), to_right = box_bound(right, query);
     const auto visit = [&](std::int64_t child, std::int64_t b, std::int64_t e, double bound) {
-        if (size_ == kept_ && bound >= heap_[0].sum) return;
+        if (heap_.full() && bound >= heap_.top()) return;
         search(child, b, e, query, self);
     };
     if (to_left <= to_right) {
@@ -194,28 +195,24 @@ void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, con
     }
 }
 
-bool KdTree::find(std::int64_t i, std::int32_t *candidates, double *distances) {
-    size_ = 0;
+bool KdSearch::find(std::int64_t i, std::int32_t *candidates, double *distances) {
+    heap_.clear();
     search(0, 0, n_, points_ + i * dim_, i);
-    Entry *heap = heap_.get();
-    const auto by_sum = [](const Entry &a, const Entry &b) { return a.sum < b.sum; };
-    if (size_ == kept_) {
-        std::sort_heap(heap, heap + size_, by_sum);
-    } else {
-        // Fewer than count + 1 other points: the point itself, keyed +inf,
-        // closes the set.
-        std::sort(heap, heap + size_, by_sum);
-        heap[size_++] = Entry{std::numeric_limits<double>::infinity(), static_cast<std::int32_t>(i)};
-    }
-    double previous = std::sqrt(heap[0].sum);
-    for (std::int64_t l = 1; l < kept_; ++l) {
-        const double key = std::sqrt(heap[l].sum);
+    const bool full = heap_.full();
+    heap_.sort_ascending();
+    // Fewer than count + 1 other points: the point itself, keyed +inf,
+    // closes the set.
+    if (!full) heap_.push_last(std::numeric_limits<double>::infinity(), static_cast<std::int32_t>(i));
+    const KeyedPoint *kept = heap_.slots();
+    double previous = std::sqrt(kept[0].key);
+    for (std::int64_t l = 1; l <= count_; ++l) {
+        const double key = std::sqrt(kept[l].key);
         if (!(previous < key)) return false;
         previous = key;
     }
     for (std::int64_t l = 0; l < count_; ++l) {
-        candidates[l] = heap[l].point;
-        distances[l] = std::sqrt(heap[l].sum);
+        candidates[l] = kept[l].point;
+        distances[l] = std::sqrt(kept[l].key);
     }
     return true;
 }

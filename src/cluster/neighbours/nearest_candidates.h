@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cluster/neighbours/nearest_k.h"
 #include "scratch.h"
 
 namespace quorvex::cluster {
@@ -16,12 +17,7 @@ namespace quorvex::cluster {
 // the squared differences. (a - b)^2 == (b - a)^2 exactly, so the result does
 // not depend on which point comes first.
 inline double point_distance(const double *a, const double *b, std::int64_t dim) {
-    double sum = 0.0;
-    for (std::int64_t k = 0; k < dim; ++k) {
-        const double t = a[k] - b[k];
-        sum += t * t;
-    }
-    return std::sqrt(sum);
+    return std::sqrt(square_sum(a, b, dim));
 }
 
 class NearestCandidates {
@@ -40,10 +36,6 @@ public:
     void find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances);
 
 private:
-    struct Entry {
-        double key;
-        std::int32_t point;
-    };
     void fill_row(std::int64_t i);
     bool select_distinct(std::int64_t first, std::int32_t *candidates, double *distances);
     void sort_row(std::int64_t i, std::int32_t *candidates, double *distances);
@@ -52,7 +44,7 @@ private:
     std::int64_t n_, dim_, count_, kept_;
     Scratch<double> keys_;
     Scratch<std::int32_t> companions_;
-    Scratch<Entry> heap_;
+    Scratch<KeyedPoint> slots_;
     bool ok_;
 };
 
