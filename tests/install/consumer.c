@@ -1,10 +1,10 @@
 /* A plain C host of the installed library: a routine of 1.0 and ones added in
- * 1.1, 1.2 and 1.3, whose symbol versions the loader must find. */
+ * 1.1, 1.2, 1.3 and 1.7, whose symbol versions the loader must find. */
 #include <quorvex.h>
 #include <stdio.h>
 
-#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 3
-#  error "the installed header is not version 1.3 or later"
+#if QUORVEX_VERSION_MAJOR != 1 || QUORVEX_VERSION_MINOR < 7
+#  error "the installed header is not version 1.7 or later"
 #endif
 
 int main(void) {
@@ -39,6 +39,20 @@ int main(void) {
     printf("estimK_RML_rows -> status %d, rows %d %d\n", (int)status, (int)rows[0], (int)rows[1]);
     const int rows_ok = status == QUORVEX_STATUS_OK && rows[0] == 1 && rows[1] == 2;
 
-    return rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0 ? 0
-                                                                                                                  : 1;
+    /* The same rows through an index built once (the scan serves 4 points). */
+    double length = 0.0, index[16];
+    int32_t parts = 1, index_rows[2] = {0, 0};
+    estimK_RML_index_size(&n, &dim, &k, &length, &status);
+    const int sized = status == QUORVEX_STATUS_OK && length == 16.0;
+    if (sized) estimK_RML_index_build(line, &n, &dim, &k, &parts, index, &length, &status);
+    if (sized && status == QUORVEX_STATUS_OK)
+        estimK_RML_index_rows(line, &no_weights, &n, &dim, &k, &k, &angle, index, &length, &first, &count, index_rows,
+                              &status);
+    printf("estimK_RML_index_rows -> status %d, rows %d %d\n", (int)status, (int)index_rows[0], (int)index_rows[1]);
+    const int index_ok = sized && status == QUORVEX_STATUS_OK && index_rows[0] == 1 && index_rows[1] == 2;
+
+    return index_ok && rows_ok && sparse_ok && p == 1 && counts[0] == 0 && counts[1] == 2 && counts[2] == 0 &&
+                   counts[3] == 0
+               ? 0
+               : 1;
 }
