@@ -373,8 +373,14 @@ QUORVEX_API void estimK_RML_index_seal(const double *points, const int32_t *n, c
  * - 1 of exactly the table estimK_RML writes for the same arguments, bit for
  * bit, into neighbours[0 .. count*kMax - 1], with the index read instead of
  * built. The rows of the range are searched in the index's order (points
- * near in space one after the other) and written in the caller's. The
- * checks of estimK_RML_rows in its order, then scratch
+ * near in space one after the other) and written in the caller's. With
+ * *inIndexOrder != 0 the range is one of positions in the index's order
+ * instead (for the scan, the caller's order), each a point near the one
+ * before, and neighbours is the whole n x kMax table: each row of the range
+ * goes to its point's place, the others are not written. Blocks of the
+ * index's order keep each thread to one region of the cloud, which pays
+ * once the cloud outgrows the caches. The checks of estimK_RML_rows in its
+ * order, then scratch
  * (QUORVEX_STATUS_OUT_OF_MEMORY; O(n + kMax), as estimK_RML without the
  * tree), then the index (QUORVEX_STATUS_INDEX_MISMATCH,
  * QUORVEX_STATUS_INDEX_CORRUPT). The index is only read: any number of calls
@@ -382,8 +388,8 @@ QUORVEX_API void estimK_RML_index_seal(const double *points, const int32_t *n, c
 QUORVEX_API void estimK_RML_index_rows(const double *points, const double *weights, const int32_t *n,
                                        const int32_t *dim, const int32_t *kMin, const int32_t *kMax,
                                        const double *angleLimit, const double *index, const double *length,
-                                       const int32_t *first, const int32_t *count, int32_t *neighbours,
-                                       int32_t *status) QUORVEX_NOEXCEPT;
+                                       const int32_t *first, const int32_t *count, const int32_t *inIndexOrder,
+                                       int32_t *neighbours, int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Randomised agglomerative clustering ----------------------------------- */
 

@@ -85,7 +85,7 @@ PROTOTYPES = {
                                      P_int32)),
     "estimK_RML_index_rows": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
                                      P_double, P_double, P_double, P_int32, P_int32, P_int32,
-                                     P_int32)),
+                                     P_int32, P_int32)),
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),

@@ -33,11 +33,11 @@ std::vector<std::int32_t> whole_table(const Cloud &c, const Args &a) {
 }
 
 std::int32_t read_rows(const Cloud &c, const Args &a, const std::vector<double> &index, std::int32_t first,
-                       std::int32_t count, Guarded<std::int32_t> &out) {
+                       std::int32_t count, Guarded<std::int32_t> &out, std::int32_t caller_order = 0) {
     const double length = static_cast<double>(index.size());
     std::int32_t status = -1;
     estimK_RML_index_rows(c.points.data(), c.weights.data(), &a.n, &a.dim, &a.k_min, &a.k_max, &a.angle, index.data(),
-                          &length, &first, &count, out.data(), &status);
+                          &length, &first, &count, &caller_order, out.data(), &status);
     return status;
 }
 
@@ -58,6 +58,19 @@ std::vector<std::int32_t> table_by_blocks(const Cloud &c, const Args &a, const s
         table.insert(table.end(), rows.begin(), rows.end());
     }
     return table;
+}
+
+// The table from `blocks` ranges of the index's order, each written into
+// the whole table; every row written exactly once.
+std::vector<std::int32_t> table_by_index_blocks(const Cloud &c, const Args &a, const std::vector<double> &index,
+                                                std::int32_t blocks) {
+    Guarded<std::int32_t> out(static_cast<std::size_t>(a.n) * a.k_max, -7);
+    for (std::int32_t b = 0; b < blocks; ++b) {
+        const std::int32_t first = a.n * b / blocks, count = a.n * (b + 1) / blocks - first;
+        EXPECT_EQ(read_rows(c, a, index, first, count, out, 1), QUORVEX_STATUS_OK);
+    }
+    EXPECT_TRUE(out.guards_intact());
+    return out.values();
 }
 
 TEST(NeighbourIndex, RowsEqualTheWholeTableForEverySplit) {
@@ -92,6 +105,7 @@ TEST(NeighbourIndex, RowsEqualTheWholeTableForEverySplit) {
         for (std::int32_t blocks : {1, 3, 7}) {
             SCOPED_TRACE(testing::Message() << blocks << " blocks");
             EXPECT_EQ(table_by_blocks(c, a, index, blocks), whole);
+            EXPECT_EQ(table_by_index_blocks(c, a, index, blocks), whole);
         }
     }
 }
@@ -339,6 +353,7 @@ TEST(NeighbourIndexBuild, PartsOutsideTheSplitAreRefused) {
 
 TEST(NeighbourIndexBuild, SmallestClouds) {
     const std::vector<double> one = {3.0};
+    const std::int32_t caller_order = 0;
     for (std::int32_t n : {0, 1}) {
         const std::int32_t dim = 1, k = 0, first = 0;
         const std::vector<double> index = build_index(one, n, dim, k);
@@ -347,7 +362,7 @@ TEST(NeighbourIndexBuild, SmallestClouds) {
         auto out = Guarded<std::int32_t>::unwritten(0);
         std::int32_t status = -99;
         estimK_RML_index_rows(one.data(), &weights, &n, &dim, &k, &k, &angle, index.data(), &length, &first, &n,
-                              out.data(), &status);
+                              &caller_order, out.data(), &status);
         EXPECT_EQ(status, QUORVEX_STATUS_OK);
         EXPECT_TRUE(out.guards_intact());
     }

@@ -63,12 +63,13 @@ TEST(EstimKRmlIndexScratch, FailedAllocationGivesItsStatus) {
         const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
         const double weights = -1.0, angle = 0.0;
         const std::vector<double> index = quorvex::test::build_index(points, n, dim, k_max);
+        const std::int32_t caller_order = 0;
         const double length = static_cast<double>(index.size());
         expect_each_failure_writes_nothing<std::int32_t>(
             static_cast<std::size_t>(count) * k_max, 3, [&](Guarded<std::int32_t> &out) {
                 std::int32_t status = -1;
                 estimK_RML_index_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, index.data(), &length,
-                                      &first, &count, out.data(), &status);
+                                      &first, &count, &caller_order, out.data(), &status);
                 return status;
             });
         std::vector<double> unsealed = index;

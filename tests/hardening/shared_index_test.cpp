@@ -39,7 +39,7 @@ TEST(Concurrency, ThreadsShareOneIndexBuffer) {
         estimK_RML_index_build(points.data(), &n, &dim, &k_max, &parts, index.data(), &length, &status);
         ASSERT_EQ(status, QUORVEX_STATUS_OK);
         ASSERT_EQ(parts, 16);
-        std::vector<std::int32_t> table(whole.size(), -7), statuses(2 * kThreads, -1);
+        std::vector<std::int32_t> table(whole.size(), -7), by_caller(whole.size(), -7), statuses(2 * kThreads, -1);
         std::atomic<std::int32_t> next_part{0};
         std::latch built(kThreads);
         std::vector<std::thread> threads;
@@ -66,15 +66,21 @@ TEST(Concurrency, ThreadsShareOneIndexBuffer) {
         std::latch start(kThreads);
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
-                const std::int32_t first = n * t / kThreads, count = n * (t + 1) / kThreads - first;
+                // Threads 0 and 1 take halves of the caller's order, 2 and 3
+                // halves of the index's, each writing its own rows.
+                const std::int32_t half = t % 2, in_index_order = t / 2;
+                const std::int32_t first = n * half / 2, count = n * (half + 1) / 2 - first;
+                std::vector<std::int32_t> &into = in_index_order ? table : by_caller;
                 start.arrive_and_wait();
                 estimK_RML_index_rows(points.data(), &no_weights, &n, &dim, &k_min, &k_max, &angle, index.data(),
-                                      &length, &first, &count, table.data() + std::size_t(first) * k_max,
+                                      &length, &first, &count, &in_index_order,
+                                      into.data() + (in_index_order ? 0 : std::size_t(first) * k_max),
                                       &statuses[static_cast<std::size_t>(t)]);
             });
         for (auto &th : threads) th.join();
         for (int t = 0; t < kThreads; ++t) EXPECT_EQ(statuses[static_cast<std::size_t>(t)], QUORVEX_STATUS_OK);
         EXPECT_EQ(table, whole);
+        EXPECT_EQ(by_caller, whole);
     }
 }
 

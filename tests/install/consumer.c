@@ -42,12 +42,13 @@ int main(void) {
     /* The same rows through an index built once (the scan serves 4 points). */
     double length = 0.0, index[16];
     int32_t parts = 1, index_rows[2] = {0, 0};
+    const int32_t caller_order = 0;
     estimK_RML_index_size(&n, &dim, &k, &length, &status);
     const int sized = status == QUORVEX_STATUS_OK && length == 16.0;
     if (sized) estimK_RML_index_build(line, &n, &dim, &k, &parts, index, &length, &status);
     if (sized && status == QUORVEX_STATUS_OK)
-        estimK_RML_index_rows(line, &no_weights, &n, &dim, &k, &k, &angle, index, &length, &first, &count, index_rows,
-                              &status);
+        estimK_RML_index_rows(line, &no_weights, &n, &dim, &k, &k, &angle, index, &length, &first, &count,
+                              &caller_order, index_rows, &status);
     printf("estimK_RML_index_rows -> status %d, rows %d %d\n", (int)status, (int)index_rows[0], (int)index_rows[1]);
     const int index_ok = sized && status == QUORVEX_STATUS_OK && index_rows[0] == 1 && index_rows[1] == 2;
 

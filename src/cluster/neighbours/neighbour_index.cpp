@@ -38,9 +38,19 @@ static_assert(kBufferHigh + 1 == kIndexHeader);
 constexpr double kMagicValue = 1366777427.0;  // "QVNS" as a 32-bit number
 constexpr double kFormatValue = 1.0;
 
+// A bijection of 64-bit words whose every output bit depends on every input
+// bit (the finaliser of SplitMix64).
+std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
 // Fletcher's sums over the 64-bit words, in four lanes so that they
 // vectorise: a change of one word changes its lane's first sum, and two
-// changes that cancel there change the second sum by their distance.
+// changes that cancel there change the second sum by their distance. The
+// sums are mixed one after the other, so that changes in two of them cannot
+// cancel.
 std::uint64_t checksum(const double *values, std::int64_t count, std::uint64_t seed) {
     std::uint64_t a[4] = {seed, seed, seed, seed}, b[4] = {0, 0, 0, 0};
     std::int64_t at = 0;
@@ -53,11 +63,10 @@ std::uint64_t checksum(const double *values, std::int64_t count, std::uint64_t s
         a[l] += std::bit_cast<std::uint64_t>(values[at]);
         b[l] += a[l];
     }
-    std::uint64_t h = seed ^ static_cast<std::uint64_t>(count);
+    std::uint64_t h = mix(seed ^ static_cast<std::uint64_t>(count));
     for (int l = 0; l < 4; ++l) {
-        h = (h ^ a[l]) * 0x9E3779B97F4A7C15ULL;
-        h = (h ^ b[l]) * 0xC2B2AE3D27D4EB4FULL;
-        h ^= h >> 29;
+        h = mix(h ^ a[l]);
+        h = mix(h ^ b[l]);
     }
     return h;
 }

@@ -121,12 +121,12 @@ QUORVEX_API void estimK_RML_index_seal(const double *points, const int32_t *n, c
 QUORVEX_API void estimK_RML_index_rows(const double *points, const double *weights, const int32_t *n,
                                        const int32_t *dim, const int32_t *kMin, const int32_t *kMax,
                                        const double *angleLimit, const double *index, const double *length,
-                                       const int32_t *first, const int32_t *count, int32_t *neighbours,
-                                       int32_t *status) noexcept {
+                                       const int32_t *first, const int32_t *count, const int32_t *inIndexOrder,
+                                       int32_t *neighbours, int32_t *status) noexcept {
     int32_t code = QUORVEX_STATUS_OUT_OF_MEMORY;
     quorvex::run_at_edge([&] {
         code = index_neighbour_rows(points, weights, *n, *dim, *kMin, *kMax, *angleLimit, index, *length, *first,
-                                    *count, neighbours);
+                                    *count, *inIndexOrder != 0, neighbours);
     });
     *status = code;
 }

@@ -45,9 +45,12 @@ public:
     // rest of each row stays 0.
     std::int64_t count() const { return std::max<std::int64_t>(count_, 0); }
 
+    // Rows first .. first + rows - 1 into neighbours[0 ..]; with
+    // `in_tree_order`, the points at those steps of the finder's order
+    // instead, each into its own row of the whole table.
     void run(CandidateSearch &finder, const double *points, const double *weights, std::int32_t n, std::int32_t dim,
              std::int32_t k_min, std::int32_t k_max, double angle_limit, std::int64_t first, std::int64_t rows,
-             std::int32_t *neighbours);
+             bool in_tree_order, std::int32_t *neighbours);
 
 private:
     std::int64_t count_;
@@ -60,7 +63,7 @@ private:
 
 void RowSelector::run(CandidateSearch &finder, const double *points, const double *weights, std::int32_t n,
                       std::int32_t dim, std::int32_t k_min, std::int32_t k_max, double angle_limit, std::int64_t first,
-                      std::int64_t rows, std::int32_t *neighbours) {
+                      std::int64_t rows, bool in_tree_order, std::int32_t *neighbours) {
     if (n <= 0 || k_max <= 0 || rows <= 0) return;
     const std::int64_t dims = std::max<std::int32_t>(dim, 0);
     const std::int64_t width = k_max;
@@ -81,9 +84,9 @@ void RowSelector::run(CandidateSearch &finder, const double *points, const doubl
     // Rows are independent of each other; the finder picks their order,
     // and rows outside the range are passed over.
     const std::int64_t end = first + rows;
-    for (std::int64_t step = 0; step < n; ++step) {
+    for (std::int64_t step = in_tree_order ? first : 0; step < (in_tree_order ? end : n); ++step) {
         const std::int64_t i = finder.row_at(step);
-        if (i < first || i >= end) continue;
+        if (!in_tree_order && (i < first || i >= end)) continue;
         const double *xi = points + i * dims;
         std::int64_t listed_count = 0;
         if (count > 0) {
@@ -117,7 +120,7 @@ void RowSelector::run(CandidateSearch &finder, const double *points, const doubl
             while (kept > untrimmed && measure(listed[kept - 1]) / mean >= ratio_limit) --kept;
         }
 
-        std::int32_t *row = neighbours + (i - first) * width;
+        std::int32_t *row = neighbours + (in_tree_order ? i : i - first) * width;
         for (std::int64_t p = 0; p < kept; ++p) row[p] = candidates[listed[p]] + 1;
         std::fill(row + kept, row + width, 0);
     }
@@ -133,13 +136,14 @@ bool estimate_neighbour_rows(const double *points, const double *weights, std::i
     if (!selector.ok()) return false;
     CandidateSearch finder(points, n, std::max<std::int32_t>(dim, 0), selector.count(), method);
     if (!finder.ok()) return false;
-    selector.run(finder, points, weights, n, dim, k_min, k_max, angle_limit, first, rows, neighbours);
+    selector.run(finder, points, weights, n, dim, k_min, k_max, angle_limit, first, rows, false, neighbours);
     return true;
 }
 
 std::int32_t index_neighbour_rows(const double *points, const double *weights, std::int32_t n, std::int32_t dim,
                                   std::int32_t k_min, std::int32_t k_max, double angle_limit, const double *index,
-                                  double length, std::int32_t first, std::int32_t rows, std::int32_t *neighbours) {
+                                  double length, std::int32_t first, std::int32_t rows, bool in_index_order,
+                                  std::int32_t *neighbours) {
     std::int32_t code = check_neighbour_rows(points, n, dim, k_min, k_max, angle_limit, first, rows);
     if (code != QUORVEX_STATUS_OK) return code;
     RowSelector selector(n, k_max);
@@ -152,7 +156,7 @@ std::int32_t index_neighbour_rows(const double *points, const double *weights, s
     if (code == QUORVEX_STATUS_OK) code = check_sealed_index(points, layout, index, seen.get());
     if (code != QUORVEX_STATUS_OK) return code;
     if (layout.tree) finder.attach(index_tree(layout, index), false);
-    selector.run(finder, points, weights, n, dim, k_min, k_max, angle_limit, first, rows, neighbours);
+    selector.run(finder, points, weights, n, dim, k_min, k_max, angle_limit, first, rows, in_index_order, neighbours);
     return QUORVEX_STATUS_OK;
 }
 
