@@ -156,7 +156,11 @@ def status_error(export, code, size):
         return RuntimeError(f"{export} returned without writing its status; the loaded "
                             f"library does not behave as its header states")
     name = STATUS_NAMES.get(code, "an unknown code")
-    if export == "estimK_RML_rows":
+    if code in (18, 19):
+        return RuntimeError(f"{export} refused the index it was given with status {code} ({name}): "
+                            f"the index was built for another cloud or changed since, a fault in "
+                            f"quorvex or in the code that handed it over")
+    if export.startswith("estimK_RML"):
         return RuntimeError(f"{export} refused its arguments with status {code} ({name}), "
                             f"although they were checked first: a fault in quorvex")
     return RuntimeError(
