@@ -353,13 +353,13 @@ QUORVEX_API void estimK_RML_index_build(const double *points, const int32_t *n, 
 /* Builds part *part (0 .. *parts - 1) of an index whose top levels
  * estimK_RML_index_build wrote with *parts = P: the subtree of that part,
  * into its own positions of the buffer, so that calls for different parts
- * may run side by side on one buffer. Checks as estimK_RML_index_size, then
- * *parts (a power of two not above what the tree can split into) and *part
- * (QUORVEX_STATUS_ROW_RANGE, also for an index of the scan), coordinates
- * (QUORVEX_STATUS_POINT_NOT_FINITE), then the header and the part's stored
- * positions. No scratch. */
-QUORVEX_API void estimK_RML_index_part(const double *points, const int32_t *n, const int32_t *dim, const int32_t *kMax,
-                                       const int32_t *parts, const int32_t *part, double *index, const double *length,
+ * may run side by side on one buffer. It reads the points from the buffer,
+ * where the build copied them. Checks as estimK_RML_index_size, then *parts
+ * (a power of two not above what the tree can split into) and *part
+ * (QUORVEX_STATUS_ROW_RANGE, also for an index of the scan), then the
+ * header and the part's stored positions. No scratch. */
+QUORVEX_API void estimK_RML_index_part(const int32_t *n, const int32_t *dim, const int32_t *kMax, const int32_t *parts,
+                                       const int32_t *part, double *index, const double *length,
                                        int32_t *status) QUORVEX_NOEXCEPT;
 
 /* The last step of a shared build: after every part, records the checksums

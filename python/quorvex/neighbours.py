@@ -101,7 +101,7 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
     row: close to n log n distances in few dimensions (a k-d tree), all
     n**2 in many. With t threads the library first builds one spatial
     index of the cloud into an array of this process (its top levels in one
-    call, its 2t subtrees on the threads), then each thread reads it for
+    call, one subtree a thread), then each thread reads it for
     one block of n/t rows taken in the index's order, so that each keeps to
     one region of the cloud. Every thread holds O(n + k_max) scratch of its
     own besides the index, about (1 + 1.25 dim) doubles a point.
@@ -203,8 +203,10 @@ def shared_index(array, n, dim, k_max, workers=1):
                               ctypes.byref(length), ctypes.byref(status))
     _raise_for("estimK_RML_index_size", status, n, k_max)
     index = np.empty(int(length.value), dtype=np.float64)
-    # Two parts a thread even out subtrees of unequal cost.
-    parts = ctypes.c_int32(1 if workers <= 1 else 2 * workers)
+    # Each level of the top is one pass over the cloud on one thread, so the
+    # parts are as few as give every thread one (the library rounds up to a
+    # power of two).
+    parts = ctypes.c_int32(1 if workers <= 1 else workers)
     status.value = STATUS_UNWRITTEN
     raw.estimK_RML_index_build(doubles(array), int32_scalar(n), int32_scalar(dim),
                                int32_scalar(k_max), ctypes.byref(parts), doubles(index),
@@ -216,9 +218,8 @@ def shared_index(array, n, dim, k_max, workers=1):
 
     def one(part):
         code = ctypes.c_int32(STATUS_UNWRITTEN)
-        function(doubles(array), int32_scalar(n), int32_scalar(dim), int32_scalar(k_max),
-                 ctypes.byref(parts), int32_scalar(part), doubles(index), ctypes.byref(length),
-                 ctypes.byref(code))
+        function(int32_scalar(n), int32_scalar(dim), int32_scalar(k_max), ctypes.byref(parts),
+                 int32_scalar(part), doubles(index), ctypes.byref(length), ctypes.byref(code))
         _raise_for("estimK_RML_index_part", code, n, k_max)
 
     run_each(one, parts.value, workers)

@@ -38,7 +38,7 @@ inline std::vector<double> build_index(const std::vector<double> &points, std::i
     std::iota(order.begin(), order.end(), 0);
     if (backwards) std::reverse(order.begin(), order.end());
     for (std::int32_t part : order) {
-        estimK_RML_index_part(points.data(), &n, &dim, &k_max, &count, &part, index.data(), &length, &status);
+        estimK_RML_index_part(&n, &dim, &k_max, &count, &part, index.data(), &length, &status);
         EXPECT_EQ(status, QUORVEX_STATUS_OK);
     }
     estimK_RML_index_seal(points.data(), &n, &dim, &k_max, index.data(), &length, &status);

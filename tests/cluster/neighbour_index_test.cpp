@@ -338,14 +338,14 @@ TEST(NeighbourIndexBuild, PartsOutsideTheSplitAreRefused) {
                  {"one part", 1, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        estimK_RML_index_part(points.data(), &n, &dim, &k_max, &c.parts, &c.part, index.data(), &length, &status);
+        estimK_RML_index_part(&n, &dim, &k_max, &c.parts, &c.part, index.data(), &length, &status);
         EXPECT_EQ(status, QUORVEX_STATUS_ROW_RANGE);
         EXPECT_EQ(index, before);
     }
     // A position of the part's range out of the cloud is refused before use.
     index[16 + n - 1] = 5e9;
     const std::int32_t last = 3;
-    estimK_RML_index_part(points.data(), &n, &dim, &k_max, &parts, &last, index.data(), &length, &status);
+    estimK_RML_index_part(&n, &dim, &k_max, &parts, &last, index.data(), &length, &status);
     EXPECT_EQ(status, QUORVEX_STATUS_INDEX_CORRUPT);
     estimK_RML_index_seal(points.data(), &n, &dim, &k_max, index.data(), &length, &status);
     EXPECT_EQ(status, QUORVEX_STATUS_INDEX_CORRUPT);

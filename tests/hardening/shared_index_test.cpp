@@ -49,7 +49,7 @@ TEST(Concurrency, ThreadsShareOneIndexBuffer) {
                 std::int32_t code = QUORVEX_STATUS_OK;
                 for (std::int32_t part = next_part++; part < parts; part = next_part++) {
                     std::int32_t s = -1;
-                    estimK_RML_index_part(points.data(), &n, &dim, &k_max, &parts, &part, index.data(), &length, &s);
+                    estimK_RML_index_part(&n, &dim, &k_max, &parts, &part, index.data(), &length, &s);
                     if (s != QUORVEX_STATUS_OK) code = s;
                 }
                 statuses[static_cast<std::size_t>(t)] = code;

@@ -49,12 +49,54 @@ std::int64_t kd_node_count(std::int64_t n) { return (std::int64_t{2} << kd_level
 
 namespace {
 
+// Works on the points in tree order (the tree's coords), moving whole rows,
+// so that every pass over a node reads memory in sequence.
 struct Builder {
-    const double *points;
     std::int64_t dim;
     KdArrays<double> tree;
 
-    const double *point(std::int64_t pos) const { return points + static_cast<std::int64_t>(tree.order[pos]) * dim; }
+    double key(std::int64_t pos, std::int64_t axis) const { return tree.coords[pos * dim + axis]; }
+
+    void swap_rows(std::int64_t a, std::int64_t b) {
+        std::swap_ranges(tree.coords + a * dim, tree.coords + a * dim + dim, tree.coords + b * dim);
+        std::swap(tree.order[a], tree.order[b]);
+    }
+
+    // Hoare's partition of lo .. hi (inclusive) around the key at lo: returns
+    // j, lo <= j < hi, with keys at lo .. j <= pivot <= keys at j+1 .. hi.
+    // Each scan stops on a key that is not beyond the pivot, and a swap
+    // leaves such a key in the other scan's way, so neither leaves the range
+    // (NaN keys, which stop both, included).
+    std::int64_t partition(std::int64_t lo, std::int64_t hi, std::int64_t axis) {
+        const double pivot = key(lo, axis);
+        std::int64_t i = lo - 1, j = hi + 1;
+        for (;;) {
+            do --j;
+            while (key(j, axis) > pivot);
+            do ++i;
+            while (key(i, axis) < pivot);
+            if (i >= j) return j;
+            swap_rows(i, j);
+        }
+    }
+
+    // Rows begin .. end-1 reordered so that the row at mid has no larger key
+    // before it and no smaller after it. The median of three keys serves as
+    // pivot, so that sorted input splits evenly.
+    void select(std::int64_t begin, std::int64_t mid, std::int64_t end, std::int64_t axis) {
+        std::int64_t lo = begin, hi = end - 1;
+        while (lo < hi) {
+            const std::int64_t m = lo + (hi - lo) / 2;
+            const double a = key(lo, axis), b = key(m, axis), c = key(hi, axis);
+            const std::int64_t median = (a < b) == (b < c) ? m : (b < a) == (a < c) ? lo : hi;
+            if (median != lo) swap_rows(lo, median);
+            const std::int64_t j = partition(lo, hi, axis);
+            if (mid <= j)
+                hi = j;
+            else
+                lo = j + 1;
+        }
+    }
 
     // Median split along the widest side of the node's box. The split only
     // shapes the search; results do not depend on it. Nodes at depth
@@ -63,28 +105,21 @@ struct Builder {
         if (depth == stop) return;
         double *lo = tree.low + node * dim;
         double *hi = tree.high + node * dim;
-        std::copy_n(point(begin), dim, lo);
-        std::copy_n(point(begin), dim, hi);
+        std::copy_n(tree.coords + begin * dim, dim, lo);
+        std::copy_n(tree.coords + begin * dim, dim, hi);
         for (std::int64_t pos = begin + 1; pos < end; ++pos) {
-            const double *p = point(pos);
+            const double *p = tree.coords + pos * dim;
             for (std::int64_t k = 0; k < dim; ++k) {
                 lo[k] = std::min(lo[k], p[k]);
                 hi[k] = std::max(hi[k], p[k]);
             }
         }
-        if (end - begin <= kLeafSize) {
-            for (std::int64_t pos = begin; pos < end; ++pos) std::copy_n(point(pos), dim, tree.coords + pos * dim);
-            return;
-        }
+        if (end - begin <= kLeafSize) return;
         std::int64_t axis = 0;
         for (std::int64_t k = 1; k < dim; ++k)
             if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
         const std::int64_t mid = begin + (end - begin) / 2;
-        const double *x = points + axis;
-        const std::int64_t stride = dim;
-        std::nth_element(tree.order + begin, tree.order + mid, tree.order + end, [x, stride](double a, double b) {
-            return x[static_cast<std::int64_t>(a) * stride] < x[static_cast<std::int64_t>(b) * stride];
-        });
+        select(begin, mid, end, axis);
         build(2 * node + 1, depth + 1, stop, begin, mid);
         build(2 * node + 2, depth + 1, stop, mid, end);
     }
@@ -116,14 +151,15 @@ bool locate_part(std::int64_t n, std::int64_t depth, std::int64_t part, std::int
 
 void kd_build_top(const double *points, std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth) {
     if (n <= 0) return;
-    Builder{points, dim, tree}.build(0, 0, depth, 0, n);
+    for (std::int64_t j = 0; j < n; ++j) tree.order[j] = static_cast<double>(j);
+    std::copy_n(points, n * dim, tree.coords);
+    Builder{dim, tree}.build(0, 0, depth, 0, n);
 }
 
-void kd_build_part(const double *points, std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth,
-                   std::int64_t part) {
+void kd_build_part(std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth, std::int64_t part) {
     std::int64_t node = 0, begin = 0, end = 0;
     if (n <= 0 || !locate_part(n, depth, part, &node, &begin, &end)) return;
-    Builder{points, dim, tree}.build(node, depth, -1, begin, end);
+    Builder{dim, tree}.build(node, depth, -1, begin, end);
 }
 
 void kd_part_range(std::int64_t n, std::int64_t depth, std::int64_t part, std::int64_t *begin, std::int64_t *end) {
@@ -157,11 +193,26 @@ double KdSearch::box_bound(std::int64_t node, const double *query) const {
 }
 
 void KdSearch::scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+    switch (dim_) {
+    case 2:
+        scan_leaf_in<2>(begin, end, query, self);
+        return;
+    case 3:
+        scan_leaf_in<3>(begin, end, query, self);
+        return;
+    default:
+        scan_leaf_in<0>(begin, end, query, self);
+        return;
+    }
+}
+
+template <std::int64_t D>
+void KdSearch::scan_leaf_in(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
     const double *order = tree_.order;
     std::int64_t pos = begin;
     for (; pos + 4 <= end; pos += 4) {
         double sums[4];
-        four_square_sums(query, tree_.coords + pos * dim_, dim_, sums);
+        four_square_sums<D>(query, tree_.coords + pos * dim_, dim_, sums);
         for (std::int64_t u = 0; u < 4; ++u) {
             const auto point = static_cast<std::int32_t>(order[pos + u]);
             if (heap_.admits(sums[u]) && point != self) heap_.offer(sums[u], point);

@@ -35,15 +35,17 @@ struct KdArrays {
 };
 using KdTreeView = KdArrays<const double>;
 
-// The build, in calls that may run side by side: kd_build_top splits the
-// nodes above depth `depth` (all of them when depth exceeds kd_levels) and
-// the 2^depth calls kd_build_part(.., depth, part) then each build the
-// subtree below one node at that depth; the arrays end the same whatever
-// the depth. order must start as 0, 1, .., n - 1 and the unused box slots as
-// whatever the caller wants them to keep. Every coordinate must be finite.
+// The build, in calls that may run side by side: kd_build_top copies the
+// points and splits the nodes above depth `depth` (all of them when depth
+// is negative or exceeds kd_levels), and the 2^depth calls
+// kd_build_part(.., depth, part) then each build the subtree below one node
+// at that depth, reading and writing only its positions of order and coords
+// and its nodes' boxes; the arrays end the same whatever the depth. The
+// unused box slots keep whatever the caller put there. Every coordinate
+// must be finite for the tree to serve the search; other values only give
+// another tree.
 void kd_build_top(const double *points, std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth);
-void kd_build_part(const double *points, std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth,
-                   std::int64_t part);
+void kd_build_part(std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth, std::int64_t part);
 // The positions [begin, end) of the tree order that the part covers; empty
 // when the node does not exist (a leaf above it).
 void kd_part_range(std::int64_t n, std::int64_t depth, std::int64_t part, std::int64_t *begin, std::int64_t *end);
@@ -73,6 +75,8 @@ public:
 private:
     void search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query, std::int64_t self);
     void scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self);
+    template <std::int64_t D>
+    void scan_leaf_in(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self);
     double box_bound(std::int64_t node, const double *query) const;
 
     const double *points_ = nullptr;

@@ -18,8 +18,12 @@ inline bool all_finite(const double *values, std::int64_t count) {
 // The sums of squared differences from q to the four points stored one after
 // the other from a (each dim coordinates), each over its coordinates in
 // order exactly as a one-point loop adds them: the interleaving only gives
-// the processor independent work.
-inline void four_square_sums(const double *q, const double *a, std::int64_t dim, double sums[4]) {
+// the processor independent work. D > 0 fixes dim at compile time, so that
+// the loop unrolls for the common small dimensions; the operations stay
+// the same.
+template <std::int64_t D = 0>
+inline void four_square_sums(const double *q, const double *a, std::int64_t runtime_dim, double sums[4]) {
+    const std::int64_t dim = D > 0 ? D : runtime_dim;
     const double *b = a + dim;
     const double *c = b + dim;
     const double *d = c + dim;
@@ -97,7 +101,10 @@ public:
     void push_last(double key, std::int32_t point) { slots_[size_++] = KeyedPoint{key, point}; }
 
 private:
-    static bool by_key(const KeyedPoint &a, const KeyedPoint &b) { return a.key < b.key; }
+    struct ByKey {
+        bool operator()(const KeyedPoint &a, const KeyedPoint &b) const { return a.key < b.key; }
+    };
+    static constexpr ByKey by_key{};
     KeyedPoint *slots_ = nullptr;
     std::int64_t capacity_ = 0, size_ = 0;
 };

@@ -139,16 +139,14 @@ void build_index_top(const double *points, const IndexLayout &layout, double *bu
     std::copy_n(header, kIndexHeader, buffer);
     if (!layout.tree) return;
     const KdArrays<double> tree = tree_arrays(layout, buffer);
-    for (std::int64_t j = 0; j < layout.n; ++j) tree.order[j] = static_cast<double>(j);
     // Slots of nodes that do not exist are never read; zeros make the
     // buffer the same whatever it held before.
     std::fill(tree.low, tree.low + 2 * layout.nodes * layout.dim, 0.0);
     kd_build_top(points, layout.n, layout.dim, tree, depth == 0 ? -1 : depth);
 }
 
-void build_index_part(const double *points, const IndexLayout &layout, double *buffer, std::int64_t depth,
-                      std::int64_t part) {
-    if (layout.tree) kd_build_part(points, layout.n, layout.dim, tree_arrays(layout, buffer), depth, part);
+void build_index_part(const IndexLayout &layout, double *buffer, std::int64_t depth, std::int64_t part) {
+    if (layout.tree) kd_build_part(layout.n, layout.dim, tree_arrays(layout, buffer), depth, part);
 }
 
 std::int64_t index_part_depth(const IndexLayout &layout, std::int64_t wanted) {

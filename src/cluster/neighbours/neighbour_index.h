@@ -30,8 +30,7 @@ KdTreeView index_tree(const IndexLayout &layout, const double *buffer);
 // `depth`, all of it when depth is 0; the 2^depth subtrees below are left
 // to build_index_part. Finite coordinates only.
 void build_index_top(const double *points, const IndexLayout &layout, double *buffer, std::int64_t depth);
-void build_index_part(const double *points, const IndexLayout &layout, double *buffer, std::int64_t depth,
-                      std::int64_t part);
+void build_index_part(const IndexLayout &layout, double *buffer, std::int64_t depth, std::int64_t part);
 // The depth that gives at least `wanted` parts (at most the tree's levels).
 std::int64_t index_part_depth(const IndexLayout &layout, std::int64_t wanted);
 // Records the checksums of the cloud and of the buffer; the last step of a

@@ -50,13 +50,12 @@ std::int64_t depth_of(std::int64_t parts, std::int64_t n) {
     return 0;
 }
 
-std::int32_t build_part(const double *points, std::int32_t n, std::int32_t dim, std::int32_t k_max, std::int32_t parts,
-                        std::int32_t part, double *index, double length) {
+std::int32_t build_part(std::int32_t n, std::int32_t dim, std::int32_t k_max, std::int32_t parts, std::int32_t part,
+                        double *index, double length) {
     std::int32_t code = check_counts(n, dim, k_max);
     if (code != QUORVEX_STATUS_OK) return code;
     const std::int64_t depth = depth_of(parts, n);
     if (depth == 0 || part < 0 || part >= parts) return QUORVEX_STATUS_ROW_RANGE;
-    if (!all_finite(points, std::int64_t{n} * dim)) return QUORVEX_STATUS_POINT_NOT_FINITE;
     IndexLayout layout{};
     code = check_index_header(n, dim, k_max, index, length, &layout);
     if (code != QUORVEX_STATUS_OK) return code;
@@ -64,7 +63,7 @@ std::int32_t build_part(const double *points, std::int32_t n, std::int32_t dim, 
     std::int64_t begin = 0, end = 0;
     kd_part_range(n, depth, part, &begin, &end);
     if (!positions_in_cloud(layout, index, begin, end)) return QUORVEX_STATUS_INDEX_CORRUPT;
-    build_index_part(points, layout, index, depth, part);
+    build_index_part(layout, index, depth, part);
     return QUORVEX_STATUS_OK;
 }
 
@@ -103,11 +102,11 @@ QUORVEX_API void estimK_RML_index_build(const double *points, const int32_t *n, 
     *status = code;
 }
 
-QUORVEX_API void estimK_RML_index_part(const double *points, const int32_t *n, const int32_t *dim, const int32_t *kMax,
-                                       const int32_t *parts, const int32_t *part, double *index, const double *length,
+QUORVEX_API void estimK_RML_index_part(const int32_t *n, const int32_t *dim, const int32_t *kMax, const int32_t *parts,
+                                       const int32_t *part, double *index, const double *length,
                                        int32_t *status) noexcept {
     int32_t code = QUORVEX_STATUS_OUT_OF_MEMORY;
-    quorvex::run_at_edge([&] { code = build_part(points, *n, *dim, *kMax, *parts, *part, index, *length); });
+    quorvex::run_at_edge([&] { code = build_part(*n, *dim, *kMax, *parts, *part, index, *length); });
     *status = code;
 }
 

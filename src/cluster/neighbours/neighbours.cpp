@@ -19,10 +19,19 @@ namespace {
 // and to f. The dot product starts at +0.0 and adds one coordinate at a time;
 // the distances are multiplied first and divided once. Coinciding points
 // give 0/0 = NaN, which rejects nothing.
-double cosine_at(const double *xi, const double *xc, const double *xf, double dist_ic, std::int64_t dim) {
+//
+// Whether c rejects f: -angleLimit > cosine. With angleLimit >= 0 (-0.0
+// included) only a negative cosine rejects, and that needs a negative dot
+// product: the distances are >= 0, so a dot product >= +0.0 (it is never
+// -0.0, being summed from +0.0) over their product is >= +0.0, +inf or
+// NaN, and a NaN dot product gives NaN. The distance from f to c, a square
+// root, is then not needed, and the answer is the same.
+bool rejects(const double *xi, const double *xc, const double *xf, double dist_ic, std::int64_t dim, double angle_limit,
+             bool limit_not_negative) {
     double dot = 0.0;
     for (std::int64_t k = 0; k < dim; ++k) dot += (xi[k] - xc[k]) * (xf[k] - xc[k]);
-    return dot / (dist_ic * point_distance(xf, xc, dim));
+    if (limit_not_negative && !(dot < 0.0)) return false;
+    return -angle_limit > dot / (dist_ic * point_distance(xf, xc, dim));
 }
 
 }  // namespace
@@ -80,6 +89,7 @@ void RowSelector::run(CandidateSearch &finder, const double *points, const doubl
     // distances.
     const bool by_weight = weights[0] >= 0.0;
     const double ratio_limit = by_weight ? 1.8 : 1.5;
+    const bool limit_not_negative = angle_limit >= 0.0;
 
     // Rows are independent of each other; the finder picks their order,
     // and rows outside the range are passed over.
@@ -98,7 +108,7 @@ void RowSelector::run(CandidateSearch &finder, const double *points, const doubl
                 bool keep = true;
                 for (std::int64_t e = 0; e < l && keep; ++e) {
                     const double *xc = points + std::int64_t{candidates[e]} * dims;
-                    if (-angle_limit > cosine_at(xi, xc, xf, distances[e], dims)) keep = false;
+                    if (rejects(xi, xc, xf, distances[e], dims, angle_limit, limit_not_negative)) keep = false;
                 }
                 accepted[l] = keep;
                 if (keep) listed[listed_count++] = l;
