@@ -10,6 +10,7 @@ import numpy as np
 
 from ._abi import STATUS_UNWRITTEN, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
+from . import _dask
 from ._threads import run_each, worker_count
 
 
@@ -48,9 +49,17 @@ def propagation(rows):
     return _labels("getConnexSparse", rows, call)
 
 
+def _paths_task(rows, sources):
+    return paths(rows, sources, 1)
+
+
 def paths(rows, sources, n_jobs, progress=None):
     """dijkstraSparse's 3 n reals for each 0-based source, one row each, on
-    the workers that ``n_jobs`` gives."""
+    the workers that ``n_jobs`` gives, or on the Dask cluster of an active
+    joblib context (the graph scattered once, a block of sources a task)."""
+    if _dask.active():
+        return np.concatenate(_dask.run_blocks(
+            _paths_task, (rows,), len(sources), lambda block: (sources[block.start:block.stop],)))
     out = np.empty((len(sources), 3 * rows.n))
     pointers = _rows(rows)
 

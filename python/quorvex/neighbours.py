@@ -15,7 +15,8 @@ from . import _validate as check
 from ._abi import STATUS_UNWRITTEN, double_scalar, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
 from ._progress import Progress, flag
-from ._threads import checked_n_jobs, joblib_context, run_each, worker_count
+from . import _dask
+from ._threads import checked_n_jobs, run_each, worker_count
 
 # The library's stated limit: every distance below 2**53.
 _DISTANCE_LIMIT = 2.0**53
@@ -150,8 +151,7 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
         return neighbours
     arguments = (array, measure, n, dim, k_min, k_max, angle)
     workers = worker_count(n_jobs, n)
-    context = joblib_context()
-    if context is not None and type(context[0]).__name__ == "DaskDistributedBackend":
+    if _dask.active():
         with Progress(1, "adaptive_neighbours", "blocks", shown) as bar:
             _on_dask(*arguments, neighbours, workers, bar)
     else:
@@ -260,7 +260,7 @@ def _by_index_blocks(array, measure, n, dim, k_min, k_max, angle, index, neighbo
     run_each(one, workers, workers, bar)
 
 
-def _dask_block(array, measure, k_min, k_max, angle, index, first, count):
+def _dask_block(array, measure, index, k_min, k_max, angle, first, count):
     """The task a Dask worker runs: rows first .. first + count - 1 through
     the scattered index, in the library's numbering."""
     n, dim = array.shape
@@ -271,22 +271,15 @@ def _dask_block(array, measure, k_min, k_max, angle, index, first, count):
 
 def _on_dask(array, measure, n, dim, k_min, k_max, angle, neighbours, workers, bar):
     """Blocks of rows as tasks of the active Dask client, the cloud, the
-    weights and the index (built here, once) scattered to every worker
-    once."""
-    from distributed import get_client
-
-    client = get_client()
-    threads = sum(client.nthreads().values()) or 1
+    weights and the index (built here, once, on this machine's threads)
+    scattered to every worker once."""
     index = shared_index(array, n, dim, k_max, max(workers, 1))
-    shared = client.scatter([array, measure, index], broadcast=True)
-    # A few blocks per worker thread, so that a slow worker holds up little.
-    blocks = max(1, min(n, 4 * threads))
-    bounds = [block * n // blocks for block in range(blocks + 1)]
-    futures = [client.submit(_dask_block, shared[0], shared[1], k_min, k_max, angle, shared[2],
-                             bounds[b], bounds[b + 1] - bounds[b], pure=False)
-               for b in range(blocks)]
-    for b, rows in enumerate(client.gather(futures)):
-        neighbours[bounds[b]:bounds[b + 1]] = rows
+    results = _dask.run_blocks(_dask_block, (array, measure, index), n,
+                               lambda block: (k_min, k_max, angle, block.start, len(block)))
+    first = 0
+    for rows in results:
+        neighbours[first:first + len(rows)] = rows
+        first += len(rows)
     bar.advance()
 
 
