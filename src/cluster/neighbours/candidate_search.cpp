@@ -29,7 +29,8 @@ bool tree_pays(std::int64_t n, std::int64_t dim, std::int64_t count) {
 }
 
 bool wants_tree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count, CandidateMethod method) {
-    if (method == CandidateMethod::scan) return false;
+    // Without coordinates there is no axis to split along.
+    if (method == CandidateMethod::scan || dim < 1) return false;
     if (method == CandidateMethod::automatic && !tree_pays(n, dim, count)) return false;
     // Outside the finite coordinates the box argument does not hold (and
     // NaN keys make the sort's order partial): every row takes the scan.
