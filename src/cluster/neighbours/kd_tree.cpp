@@ -210,6 +210,26 @@ template <std::int64_t D>
 void KdSearch::scan_leaf_in(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
     const double *order = tree_.order;
     std::int64_t pos = begin;
+    if (heap_.size() == 0) {
+        // The first leaf (the query's own, nearly always) fills the heap in
+        // one batch.
+        KeyedPoint batch[kLeafSize];
+        std::int64_t count = 0;
+        for (; pos + 4 <= end; pos += 4) {
+            double sums[4];
+            four_square_sums<D>(query, tree_.coords + pos * dim_, dim_, sums);
+            for (std::int64_t u = 0; u < 4; ++u) {
+                const auto point = static_cast<std::int32_t>(order[pos + u]);
+                if (point != self) batch[count++] = KeyedPoint{sums[u], point};
+            }
+        }
+        for (; pos < end; ++pos) {
+            const auto point = static_cast<std::int32_t>(order[pos]);
+            if (point != self) batch[count++] = KeyedPoint{square_sum(query, tree_.coords + pos * dim_, dim_), point};
+        }
+        heap_.offer_all(batch, count);
+        return;
+    }
     for (; pos + 4 <= end; pos += 4) {
         double sums[4];
         four_square_sums<D>(query, tree_.coords + pos * dim_, dim_, sums);

@@ -90,6 +90,22 @@ public:
         slots_[at] = KeyedPoint{key, point};
     }
 
+    // Offers every entry of a batch (reordered in the process): into an
+    // empty heap, the batch's smallest go in at once, without a sift each.
+    void offer_all(KeyedPoint *batch, std::int64_t count) {
+        if (size_ > 0) {
+            for (std::int64_t e = 0; e < count; ++e) offer(batch[e].key, batch[e].point);
+            return;
+        }
+        // The entries past the capacity-th smallest are no smaller than it,
+        // so none of them would enter.
+        if (count > capacity_) std::nth_element(batch, batch + capacity_ - 1, batch + count, by_key);
+        const std::int64_t taken = std::min(count, capacity_);
+        std::copy_n(batch, taken, slots_);
+        size_ = taken;
+        if (size_ == capacity_) std::make_heap(slots_, slots_ + size_, by_key);
+    }
+
     // The kept entries in ascending order of key, at slots()[0 .. size()-1].
     void sort_ascending() {
         if (full())
