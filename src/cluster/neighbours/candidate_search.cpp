@@ -58,17 +58,17 @@ void CandidateSearch::attach(KdTreeView tree, bool forced) {
     forced_ = forced;
 }
 
-void CandidateSearch::find(std::int64_t i, std::int32_t *candidates, double *distances) {
+void CandidateSearch::find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where) {
     if (!use_tree_) {
-        scan_.find(i, candidates, distances);
+        scan_.find(i, candidates, distances, where);
         return;
     }
     ++rows_;
-    if (tree_.find(i, candidates, distances)) return;
+    if (tree_.find(i, candidates, distances, where)) return;
     // A tied row is the sort's own; the tree's search then cost extra, so a
     // cloud that ties in most rows (integer grids, many duplicates) leaves
     // the tree for the scan after the first rows.
-    scan_.find_by_sort(i, candidates, distances);
+    scan_.find_by_sort(i, candidates, distances, where);
     ++fallbacks_;
     if (!forced_ && rows_ >= kProbeRows && 2 * fallbacks_ > rows_) use_tree_ = false;
 }

@@ -39,7 +39,7 @@ public:
     std::int64_t row_at(std::int64_t s) const { return built_ ? tree_.point_at(s) : s; }
 
     // As NearestCandidates::find.
-    void find(std::int64_t i, std::int32_t *candidates, double *distances);
+    void find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where);
 
 private:
     NearestCandidates scan_;

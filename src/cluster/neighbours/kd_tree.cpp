@@ -220,12 +220,14 @@ void KdSearch::scan_leaf_in(std::int64_t begin, std::int64_t end, const double *
             four_square_sums<D>(query, tree_.coords + pos * dim_, dim_, sums);
             for (std::int64_t u = 0; u < 4; ++u) {
                 const auto point = static_cast<std::int32_t>(order[pos + u]);
-                if (point != self) batch[count++] = KeyedPoint{sums[u], point};
+                if (point != self) batch[count++] = KeyedPoint{sums[u], static_cast<std::int32_t>(pos + u)};
             }
         }
         for (; pos < end; ++pos) {
             const auto point = static_cast<std::int32_t>(order[pos]);
-            if (point != self) batch[count++] = KeyedPoint{square_sum(query, tree_.coords + pos * dim_, dim_), point};
+            if (point != self)
+                batch[count++] =
+                    KeyedPoint{square_sum(query, tree_.coords + pos * dim_, dim_), static_cast<std::int32_t>(pos)};
         }
         heap_.offer_all(batch, count);
         return;
@@ -235,13 +237,13 @@ void KdSearch::scan_leaf_in(std::int64_t begin, std::int64_t end, const double *
         four_square_sums<D>(query, tree_.coords + pos * dim_, dim_, sums);
         for (std::int64_t u = 0; u < 4; ++u) {
             const auto point = static_cast<std::int32_t>(order[pos + u]);
-            if (heap_.admits(sums[u]) && point != self) heap_.offer(sums[u], point);
+            if (heap_.admits(sums[u]) && point != self) heap_.offer(sums[u], static_cast<std::int32_t>(pos + u));
         }
     }
     for (; pos < end; ++pos) {
         const auto point = static_cast<std::int32_t>(order[pos]);
         if (point == self) continue;
-        heap_.offer(square_sum(query, tree_.coords + pos * dim_, dim_), point);
+        heap_.offer(square_sum(query, tree_.coords + pos * dim_, dim_), static_cast<std::int32_t>(pos));
     }
 }
 
@@ -266,7 +268,9 @@ void KdSearch::search(std::int64_t node, std::int64_t begin, std::int64_t end, c
     }
 }
 
-bool KdSearch::find(std::int64_t i, std::int32_t *candidates, double *distances) {
+// The heap holds tree positions, whose coordinates lie near each other in
+// the tree's copy of the points; they become point numbers at the end.
+bool KdSearch::find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where) {
     heap_.clear();
     search(0, 0, n_, points_ + i * dim_, i);
     const bool full = heap_.full();
@@ -282,8 +286,10 @@ bool KdSearch::find(std::int64_t i, std::int32_t *candidates, double *distances)
         previous = key;
     }
     for (std::int64_t l = 0; l < count_; ++l) {
-        candidates[l] = kept[l].point;
+        const std::int64_t pos = kept[l].point;
+        candidates[l] = static_cast<std::int32_t>(tree_.order[pos]);
         distances[l] = std::sqrt(kept[l].key);
+        where[l] = tree_.coords + pos * dim_;
     }
     return true;
 }

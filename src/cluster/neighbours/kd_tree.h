@@ -61,12 +61,12 @@ public:
     bool ok() const { return ok_; }
     void use(KdTreeView tree) { tree_ = tree; }
 
-    // Point i's first `count` candidates (0-based point numbers) and their
-    // distances, when the count + 1 smallest keys of its row (the point
+    // Point i's first `count` candidates (0-based point numbers), their
+    // distances and where the tree keeps their coordinates, when the count + 1 smallest keys of its row (the point
     // itself keyed +inf) are strictly increasing: then the index-carrying
     // sort of the whole row puts exactly these first, in this order, whatever
     // its tie rule. Returns false, having written nothing, otherwise.
-    bool find(std::int64_t i, std::int32_t *candidates, double *distances);
+    bool find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where);
 
     // The point at position pos of the tree's order, in which points near
     // in space are near in sequence.

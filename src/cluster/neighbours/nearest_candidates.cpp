@@ -19,14 +19,21 @@ NearestCandidates::NearestCandidates(const double *points, std::int64_t n, std::
       slots_(try_scratch<KeyedPoint>(static_cast<std::size_t>(count + 1))),
       ok_(keys_ && companions_ && slots_) {}
 
-void NearestCandidates::find(std::int64_t i, std::int32_t *candidates, double *distances) {
+void NearestCandidates::find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where) {
     fill_row(i);
     if (!select_distinct(i + 1 == n_ ? 0 : i + 1, candidates, distances)) sort_row(i, candidates, distances);
+    locate(candidates, where);
 }
 
-void NearestCandidates::find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances) {
+void NearestCandidates::find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances,
+                                     const double **where) {
     fill_row(i);
     sort_row(i, candidates, distances);
+    locate(candidates, where);
+}
+
+void NearestCandidates::locate(const std::int32_t *candidates, const double **where) const {
+    for (std::int64_t l = 0; l < count_; ++l) where[l] = points_ + std::int64_t{candidates[l]} * dim_;
 }
 
 void NearestCandidates::fill_row(std::int64_t i) {

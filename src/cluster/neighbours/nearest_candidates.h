@@ -28,15 +28,17 @@ public:
     NearestCandidates(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count);
     bool ok() const { return ok_; }
 
-    // Writes point i's first `count` candidates (0-based point numbers) and
-    // their distances from i. The point itself is never among them.
-    void find(std::int64_t i, std::int32_t *candidates, double *distances);
+    // Writes point i's first `count` candidates (0-based point numbers),
+    // their distances from i and their coordinates' place in the points.
+    // The point itself is never among them.
+    void find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where);
     // As find, for a row already known to tie among its count + 1 smallest
     // keys: goes straight to the sort.
-    void find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances);
+    void find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances, const double **where);
 
 private:
     void fill_row(std::int64_t i);
+    void locate(const std::int32_t *candidates, const double **where) const;
     bool select_distinct(std::int64_t first, std::int32_t *candidates, double *distances);
     void sort_row(std::int64_t i, std::int32_t *candidates, double *distances);
 

@@ -48,8 +48,9 @@ public:
           candidates_(try_scratch<std::int32_t>(slots_)),
           distances_(try_scratch<double>(slots_)),
           accepted_(try_scratch<bool>(slots_)),
-          listed_(try_scratch<std::int64_t>(slots_)) {}
-    bool ok() const { return candidates_ && distances_ && accepted_ && listed_; }
+          listed_(try_scratch<std::int64_t>(slots_)),
+          where_(try_scratch<const double *>(slots_)) {}
+    bool ok() const { return candidates_ && distances_ && accepted_ && listed_ && where_; }
     // Candidates per point: with kMax >= n the other n - 1 points, and the
     // rest of each row stays 0.
     std::int64_t count() const { return std::max<std::int64_t>(count_, 0); }
@@ -68,6 +69,7 @@ private:
     Scratch<double> distances_;
     Scratch<bool> accepted_;
     Scratch<std::int64_t> listed_;
+    Scratch<const double *> where_;  // each candidate's coordinates
 };
 
 void RowSelector::run(CandidateSearch &finder, const double *points, const double *weights, std::int32_t n,
@@ -84,6 +86,7 @@ void RowSelector::run(CandidateSearch &finder, const double *points, const doubl
     double *distances = distances_.get();
     bool *accepted = accepted_.get();
     std::int64_t *listed = listed_.get();
+    const double **where = where_.get();
 
     // -0.0 >= 0 holds, so -0.0 selects the weight matrix; NaN selects the
     // distances.
@@ -100,14 +103,14 @@ void RowSelector::run(CandidateSearch &finder, const double *points, const doubl
         const double *xi = points + i * dims;
         std::int64_t listed_count = 0;
         if (count > 0) {
-            finder.find(i, candidates, distances);
+            finder.find(i, candidates, distances, where);
             // Each candidate is tested against every nearer one, rejected ones
             // included, nearest first; the first that rejects it settles it.
             for (std::int64_t l = 0; l < count; ++l) {
-                const double *xf = points + std::int64_t{candidates[l]} * dims;
+                const double *xf = where[l];
                 bool keep = true;
                 for (std::int64_t e = 0; e < l && keep; ++e) {
-                    const double *xc = points + std::int64_t{candidates[e]} * dims;
+                    const double *xc = where[e];
                     if (rejects(xi, xc, xf, distances[e], dims, angle_limit, limit_not_negative)) keep = false;
                 }
                 accepted[l] = keep;
