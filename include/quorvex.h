@@ -275,7 +275,8 @@ QUORVEX_API void estimK_RML(const double *points, const double *weights, const i
  * on the rows computed with it, so a host may share the rows of one cloud
  * out among threads, one call per thread. Each call builds its own spatial
  * index (about a tenth of the time of the whole cloud's selection in 2-D and
- * 3-D); calls made side by side build theirs side by side. Unlike estimK_RML
+ * 3-D); calls made side by side build theirs side by side, and
+ * estimK_RML_index_rows reads one index that they all share instead. Unlike estimK_RML
  * it checks its arguments and writes *status on every call, the checks in
  * this order: *n < 0 (QUORVEX_STATUS_NEGATIVE_N), *dim < 1
  * (QUORVEX_STATUS_DIMENSION), not 0 <= *kMin <= *kMax <= max(*n - 1, 0)
