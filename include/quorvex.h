@@ -304,8 +304,9 @@ QUORVEX_API void estimK_RML_rows(const double *points, const double *weights, co
  * coordinates and of the buffer.
  *
  * Sizes: 16 doubles for the scan; 16 + n + n*dim + 2*dim*(2^(L+1) - 1)
- * for the tree, L the tree's depth (about log2(n / 32)), that is about
- * (1 + dim * 1.25) doubles a point. A length is a double, whole and below
+ * for the tree, L its depth (2^L leaves of at most 32 points, at least
+ * n/32 of them), that is between 1 + 1.125*dim and 1 + 1.25*dim doubles a
+ * point. A length is a double, whole and below
  * 2^53, so that a buffer may pass 2^31 - 1 doubles.
  *
  * A build: estimK_RML_index_size, allocate that many doubles (aligned for

@@ -105,7 +105,7 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
     call, one subtree a thread), then each thread reads it for
     one block of n/t rows taken in the index's order, so that each keeps to
     one region of the cloud. Every thread holds O(n + k_max) scratch of its
-    own besides the index, about (1 + 1.25 dim) doubles a point.
+    own besides the index, 1 + 1.125 dim to 1 + 1.25 dim doubles a point.
 
     On a Dask cluster the index is built here, then the cloud, the weights
     and the index are scattered to every worker once, and each task is a
