@@ -278,17 +278,19 @@ bool KdSearch::find(std::int64_t i, std::int32_t *candidates, double *distances,
     // Fewer than count + 1 other points: the point itself, keyed +inf,
     // closes the set.
     if (!full) heap_.push_last(std::numeric_limits<double>::infinity(), static_cast<std::int32_t>(i));
+    // The roots go into distances as they are checked; on a tie the caller
+    // takes the row from the sort, which overwrites them.
     const KeyedPoint *kept = heap_.slots();
     double previous = std::sqrt(kept[0].key);
     for (std::int64_t l = 1; l <= count_; ++l) {
         const double key = std::sqrt(kept[l].key);
         if (!(previous < key)) return false;
+        distances[l - 1] = previous;
         previous = key;
     }
     for (std::int64_t l = 0; l < count_; ++l) {
         const std::int64_t pos = kept[l].point;
         candidates[l] = static_cast<std::int32_t>(tree_.order[pos]);
-        distances[l] = std::sqrt(kept[l].key);
         where[l] = tree_.coords + pos * dim_;
     }
     return true;

@@ -65,7 +65,8 @@ public:
     // distances and where the tree keeps their coordinates, when the count + 1 smallest keys of its row (the point
     // itself keyed +inf) are strictly increasing: then the index-carrying
     // sort of the whole row puts exactly these first, in this order, whatever
-    // its tie rule. Returns false, having written nothing, otherwise.
+    // its tie rule. Returns false otherwise, having written at most some of
+    // the distances.
     bool find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where);
 
     // The point at position pos of the tree's order, in which points near
