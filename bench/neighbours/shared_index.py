@@ -116,7 +116,7 @@ def on_dask(n, dim, rng):
     with distributed.LocalCluster(n_workers=4, threads_per_worker=threads, processes=True,
                                   host="127.0.0.1", dashboard_address=None) as local, \
             distributed.Client(local) as client:
-        client.run(lambda: __import__("quorvex").lib())  # workers load the library before timing
+        client.run(lambda: __import__("quorvex").lib().path)  # workers load the library before timing
         local_time = best(lambda: quorvex.adaptive_neighbours(p, K_MIN, K_MAX, n_jobs=-1), 3)
         with joblib.parallel_backend("dask"):
             quorvex.adaptive_neighbours(p, K_MIN, K_MAX, n_jobs=-1)  # warm-up
