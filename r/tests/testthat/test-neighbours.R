@@ -145,3 +145,22 @@ test_that("cores is checked", {
   expect_error(nearest_neighbours(x, 2, cores = 1.5), "'cores'")
   expect_error(adaptive_neighbours(matrix(numeric(0), nrow = 4, ncol = 0), 0, 0), "'x'")
 })
+
+test_that("Ctrl-C stops nearest_neighbours between blocks, within a second", {
+  skip_on_cran()
+  skip_on_os("windows")
+  set.seed(9)
+  x <- matrix(runif(4e6), ncol = 2)   # 2 * 10^6 points: several seconds whole
+  parent <- Sys.getpid()
+  job <- parallel::mcparallel({
+    Sys.sleep(1)
+    tools::pskill(parent, tools::SIGINT)
+  })
+  start <- proc.time()[["elapsed"]]
+  got <- tryCatch(nearest_neighbours(x, 10), interrupt = function(e) "interrupted")
+  elapsed <- proc.time()[["elapsed"]] - start
+  parallel::mccollect(job)
+  expect_identical(got, "interrupted")
+  # The signal comes a second in; the answer within about a second more.
+  expect_lt(elapsed, 2.5)
+})
