@@ -16,7 +16,7 @@ using namespace quorvex::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, 16);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, kMaxPoints);
     const std::int32_t dim = in.ConsumeIntegralInRange<std::int32_t>(0, 4);
     const std::int32_t kMax = in.ConsumeIntegralInRange<std::int32_t>(-2, std::max(n, 0) + 2);
     const std::int32_t kMin = in.ConsumeIntegralInRange<std::int32_t>(-3, std::max(n, 0) + 2);

@@ -29,7 +29,7 @@ std::int32_t expected_status(const Exact<double> &points, std::int32_t n, std::i
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size) {
     FuzzedDataProvider in(bytes, size);
-    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, 16);
+    const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, kMaxPoints);
     const std::int32_t dim = in.ConsumeIntegralInRange<std::int32_t>(0, 4);
     const std::int32_t kMax = in.ConsumeIntegralInRange<std::int32_t>(-1, std::max(n, 0) + 1);
     const std::int32_t kMin = in.ConsumeIntegralInRange<std::int32_t>(-1, std::max(kMax, 0) + 1);

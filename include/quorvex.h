@@ -173,6 +173,9 @@ QUORVEX_API void dijkstraStatus(const double *weights, const int32_t *n, const i
 /* The code of the clustering's exports with a status (from version 1.6),
  * besides 0, 1 and 7. */
 #define QUORVEX_STATUS_TOO_LARGE 17 /* *n above the header's size limit */
+/* The codes of the shared neighbour index (from version 1.7). */
+#define QUORVEX_STATUS_INDEX_MISMATCH 18 /* a sound index, built for another n, dim, kMax, cloud or version */
+#define QUORVEX_STATUS_INDEX_CORRUPT 19  /* not an index this library wrote, or one altered since */
 
 /* Host entry point. getConnex on the sparse graph: *symmetric non-zero
  * selects the sweep method, zero the propagation method, with the labels
@@ -405,7 +408,8 @@ QUORVEX_API void estimK_RML(const double *points, const double *weights, const i
  * on the rows computed with it, so a host may share the rows of one cloud
  * out among threads, one call per thread. Each call builds its own spatial
  * index (about a tenth of the time of the whole cloud's selection in 2-D and
- * 3-D); calls made side by side build theirs side by side. Unlike estimK_RML
+ * 3-D); calls made side by side build theirs side by side, and
+ * estimK_RML_index_rows reads one index that they all share instead. Unlike estimK_RML
  * it checks its arguments and writes *status on every call, the checks in
  * this order: *n < 0 (QUORVEX_STATUS_NEGATIVE_N), *dim < 1
  * (QUORVEX_STATUS_DIMENSION), not 0 <= *kMin <= *kMax <= max(*n - 1, 0)
@@ -419,6 +423,108 @@ QUORVEX_API void estimK_RML_rows(const double *points, const double *weights, co
                                  const int32_t *kMin, const int32_t *kMax, const double *angleLimit,
                                  const int32_t *first, const int32_t *count, int32_t *neighbours,
                                  int32_t *status) QUORVEX_NOEXCEPT;
+
+/* ---- Shared neighbour index (from version 1.7) -----------------------------
+ * The spatial index that estimK_RML builds in every call, written instead
+ * into a buffer of doubles that the host allocates and owns, so that any
+ * number of row-range calls, on threads or in other processes, read one
+ * index. The buffer holds whole numbers and values only, no pointers: a
+ * byte copy of it (to another process, over a network, to a file) reads the
+ * same. It records the library version, n, dim, kMax and whether a k-d tree
+ * (then: the tree's order of the points, the points in that order and each
+ * node's box) or the scan of every distance (then: nothing more) serves the
+ * cloud, chosen as estimK_RML chooses, and a checksum of the cloud's
+ * coordinates and of the buffer.
+ *
+ * Sizes: 16 doubles for the scan; 16 + n + n*dim + 2*dim*(2^(L+1) - 1)
+ * for the tree, L its depth (2^L leaves of at most 32 points, at least
+ * n/32 of them), that is between 1 + 1.125*dim and 1 + 1.25*dim doubles a
+ * point. A length is a double, whole and below
+ * 2^53, so that a buffer may pass 2^31 - 1 doubles.
+ *
+ * A build: estimK_RML_index_size, allocate that many doubles (aligned for
+ * doubles, as every host allocator gives), estimK_RML_index_build with
+ * *parts = 1: the index is complete. Shared out: estimK_RML_index_build with
+ * *parts = the subtrees wanted builds the top levels and writes the number P
+ * of parts (a power of two, at least *parts unless the tree is shallower, or
+ * 0 when nothing is left to do); then estimK_RML_index_part for each part
+ * 0 .. P-1, in any order and side by side (each writes only its own subtree's
+ * share of the buffer); then estimK_RML_index_seal. The buffer ends the same,
+ * bit for bit, whatever the split and whatever it held before.
+ *
+ * Every call writes *status, its checks in the order of the codes named
+ * below and on any status but QUORVEX_STATUS_OK nothing else. A call that
+ * reads a buffer checks it before it reads anything else of it: the length
+ * and header against the call's n, dim and kMax (QUORVEX_STATUS_INDEX_MISMATCH
+ * for another n, dim, kMax or library version; QUORVEX_STATUS_INDEX_CORRUPT
+ * for a header this library never writes, or a length that is not the
+ * header's), every stored position a point of the cloud and, once sealed,
+ * all of them a permutation (n bits of scratch), the buffer's checksum
+ * (QUORVEX_STATUS_INDEX_CORRUPT) and the cloud's (QUORVEX_STATUS_INDEX_MISMATCH,
+ * O(n*dim)). No buffer, however forged, makes a call read or write outside
+ * it and the caller's vectors; a forged buffer that passes the checksums can
+ * only give other rows. */
+
+/* The length in doubles of the index of a cloud of n points in dim
+ * coordinates for kMax candidates. Checks *n < 0 (QUORVEX_STATUS_NEGATIVE_N),
+ * *dim < 1 (QUORVEX_STATUS_DIMENSION), not 0 <= *kMax <= max(*n - 1, 0)
+ * (QUORVEX_STATUS_NEIGHBOUR_COUNTS); writes *length and *status. */
+QUORVEX_API void estimK_RML_index_size(const int32_t *n, const int32_t *dim, const int32_t *kMax, double *length,
+                                       int32_t *status) QUORVEX_NOEXCEPT;
+
+/* Builds the index of points[n*dim] into index[0 .. *length - 1]: whole
+ * (and sealed) when *parts <= 1, writing *parts = 0; otherwise the top
+ * levels only, writing *parts = P, the number of estimK_RML_index_part calls
+ * still to make before estimK_RML_index_seal (0 when the scan serves the
+ * cloud or the tree has no levels to share: the index is then complete).
+ * Checks as estimK_RML_index_size, then a coordinate that is not finite
+ * (QUORVEX_STATUS_POINT_NOT_FINITE), then *length against the size
+ * (QUORVEX_STATUS_INDEX_MISMATCH). O(n*dim) for the header and the top
+ * levels' share of O(n log n) for the tree; no scratch. */
+QUORVEX_API void estimK_RML_index_build(const double *points, const int32_t *n, const int32_t *dim, const int32_t *kMax,
+                                        int32_t *parts, double *index, const double *length,
+                                        int32_t *status) QUORVEX_NOEXCEPT;
+
+/* Builds part *part (0 .. *parts - 1) of an index whose top levels
+ * estimK_RML_index_build wrote with *parts = P: the subtree of that part,
+ * into its own positions of the buffer, so that calls for different parts
+ * may run side by side on one buffer. It reads the points from the buffer,
+ * where the build copied them. Checks as estimK_RML_index_size, then *parts
+ * (a power of two not above what the tree can split into) and *part
+ * (QUORVEX_STATUS_ROW_RANGE, also for an index of the scan), then the
+ * header and the part's stored positions. No scratch. */
+QUORVEX_API void estimK_RML_index_part(const int32_t *n, const int32_t *dim, const int32_t *kMax, const int32_t *parts,
+                                       const int32_t *part, double *index, const double *length,
+                                       int32_t *status) QUORVEX_NOEXCEPT;
+
+/* The last step of a shared build: after every part, records the checksums
+ * of the cloud and of the buffer. Checks as estimK_RML_index_build's first
+ * four, then scratch (QUORVEX_STATUS_OUT_OF_MEMORY), then the header and the
+ * stored positions (a permutation). O(n*dim). */
+QUORVEX_API void estimK_RML_index_seal(const double *points, const int32_t *n, const int32_t *dim, const int32_t *kMax,
+                                       double *index, const double *length, int32_t *status) QUORVEX_NOEXCEPT;
+
+/* estimK_RML_rows through a built index: the rows *first .. *first + *count
+ * - 1 of exactly the table estimK_RML writes for the same arguments, bit for
+ * bit, into neighbours[0 .. count*kMax - 1], with the index read instead of
+ * built. The rows of the range are searched in the index's order (points
+ * near in space one after the other) and written in the caller's. With
+ * *inIndexOrder != 0 the range is one of positions in the index's order
+ * instead (for the scan, the caller's order), each a point near the one
+ * before, and neighbours is the whole n x kMax table: each row of the range
+ * goes to its point's place, the others are not written. Blocks of the
+ * index's order keep each thread to one region of the cloud, which pays
+ * once the cloud outgrows the caches. The checks of estimK_RML_rows in its
+ * order, then scratch
+ * (QUORVEX_STATUS_OUT_OF_MEMORY; O(n + kMax), as estimK_RML without the
+ * tree), then the index (QUORVEX_STATUS_INDEX_MISMATCH,
+ * QUORVEX_STATUS_INDEX_CORRUPT). The index is only read: any number of calls
+ * may share one buffer at once. */
+QUORVEX_API void estimK_RML_index_rows(const double *points, const double *weights, const int32_t *n,
+                                       const int32_t *dim, const int32_t *kMin, const int32_t *kMax,
+                                       const double *angleLimit, const double *index, const double *length,
+                                       const int32_t *first, const int32_t *count, const int32_t *inIndexOrder,
+                                       int32_t *neighbours, int32_t *status) QUORVEX_NOEXCEPT;
 
 /* ---- Randomised agglomerative clustering ----------------------------------- */
 

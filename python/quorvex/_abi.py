@@ -76,6 +76,16 @@ PROTOTYPES = {
     "getOptAssign": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_int32)),
     "estimK_RML_rows": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
                                P_double, P_int32, P_int32, P_int32, P_int32)),
+    "estimK_RML_index_size": (None, (P_int32, P_int32, P_int32, P_double, P_int32)),
+    "estimK_RML_index_build": (None, (P_double, P_int32, P_int32, P_int32, P_int32, P_double,
+                                      P_double, P_int32)),
+    "estimK_RML_index_part": (None, (P_int32, P_int32, P_int32, P_int32, P_int32, P_double,
+                                     P_double, P_int32)),
+    "estimK_RML_index_seal": (None, (P_double, P_int32, P_int32, P_int32, P_double, P_double,
+                                     P_int32)),
+    "estimK_RML_index_rows": (None, (P_double, P_double, P_int32, P_int32, P_int32, P_int32,
+                                     P_double, P_double, P_double, P_int32, P_int32, P_int32,
+                                     P_int32, P_int32)),
     "getConnexSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32, P_int32)),
     "weakComponentsSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_int32)),
     "dijkstraSparse": (None, (P_int32, P_int32, P_double, P_int32, P_int32, P_double, P_int32)),
@@ -129,6 +139,8 @@ STATUS_NAMES = {
     15: "QUORVEX_STATUS_FAILED_CHECK",
     16: "QUORVEX_STATUS_LIMIT",
     17: "QUORVEX_STATUS_TOO_LARGE",
+    18: "QUORVEX_STATUS_INDEX_MISMATCH",
+    19: "QUORVEX_STATUS_INDEX_CORRUPT",
 }
 # The codes of solveAssignment besides 0, 1 and 7.
 STATUS_NAMES.update({
@@ -169,7 +181,11 @@ def status_error(export, code, size):
         return RuntimeError(f"{export}: the assignment solver's result failed its optimality "
                             f"self-check; nothing was written (a fault in quorvex, please report it)")
     name = STATUS_NAMES.get(code, "an unknown code")
-    if export in _ARGUMENT_CHECKERS:
+    if code in (18, 19):
+        return RuntimeError(f"{export} refused the index it was given with status {code} ({name}): "
+                            f"the index was built for another cloud or changed since, a fault in "
+                            f"quorvex or in the code that handed it over")
+    if export in _ARGUMENT_CHECKERS or export.startswith("estimK_RML"):
         return RuntimeError(f"{export} refused its arguments with status {code} ({name}), "
                             f"although they were checked first: a fault in quorvex")
     return RuntimeError(

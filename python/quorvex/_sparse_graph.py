@@ -11,6 +11,7 @@ import numpy as np
 
 from ._abi import STATUS_UNWRITTEN, double_scalar, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
+from . import _dask
 from ._threads import run_each, worker_count
 
 
@@ -94,6 +95,31 @@ def each_source(rows, sources, take, n_jobs, limit=np.inf, progress=None):
         take(row, paths, origins)
 
     run_each(one, len(sources), worker_count(n_jobs, len(sources)), progress)
+
+
+def _block_task(rows, sources, limit):
+    """On a worker: the 3 n reals and n origins of each source of a block."""
+    out = np.empty((len(sources), 3 * rows.n))
+    found = np.empty((len(sources), rows.n), dtype=np.int32)
+
+    def take(row, paths, origins):
+        out[row] = paths
+        found[row] = origins
+
+    each_source(rows, sources, take, 1, limit)
+    return out, found
+
+
+def _each_source_on_dask(rows, sources, take, limit):
+    """each_source on the Dask cluster of an active joblib context: the graph
+    scattered once, a block of sources a task, each row handed to ``take``
+    in order as the blocks come back."""
+    done = 0
+    for paths, origins in _dask.run_blocks(_block_task, (rows,), len(sources),
+                                           lambda block: (sources[block.start:block.stop], limit)):
+        for row in range(len(paths)):
+            take(done + row, paths[row], origins[row])
+        done += len(paths)
 
 
 def paths(rows, sources, n_jobs, progress=None, limit=np.inf):

@@ -5,7 +5,7 @@ from pathlib import Path
 
 # The one place the package's version is written; pyproject.toml reads it
 # from here for the package's metadata.
-__version__ = "3.1.0"
+__version__ = "3.2.0"
 
 # In the source tree, the header beside the package.
 _TREE_HEADER = Path(__file__).resolve().parents[2] / "include" / "quorvex.h"

@@ -14,6 +14,7 @@ from . import _validate as check
 from ._abi import STATUS_UNWRITTEN, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
 from ._progress import Progress, flag
+from . import _dask
 from ._threads import checked_n_jobs, run_each, worker_count
 
 # scipy.sparse.csgraph's marker for "no predecessor".
@@ -302,6 +303,10 @@ def _warn_non_edges(values):
 
 
 def _dense_paths(matrix, n, sources, n_jobs, progress=None):
+    if _dask.active():
+        # The matrix goes to every worker once; each task is a block of sources.
+        return np.concatenate(_dask.run_blocks(
+            _dense_paths_task, (matrix,), len(sources), lambda block: (n, sources[block.start:block.stop])))
     paths = np.empty((len(sources), 3 * n))
 
     def one(row):
@@ -312,6 +317,10 @@ def _dense_paths(matrix, n, sources, n_jobs, progress=None):
 
     run_each(one, len(sources), worker_count(n_jobs, len(sources)), progress)
     return paths
+
+
+def _dense_paths_task(matrix, n, sources):
+    return _dense_paths(matrix, n, sources, 1)
 
 
 def shortest_paths(weights: ArrayLike, indices: ArrayLike, *, unreached: Optional[float] = np.inf,

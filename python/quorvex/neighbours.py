@@ -12,10 +12,10 @@ if TYPE_CHECKING:
     import scipy.sparse
 
 from . import _validate as check
-from ._abi import (STATUS_UNWRITTEN, double_scalar, doubles, int32_scalar, int32s, status_error,
-                   storage_failure)
+from ._abi import STATUS_UNWRITTEN, double_scalar, doubles, int32_scalar, int32s, status_error
 from ._loader import lib
 from ._progress import Progress, flag
+from . import _dask
 from ._threads import checked_n_jobs, run_each, worker_count
 
 # The library's stated limit: every distance below 2**53.
@@ -59,14 +59,16 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
         candidate).
     weights : array_like or scipy.sparse matrix, shape (n, n), optional
         The trimming measure: entry (i, g) instead of the Euclidean
-        distance; ``weights[0, 0]`` must be >= 0 (a sparse matrix is
-        densified).
+        distance; ``weights[0, 0]`` must be >= 0 and no entry NaN (a
+        sparse matrix is densified).
     n_jobs : int or None, default None
         Threads, as joblib counts them: None is 1 (or the ``n_jobs`` of an
         active ``joblib.parallel_backend`` context; only the number is taken
         from it), -1 every CPU, -2 all but one; never more than n. The
-        result is the same for every ``n_jobs``. Threads need library 1.3
-        (estimK_RML_rows); with an older one the call runs on one.
+        result is the same for every ``n_jobs``. Threads need library 1.7
+        (the shared index); with an older one the call runs on one. Inside
+        ``joblib.parallel_backend("dask")`` with a ``distributed.Client``
+        the blocks of rows run on the cluster instead.
     progress : bool, default False
         Show a bar on standard error (tqdm, when it is installed; otherwise
         a counter line) that advances per finished block of rows: one
@@ -85,7 +87,7 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
         For points that are not a 2-D real array, of dimension 0, with a
         NaN or infinite coordinate or spread beyond 2**53; k_min or k_max
         out of their range; a NaN ``angle_limit``; ``weights`` of the wrong
-        shape or with a negative or NaN first entry; a masked array with
+        shape, with a negative first entry or a NaN; a masked array with
         masked entries; n*dim or n*k_max not below 2**31, or n*n with
         ``weights``; ``n_jobs=0``. Every size is checked before anything is
         copied.
@@ -96,14 +98,18 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
 
     Notes
     -----
-    With one thread, one call of the library's estimK_RML: close to n log n
-    distances in few dimensions (a k-d tree), all n**2 in many. With t
-    threads the rows are cut into t contiguous blocks of n/t rows, each one
-    call of estimK_RML_rows, which writes exactly those rows of the whole
-    table; each call builds its own k-d tree over all n points (about a
-    tenth of the whole selection's time in 2-D and 3-D), so the blocks are
-    few and large rather than many and small. Every thread holds the
-    library's O(n * dim + n + k_max) scratch of its own.
+    With one thread, one call of the library's estimK_RML_rows over every
+    row: close to n log n distances in few dimensions (a k-d tree), all
+    n**2 in many. With t threads the library first builds one spatial
+    index of the cloud into an array of this process (its top levels in one
+    call, one subtree a thread), then each thread reads it for
+    one block of n/t rows taken in the index's order, so that each keeps to
+    one region of the cloud. Every thread holds O(n + k_max) scratch of its
+    own besides the index, 1 + 1.125 dim to 1 + 1.25 dim doubles a point.
+
+    On a Dask cluster the index is built here, then the cloud, the weights
+    and the index are scattered to every worker once, and each task is a
+    block of rows that reads them; the result is the same table.
 
     Examples
     --------
@@ -145,50 +151,136 @@ def adaptive_neighbours(points: ArrayLike, k_min: int, k_max: int, angle_limit: 
         return neighbours
     arguments = (array, measure, n, dim, k_min, k_max, angle)
     workers = worker_count(n_jobs, n)
-    if workers > 1 and not lib().has("estimK_RML_rows"):
-        # A library before 1.3 has no entry point for a range of rows; the
-        # one call gives the same table.
-        workers = 1
-    with Progress(workers, "adaptive_neighbours", "blocks", shown) as bar:
-        if workers == 1:
-            _whole_table(*arguments, neighbours)
-            bar.advance()
-        else:
-            _by_blocks(*arguments, neighbours, workers, bar)
+    if _dask.active():
+        with Progress(1, "adaptive_neighbours", "blocks", shown) as bar:
+            _on_dask(*arguments, neighbours, workers, bar)
+    else:
+        if workers > 1 and not lib().has("estimK_RML_index_rows"):
+            # A library before 1.7 has no shared index; each block would
+            # build its own, so the blocks run one after the other instead.
+            workers = 1
+        with Progress(workers, "adaptive_neighbours", "blocks", shown) as bar:
+            if workers == 1:
+                _rows(lib().estimK_RML_rows, *arguments, 0, n, neighbours)
+                bar.advance()
+            else:
+                index = shared_index(array, n, dim, k_max, workers)
+                _by_index_blocks(*arguments, index, neighbours, workers, bar)
     # The library numbers points from 1 with 0 for "none".
     neighbours -= 1
     return neighbours
 
 
-def _whole_table(array, measure, n, dim, k_min, k_max, angle, neighbours):
-    lib().estimK_RML(doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
-                     int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle),
-                     int32s(neighbours))
-    if neighbours[0, 0] < 0:
-        # The library writes every position (0 for padding), or none when it
-        # cannot obtain its scratch storage.
-        raise storage_failure("estimK_RML", f"O(n * dim + n + k_max) at n = {n}")
+def _size(n, k_max):
+    return f"O(n * dim + n + k_max) at n = {n}"
 
 
-def _by_blocks(array, measure, n, dim, k_min, k_max, angle, neighbours, workers, bar):
-    """One contiguous block of rows per worker, each one call of
-    estimK_RML_rows into its own rows of the table."""
+def _raise_for(export, status, n, k_max):
+    error = status_error(export, status.value, _size(n, k_max))
+    if error is not None:
+        raise error
+
+
+def _rows(function, array, measure, n, dim, k_min, k_max, angle, first, count, out):
+    """Rows first .. first + count - 1 of the table into ``out`` by
+    estimK_RML_rows."""
+    status = ctypes.c_int32(STATUS_UNWRITTEN)
+    function(doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
+             int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle),
+             int32_scalar(first), int32_scalar(count), int32s(out), ctypes.byref(status))
+    _raise_for("estimK_RML_rows", status, n, k_max)
+
+
+def shared_index(array, n, dim, k_max, workers=1):
+    """The library's spatial index of the cloud in an array of float64: its
+    top levels in one call, its parts shared out over ``workers`` threads,
+    then sealed. The array holds no pointers and may be copied, pickled or
+    sent to other processes."""
+    raw = lib()
+    length = ctypes.c_double(0.0)
+    status = ctypes.c_int32(STATUS_UNWRITTEN)
+    raw.estimK_RML_index_size(int32_scalar(n), int32_scalar(dim), int32_scalar(k_max),
+                              ctypes.byref(length), ctypes.byref(status))
+    _raise_for("estimK_RML_index_size", status, n, k_max)
+    index = np.empty(int(length.value), dtype=np.float64)
+    # Each level of the top is one pass over the cloud on one thread, so the
+    # parts are as few as give every thread one (the library rounds up to a
+    # power of two).
+    parts = ctypes.c_int32(1 if workers <= 1 else workers)
+    status.value = STATUS_UNWRITTEN
+    raw.estimK_RML_index_build(doubles(array), int32_scalar(n), int32_scalar(dim),
+                               int32_scalar(k_max), ctypes.byref(parts), doubles(index),
+                               ctypes.byref(length), ctypes.byref(status))
+    _raise_for("estimK_RML_index_build", status, n, k_max)
+    if parts.value == 0:
+        return index
+    function = raw.estimK_RML_index_part
+
+    def one(part):
+        code = ctypes.c_int32(STATUS_UNWRITTEN)
+        function(int32_scalar(n), int32_scalar(dim), int32_scalar(k_max), ctypes.byref(parts),
+                 int32_scalar(part), doubles(index), ctypes.byref(length), ctypes.byref(code))
+        _raise_for("estimK_RML_index_part", code, n, k_max)
+
+    run_each(one, parts.value, workers)
+    status.value = STATUS_UNWRITTEN
+    raw.estimK_RML_index_seal(doubles(array), int32_scalar(n), int32_scalar(dim),
+                              int32_scalar(k_max), doubles(index), ctypes.byref(length),
+                              ctypes.byref(status))
+    _raise_for("estimK_RML_index_seal", status, n, k_max)
+    return index
+
+
+def _index_rows(array, measure, n, dim, k_min, k_max, angle, index, first, count, out,
+                in_index_order):
+    """estimK_RML_index_rows: rows first .. first + count - 1 into ``out``
+    (the caller's order, out holds those rows), or positions of the index's
+    order (out is the whole table)."""
+    status = ctypes.c_int32(STATUS_UNWRITTEN)
+    length = ctypes.c_double(index.size)
+    lib().estimK_RML_index_rows(
+        doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
+        int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle), doubles(index),
+        ctypes.byref(length), int32_scalar(first), int32_scalar(count),
+        int32_scalar(1 if in_index_order else 0), int32s(out), ctypes.byref(status))
+    _raise_for("estimK_RML_index_rows", status, n, k_max)
+
+
+def _by_index_blocks(array, measure, n, dim, k_min, k_max, angle, index, neighbours, workers,
+                     bar):
+    """One block of the index's order per worker: points near in space, so
+    that each thread keeps to one region of the cloud; each call writes its
+    rows in their places of the one table."""
     bounds = [block * n // workers for block in range(workers + 1)]
-    function = lib().estimK_RML_rows
 
     def one(block):
-        first, last = bounds[block], bounds[block + 1]
-        status = ctypes.c_int32(STATUS_UNWRITTEN)
-        function(doubles(array), doubles(measure), int32_scalar(n), int32_scalar(dim),
-                 int32_scalar(k_min), int32_scalar(k_max), double_scalar(angle),
-                 int32_scalar(first), int32_scalar(last - first), int32s(neighbours[first:last]),
-                 ctypes.byref(status))
-        error = status_error("estimK_RML_rows", status.value,
-                             f"O(n * dim + n + k_max) at n = {n}")
-        if error is not None:
-            raise error
+        _index_rows(array, measure, n, dim, k_min, k_max, angle, index, bounds[block],
+                    bounds[block + 1] - bounds[block], neighbours, True)
 
     run_each(one, workers, workers, bar)
+
+
+def _dask_block(array, measure, index, k_min, k_max, angle, first, count):
+    """The task a Dask worker runs: rows first .. first + count - 1 through
+    the scattered index, in the library's numbering."""
+    n, dim = array.shape
+    out = np.empty((count, k_max), dtype=np.int32)
+    _index_rows(array, measure, n, dim, k_min, k_max, angle, index, first, count, out, False)
+    return out
+
+
+def _on_dask(array, measure, n, dim, k_min, k_max, angle, neighbours, workers, bar):
+    """Blocks of rows as tasks of the active Dask client, the cloud, the
+    weights and the index (built here, once, on this machine's threads)
+    scattered to every worker once."""
+    index = shared_index(array, n, dim, k_max, max(workers, 1))
+    results = _dask.run_blocks(_dask_block, (array, measure, index), n,
+                               lambda block: (k_min, k_max, angle, block.start, len(block)))
+    first = 0
+    for rows in results:
+        neighbours[first:first + len(rows)] = rows
+        first += len(rows)
+    bar.advance()
 
 
 def _weight_matrix(weights, n):
@@ -207,6 +299,11 @@ def _weight_matrix(weights, n):
             f"weights[0, 0] must be >= 0 (a negative or NaN first entry means "
             f"no weight matrix), got {measure[0, 0]}"
         )
+    nan = np.isnan(measure)
+    if nan.any():
+        # One NaN in a row's mean stops that row's trimming without a word.
+        i, j = np.argwhere(nan)[0]
+        raise ValueError(f"weights must not hold NaN, found one at ({i}, {j})")
     return measure
 
 

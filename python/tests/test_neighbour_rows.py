@@ -81,14 +81,15 @@ def test_a_range_outside_the_cloud_writes_only_its_status():
 
 
 class Refusing:
-    """The library, with estimK_RML_rows writing ``code`` and nothing else."""
+    """The library, with ``export`` writing ``code`` and nothing else."""
 
-    def __init__(self, code):
+    def __init__(self, code, export):
         self.code = code
+        self.export = export
 
     def __getattr__(self, name):
         real = getattr(quorvex.lib(), name)
-        if name != "estimK_RML_rows":
+        if name != self.export:
             return real
 
         def call(*arguments):
@@ -96,16 +97,20 @@ class Refusing:
         return call
 
 
+@pytest.mark.parametrize("n_jobs, export", [(1, "estimK_RML_rows"), (2, "estimK_RML_index_rows"),
+                                             (2, "estimK_RML_index_build")])
 @pytest.mark.parametrize("code, error, message", [
-    (7, MemoryError, "estimK_RML_rows could not obtain its working storage"),
-    (11, RuntimeError, r"estimK_RML_rows refused its arguments with status 11 "
+    (7, MemoryError, "{} could not obtain its working storage"),
+    (11, RuntimeError, r"{} refused its arguments with status 11 "
                        r"\(QUORVEX_STATUS_ROW_RANGE\), although they were checked first"),
-    (-1, RuntimeError, "returned without writing its status"),
+    (19, RuntimeError, r"{} refused the index it was given with status 19 "
+                       r"\(QUORVEX_STATUS_INDEX_CORRUPT\)"),
+    (-1, RuntimeError, "{} returned without writing its status"),
 ])
-def test_each_status_becomes_a_clear_error(monkeypatch, code, error, message):
-    monkeypatch.setattr(neighbours, "lib", lambda: Refusing(code))
-    with pytest.raises(error, match=message):
-        quorvex.adaptive_neighbours(np.arange(16.0).reshape(8, 2), 1, 3, n_jobs=2)
+def test_each_status_becomes_a_clear_error(monkeypatch, code, error, message, n_jobs, export):
+    monkeypatch.setattr(neighbours, "lib", lambda: Refusing(code, export))
+    with pytest.raises(error, match=message.format(export)):
+        quorvex.adaptive_neighbours(np.arange(16.0).reshape(8, 2), 1, 3, n_jobs=n_jobs)
 
 
 @needs_rows
@@ -121,7 +126,7 @@ def test_progress_advances_per_block(capsys, monkeypatch):
 @needs_rows
 def test_blocks_run_side_by_side_one_per_thread(monkeypatch):
     # Each call waits until four are under way: four threads pass the
-    # barrier, and there are exactly four blocks of contiguous rows.
+    # barrier, and there are exactly four blocks of the index's order.
     import threading
     barrier = threading.Barrier(4, timeout=20)
     real = quorvex.lib()
@@ -131,13 +136,55 @@ def test_blocks_run_side_by_side_one_per_thread(monkeypatch):
         def __getattr__(self, name):
             return getattr(real, name)
 
-        def estimK_RML_rows(self, *arguments):
-            ranges_seen.append((arguments[7]._obj.value, arguments[8]._obj.value))
+        def estimK_RML_index_rows(self, *arguments):
+            ranges_seen.append((arguments[9]._obj.value, arguments[10]._obj.value))
             barrier.wait()
-            real.estimK_RML_rows(*arguments)
+            real.estimK_RML_index_rows(*arguments)
 
     monkeypatch.setattr(neighbours, "lib", Waiting)
     points = CLOUDS["tree, 2-D"][0]
     got = quorvex.adaptive_neighbours(points, 3, 9, n_jobs=4)
     assert np.array_equal(got, quorvex.adaptive_neighbours(points, 3, 9))
     assert sorted(ranges_seen) == [(0, 100), (100, 100), (200, 100), (300, 100)]
+
+
+needs_index = requires("estimK_RML_index_size", "estimK_RML_index_build", "estimK_RML_index_part",
+                       "estimK_RML_index_seal", "estimK_RML_index_rows")
+
+
+@needs_index
+@pytest.mark.parametrize("cloud", ["tree, 2-D", "scan, 12-D", "tied rows"])
+def test_the_index_is_the_same_for_every_thread_count_and_after_pickling(cloud):
+    import pickle
+    points, k_min, k_max, angle, weights = CLOUDS[cloud]
+    n, dim = points.shape
+    array = np.ascontiguousarray(points)
+    alone = neighbours.shared_index(array, n, dim, k_max, 1)
+    for workers in (2, 3, 8):
+        assert np.array_equal(neighbours.shared_index(array, n, dim, k_max, workers).view(np.int64),
+                              alone.view(np.int64)), workers
+    # A copy that went through bytes reads the same rows as the original.
+    copy = pickle.loads(pickle.dumps(alone))
+    measure = np.array([-1.0]) if weights is None else weights
+    out = np.full((n, k_max), -7, dtype=np.int32)
+    neighbours._index_rows(array, measure, n, dim, k_min, k_max, angle, copy, 0, n, out, False)
+    whole = quorvex.adaptive_neighbours(points, k_min, k_max, angle, weights=weights)
+    assert np.array_equal(out - 1, whole)
+
+
+@needs_index
+def test_an_index_of_another_cloud_is_refused():
+    points, k_min, k_max, angle, _ = CLOUDS["tree, 2-D"]
+    n, dim = points.shape
+    index = neighbours.shared_index(np.ascontiguousarray(points), n, dim, k_max, 2)
+    moved = points.copy()
+    moved[3, 1] += 1e-9
+    out = np.zeros((n, k_max), dtype=np.int32)
+    with pytest.raises(RuntimeError, match="QUORVEX_STATUS_INDEX_MISMATCH"):
+        neighbours._index_rows(moved, np.array([-1.0]), n, dim, k_min, k_max, angle, index, 0, n, out,
+                               False)
+    index[40] += 1
+    with pytest.raises(RuntimeError, match="QUORVEX_STATUS_INDEX_CORRUPT"):
+        neighbours._index_rows(points, np.array([-1.0]), n, dim, k_min, k_max, angle, index, 0, n, out,
+                               False)
+    assert not out.any()

@@ -107,6 +107,8 @@ def test_other_layouts_give_the_same_rows(rng):
     (LINE, {"weights": np.zeros((4, 3))}, "weights must be square"),
     (LINE, {"weights": -np.ones((4, 4))}, r"weights\[0, 0\] must be >= 0"),
     (LINE, {"weights": np.full((4, 4), np.nan)}, r"weights\[0, 0\] must be >= 0"),
+    (LINE, {"weights": np.where(np.eye(4, k=1) > 0, np.nan, 1.0)},
+     r"weights must not hold NaN, found one at \(0, 1\)"),
     (np.broadcast_to(np.arange(65536.0)[:, None], (65536, 1)), {"k_max": 32768},
      r"points: n\*k_max must be below 2\*\*31, that is at most 65535 points with k_max = 32768, got n = 65536"),
     (np.broadcast_to(np.zeros(1), (50000, 2)), {"weights": np.broadcast_to(np.zeros(1), (50000, 50000))},
@@ -210,9 +212,29 @@ def test_neighbour_graph_rejects_bad_tables(table, kwargs, message):
         quorvex.neighbour_graph(table, **kwargs)
 
 
-def test_neighbours_left_unwritten_raise_memory_error(monkeypatch):
-    # An unwritten table would read as "no neighbours" for every point.
+class OutOfMemoryLibrary:
+    """Stands in for the library when every call reports that its scratch
+    storage could not be obtained."""
+
+    def has(self, name):
+        return True
+
+    def __getattr__(self, name):
+        def call(*arguments):
+            arguments[-1]._obj.value = 7
+        return call
+
+
+@pytest.mark.parametrize("n_jobs, export", [(1, "estimK_RML_rows"), (2, "estimK_RML_index_size")])
+def test_storage_failure_raises_memory_error(monkeypatch, n_jobs, export):
+    from quorvex import neighbours
+    monkeypatch.setattr(neighbours, "lib", OutOfMemoryLibrary)
+    with pytest.raises(MemoryError, match=f"{export} could not obtain its working storage"):
+        quorvex.adaptive_neighbours(np.arange(8.0).reshape(4, 2), 1, 2, n_jobs=n_jobs)
+
+
+def test_a_call_that_writes_no_status_is_a_fault(monkeypatch):
     from quorvex import neighbours
     monkeypatch.setattr(neighbours, "lib", SilentLibrary)
-    with pytest.raises(MemoryError, match="estimK_RML could not obtain its working storage"):
+    with pytest.raises(RuntimeError, match="estimK_RML_rows returned without writing its status"):
         quorvex.adaptive_neighbours(np.arange(8.0).reshape(4, 2), 1, 2)

@@ -14,8 +14,9 @@ SEXP quorvex_distances_dense(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_distances_sparse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_solve_assignment(SEXP, SEXP);
 SEXP quorvex_match_labels(SEXP, SEXP, SEXP, SEXP);
-SEXP quorvex_adaptive_neighbours(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
-SEXP quorvex_nearest_neighbours(SEXP, SEXP, SEXP, SEXP);
+SEXP quorvex_neighbour_index(SEXP, SEXP);
+SEXP quorvex_adaptive_neighbours(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP quorvex_nearest_neighbours(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_cluster_histogram(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP quorvex_scratch_failure(SEXP);
 
@@ -35,8 +36,9 @@ static const R_CallMethodDef call_routines[] = {
     {"quorvex_distances_sparse", reinterpret_cast<DL_FUNC>(&quorvex_distances_sparse), 8},
     {"quorvex_solve_assignment", reinterpret_cast<DL_FUNC>(&quorvex_solve_assignment), 2},
     {"quorvex_match_labels", reinterpret_cast<DL_FUNC>(&quorvex_match_labels), 4},
-    {"quorvex_adaptive_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_adaptive_neighbours), 7},
-    {"quorvex_nearest_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_nearest_neighbours), 4},
+    {"quorvex_neighbour_index", reinterpret_cast<DL_FUNC>(&quorvex_neighbour_index), 2},
+    {"quorvex_adaptive_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_adaptive_neighbours), 8},
+    {"quorvex_nearest_neighbours", reinterpret_cast<DL_FUNC>(&quorvex_nearest_neighbours), 5},
     {"quorvex_cluster_histogram", reinterpret_cast<DL_FUNC>(&quorvex_cluster_histogram), 5},
     {"quorvex_library_version", reinterpret_cast<DL_FUNC>(&quorvex_library_version), 0},
     {"quorvex_scratch_failure", reinterpret_cast<DL_FUNC>(&quorvex_scratch_failure), 1},

@@ -6,6 +6,8 @@ list(APPEND QUORVEX_SOURCES
   src/cluster/neighbours/nearest_candidates.cpp
   src/cluster/neighbours/kd_tree.cpp
   src/cluster/neighbours/candidate_search.cpp
+  src/cluster/neighbours/neighbour_index.cpp
+  src/cluster/neighbours/neighbour_index_api.cpp
   src/cluster/neighbours/neighbours.cpp
   src/cluster/neighbours/neighbours_api.cpp
   src/cluster/hclust/huge_pages.cpp

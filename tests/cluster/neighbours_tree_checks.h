@@ -38,7 +38,8 @@ inline Rows oracle_rows(const Cloud &c, std::int32_t k_min, std::int32_t k_max, 
 }
 
 // Every count from 1 to n - 1: the same candidates with bit-identical
-// distances, row by row.
+// distances, row by row, and each candidate's coordinates where the search
+// says they are.
 inline void expect_same_candidates(const Cloud &c) {
     for (std::int64_t count = 1; count < c.n; ++count) {
         SCOPED_TRACE("count " + std::to_string(count));
@@ -48,11 +49,17 @@ inline void expect_same_candidates(const Cloud &c) {
         ASSERT_TRUE(tree.uses_tree());
         std::vector<std::int32_t> a(count), b(count);
         std::vector<double> da(count), db(count);
+        std::vector<const double *> wa(count), wb(count);
         for (std::int64_t i = 0; i < c.n; ++i) {
-            scan.find(i, a.data(), da.data());
-            tree.find(i, b.data(), db.data());
+            scan.find(i, a.data(), da.data(), wa.data());
+            tree.find(i, b.data(), db.data(), wb.data());
             ASSERT_EQ(a, b) << "row " << i;
             ASSERT_EQ(0, std::memcmp(da.data(), db.data(), count * sizeof(double))) << "row " << i;
+            for (std::int64_t l = 0; l < count; ++l) {
+                const double *x = c.points.data() + std::int64_t{b[l]} * c.dim;
+                ASSERT_EQ(0, std::memcmp(wa[l], x, c.dim * sizeof(double))) << "row " << i;
+                ASSERT_EQ(0, std::memcmp(wb[l], x, c.dim * sizeof(double))) << "row " << i;
+            }
         }
     }
 }

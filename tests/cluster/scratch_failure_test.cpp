@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "cluster/neighbour_index_build.h"
 #include "cluster/neighbours/candidate_search.h"
 #include "cluster/neighbours/neighbours.h"
 #include "quorvex.h"
@@ -48,6 +49,39 @@ TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
                                 &status);
                 return status;
             });
+    }
+}
+
+// The calls that read a shared index (the rows, and the seal of a shared
+// build) report a failed request by their status, on the scan's and the
+// tree's clouds, and write nothing else; the index itself takes no scratch.
+TEST(EstimKRmlIndexScratch, FailedAllocationGivesItsStatus) {
+    for (const std::int32_t n : {6, 3000}) {
+        SCOPED_TRACE(n);
+        std::vector<double> points(2 * static_cast<std::size_t>(n));
+        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
+        const double weights = -1.0, angle = 0.0;
+        const std::vector<double> index = quorvex::test::build_index(points, n, dim, k_max);
+        const std::int32_t caller_order = 0;
+        const double length = static_cast<double>(index.size());
+        expect_each_failure_writes_nothing<std::int32_t>(
+            static_cast<std::size_t>(count) * k_max, 3, [&](Guarded<std::int32_t> &out) {
+                std::int32_t status = -1;
+                estimK_RML_index_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, index.data(), &length,
+                                      &first, &count, &caller_order, out.data(), &status);
+                return status;
+            });
+        std::vector<double> unsealed = index;
+        unsealed[14] = unsealed[15] = -7.0;
+        const std::vector<double> before = unsealed;
+        std::int32_t status = -1;
+        EXPECT_EQ(
+            quorvex::test::with_grants(
+                0, [&] { estimK_RML_index_seal(points.data(), &n, &dim, &k_max, unsealed.data(), &length, &status); }),
+            1);
+        EXPECT_EQ(status, QUORVEX_STATUS_OUT_OF_MEMORY);
+        EXPECT_EQ(unsealed, before);
     }
 }
 

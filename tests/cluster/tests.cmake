@@ -1,6 +1,6 @@
 quorvex_add_gtest(cluster_quick_sort_test cluster/quick_sort_test.cpp)
 quorvex_add_gtest(cluster_neighbours_test cluster/neighbours_test.cpp cluster/neighbours_tree_test.cpp
-  cluster/neighbour_rows_test.cpp)
+  cluster/neighbour_rows_test.cpp cluster/neighbour_index_test.cpp)
 quorvex_add_gtest(cluster_scratch_failure_test cluster/scratch_failure_test.cpp)
 quorvex_add_gtest(cluster_hclust_test cluster/hclust_test.cpp cluster/hclust_api_test.cpp
   cluster/hclust_condensed_test.cpp)

@@ -305,8 +305,8 @@ TEST(MemoryExhaustion, GetOptAssign) {
     }
 }
 
-// estimK_RML, and its row range, which also reports the failure by its
-// status.
+// estimK_RML, its row range and the row range through a shared index
+// (built before the squeeze), which also report the failure by their status.
 TEST(MemoryExhaustion, EstimK) {
     QUORVEX_SKIP_UNDER_SANITIZERS();
     struct Case {
@@ -314,26 +314,39 @@ TEST(MemoryExhaustion, EstimK) {
         std::int32_t n;
         Squeeze squeeze;
     };
+    enum Mode { whole, rows, index_rows };
+    const char *mode_names[] = {"estimK_RML, ", "estimK_RML_rows, ", "estimK_RML_index_rows, "};
     // n = 46340, the largest with n * n < 2^31, in one dimension with kMax 1:
     // 362 KB of points and 181 KB of output, and at least a row of n
     // distances of scratch, which 128 KB cannot hold.
-    for (const bool rows : {false, true}) {
+    for (const Mode mode : {whole, rows, index_rows}) {
         for (const Case &c : {Case{"starved", 30, kStarved}, Case{"too large", 46340, Squeeze{128 * 1024, false}}}) {
-            SCOPED_TRACE(testing::Message() << (rows ? "estimK_RML_rows, " : "estimK_RML, ") << c.name);
-            const ChildOutcome o = run_in_child([&c, rows](Child &child) {
+            SCOPED_TRACE(testing::Message() << mode_names[mode] << c.name);
+            const ChildOutcome o = run_in_child([&c, mode](Child &child) {
                 Rng rng(3300);
                 const std::int32_t dim = c.n > 1000 ? 1 : 2, kMin = 1, kMax = c.n > 1000 ? 1 : 3;
-                const std::int32_t first = rows ? c.n / 4 : 0, count = rows ? c.n / 2 : c.n;
+                const std::int32_t first = mode != whole ? c.n / 4 : 0, count = mode != whole ? c.n / 2 : c.n;
                 const double angleLimit = 0.0, weights = -1.0;
                 const auto points =
                     quorvex::test::points_in(rng, static_cast<std::size_t>(c.n), static_cast<std::size_t>(dim));
+                double length = 0.0;
+                std::int32_t status = QUORVEX_STATUS_OUT_OF_MEMORY, parts = 1;
+                estimK_RML_index_size(&c.n, &dim, &kMax, &length, &status);
+                std::vector<double> index(static_cast<std::size_t>(length));
+                estimK_RML_index_build(points.data(), &c.n, &dim, &kMax, &parts, index.data(), &length, &status);
+                child.check(status == QUORVEX_STATUS_OK, "index not built");
+                status = QUORVEX_STATUS_OUT_OF_MEMORY;
+                const std::int32_t caller_order = 0;
                 Guarded<std::int32_t> neighbours(static_cast<std::size_t>(count) * static_cast<std::size_t>(kMax), 5);
                 const auto before = neighbours.values();
-                std::int32_t status = QUORVEX_STATUS_OUT_OF_MEMORY;
                 const bool released = squeezed(child, c.squeeze, [&] {
-                    if (rows)
+                    if (mode == rows)
                         estimK_RML_rows(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, &first, &count,
                                         neighbours.data(), &status);
+                    else if (mode == index_rows)
+                        estimK_RML_index_rows(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit,
+                                              index.data(), &length, &first, &count, &caller_order, neighbours.data(),
+                                              &status);
                     else
                         estimK_RML(points.data(), &weights, &c.n, &dim, &kMin, &kMax, &angleLimit, neighbours.data());
                 });

@@ -1,5 +1,5 @@
 /* A plain C host of the installed library: a routine of 1.0 and ones added in
- * 1.1, 1.2, 1.3, 1.4, 1.5, 1.6 and 1.8, whose symbol versions the loader must find. */
+ * 1.1 to 1.8, whose symbol versions the loader must find. */
 #include <quorvex.h>
 #include <math.h>
 #include <stdio.h>
@@ -67,6 +67,19 @@ int main(void) {
     printf("estimK_RML_rows -> status %d, rows %d %d\n", (int)status, (int)rows[0], (int)rows[1]);
     const int rows_ok = status == QUORVEX_STATUS_OK && rows[0] == 1 && rows[1] == 2;
 
+    /* The same rows through an index built once (the scan serves 4 points). */
+    double length = 0.0, index[16];
+    int32_t parts = 1, index_rows[2] = {0, 0};
+    const int32_t caller_order = 0;
+    estimK_RML_index_size(&n, &dim, &k, &length, &status);
+    const int sized = status == QUORVEX_STATUS_OK && length == 16.0;
+    if (sized) estimK_RML_index_build(line, &n, &dim, &k, &parts, index, &length, &status);
+    if (sized && status == QUORVEX_STATUS_OK)
+        estimK_RML_index_rows(line, &no_weights, &n, &dim, &k, &k, &angle, index, &length, &first, &count,
+                              &caller_order, index_rows, &status);
+    printf("estimK_RML_index_rows -> status %d, rows %d %d\n", (int)status, (int)index_rows[0], (int)index_rows[1]);
+    const int index_ok = sized && status == QUORVEX_STATUS_OK && index_rows[0] == 1 && index_rows[1] == 2;
+
     /* A 3 x 2 real-valued assignment with a forbidden cell: rows 1 and 3
      * take columns 2 and 1, row 2 is left out. */
     const double costs[6] = {2.5, 0.5, 1.0, 4.0, 0.25, INFINITY};
@@ -77,8 +90,8 @@ int main(void) {
            (int)rowToCol[2]);
     const int assign_ok = status == QUORVEX_STATUS_OK && rowToCol[0] == 2 && rowToCol[1] == 0 && rowToCol[2] == 1;
 
-    return assign_ok && condensed_ok && rows_ok && sparse_ok && sources_ok && strong_ok && p == 1 && counts[0] == 0 &&
-                   counts[1] == 2 && counts[2] == 0 && counts[3] == 0
+    return index_ok && assign_ok && condensed_ok && rows_ok && sparse_ok && sources_ok && strong_ok && p == 1 &&
+                   counts[0] == 0 && counts[1] == 2 && counts[2] == 0 && counts[3] == 0
                ? 0
                : 1;
 }

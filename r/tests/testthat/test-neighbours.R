@@ -114,9 +114,53 @@ test_that("the rows are the same whatever the number of cores", {
   expect_identical(dim(nearest_neighbours(matrix(numeric(0), ncol = 2), 0, cores = 2L)$id), c(0L, 0L))
 })
 
+test_that("blocks small enough for Ctrl-C give the rows of one block", {
+  set.seed(8)
+  x <- matrix(runif(2 * 70000), ncol = 2)   # the tree's path in two blocks
+  expect_length(quorvex:::row_blocks(nrow(x), 1L, TRUE, 2L)[[1L]], 2L)
+  near <- nearest_neighbours(x, 4)
+  expect_identical(nearest_neighbours(x, 4, cores = 3L), near)
+  # The first rows of the cloud alone are the same rows where they stay
+  # each other's nearest: compare against a brute-force check instead.
+  for (i in c(1L, 35000L, 70000L)) {
+    d <- sqrt(colSums((t(x) - x[i, ])^2))
+    expect_identical(near$id[i, ], order(d)[2:5], info = i)
+    expect_identical(near$dist[i, ], d[near$id[i, ]], info = i)
+  }
+  wide <- matrix(runif(12 * 5000), ncol = 12)  # the scan's path: shorter blocks
+  expect_gt(length(quorvex:::row_blocks(5000L, 1L, FALSE, 12L)[[1L]]), 1L)
+  expect_identical(adaptive_neighbours(wide, 2, 9, cores = 2L), adaptive_neighbours(wide, 2, 9))
+})
+
+test_that("TRUE and FALSE are refused as counts of neighbours", {
+  x <- matrix(runif(20), ncol = 2)
+  expect_error(adaptive_neighbours(x, TRUE, 3), "'k_min' must be a number, not TRUE or FALSE")
+  expect_error(adaptive_neighbours(x, 1, TRUE), "'k_max' must be a number, not TRUE or FALSE")
+  expect_error(nearest_neighbours(x, TRUE), "'k' must be a number, not TRUE or FALSE")
+})
+
 test_that("cores is checked", {
   x <- matrix(runif(20), ncol = 2)
   expect_error(adaptive_neighbours(x, 1, 3, cores = 0), "'cores'")
   expect_error(nearest_neighbours(x, 2, cores = 1.5), "'cores'")
   expect_error(adaptive_neighbours(matrix(numeric(0), nrow = 4, ncol = 0), 0, 0), "'x'")
+})
+
+test_that("Ctrl-C stops nearest_neighbours between blocks, within a second", {
+  skip_on_cran()
+  skip_on_os("windows")
+  set.seed(9)
+  x <- matrix(runif(4e6), ncol = 2)   # 2 * 10^6 points: several seconds whole
+  parent <- Sys.getpid()
+  job <- parallel::mcparallel({
+    Sys.sleep(1)
+    tools::pskill(parent, tools::SIGINT)
+  })
+  start <- proc.time()[["elapsed"]]
+  got <- tryCatch(nearest_neighbours(x, 10), interrupt = function(e) "interrupted")
+  elapsed <- proc.time()[["elapsed"]] - start
+  parallel::mccollect(job)
+  expect_identical(got, "interrupted")
+  # The signal comes a second in; the answer within about a second more.
+  expect_lt(elapsed, 2.5)
 })

@@ -1,24 +1,10 @@
 #include "cluster/neighbours/candidate_search.h"
 
-#include <cmath>
+#include "cluster/neighbours/neighbour_index.h"
 
 namespace quorvex::cluster {
 
 namespace {
-
-bool all_finite(const double *points, std::int64_t cells) {
-    for (std::int64_t c = 0; c < cells; ++c)
-        if (!std::isfinite(points[c])) return false;
-    return true;
-}
-
-bool wants_tree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count, CandidateMethod method) {
-    if (method == CandidateMethod::scan) return false;
-    if (method == CandidateMethod::automatic && !tree_pays(n, dim, count)) return false;
-    // Outside the finite coordinates the box argument does not hold (and
-    // NaN keys make the sort's order partial): every row takes the scan.
-    return all_finite(points, n * dim);
-}
 
 // Rows taken through the tree before it may be given up for the scan, which
 // happens once more than half of the rows so far have fallen back.
@@ -42,27 +28,47 @@ bool tree_pays(std::int64_t n, std::int64_t dim, std::int64_t count) {
     return dim + 2 <= log2_n;
 }
 
-CandidateSearch::CandidateSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count,
-                                 CandidateMethod method)
-    : scan_(points, n, dim, count),
-      use_tree_(wants_tree(points, n, dim, count, method)),
-      built_(use_tree_),
-      forced_(method == CandidateMethod::tree) {
-    if (use_tree_) tree_ = KdTree(points, n, dim, count);
-    ok_ = scan_.ok() && tree_.ok();
+bool wants_tree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count, CandidateMethod method) {
+    // Without coordinates there is no axis to split along.
+    if (method == CandidateMethod::scan || dim < 1) return false;
+    if (method == CandidateMethod::automatic && !tree_pays(n, dim, count)) return false;
+    // Outside the finite coordinates the box argument does not hold (and
+    // NaN keys make the sort's order partial): every row takes the scan.
+    return all_finite(points, n * dim);
 }
 
-void CandidateSearch::find(std::int64_t i, std::int32_t *candidates, double *distances) {
+CandidateSearch::CandidateSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count)
+    : scan_(points, n, dim, count), tree_(points, n, dim, count), ok_(scan_.ok() && tree_.ok()) {}
+
+CandidateSearch::CandidateSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count,
+                                 CandidateMethod method)
+    : CandidateSearch(points, n, dim, count) {
+    if (!ok_ || !wants_tree(points, n, dim, count, method)) return;
+    const IndexLayout layout = index_layout(n, dim, count, true);
+    own_ = try_scratch_for_overwrite<double>(static_cast<std::size_t>(layout.length));
+    ok_ = static_cast<bool>(own_);
+    if (!ok_) return;
+    build_index_top(points, layout, own_.get(), 0);
+    attach(index_tree(layout, own_.get()), method == CandidateMethod::tree);
+}
+
+void CandidateSearch::attach(KdTreeView tree, bool forced) {
+    tree_.use(tree);
+    use_tree_ = built_ = true;
+    forced_ = forced;
+}
+
+void CandidateSearch::find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where) {
     if (!use_tree_) {
-        scan_.find(i, candidates, distances);
+        scan_.find(i, candidates, distances, where);
         return;
     }
     ++rows_;
-    if (tree_.find(i, candidates, distances)) return;
+    if (tree_.find(i, candidates, distances, where)) return;
     // A tied row is the sort's own; the tree's search then cost extra, so a
     // cloud that ties in most rows (integer grids, many duplicates) leaves
     // the tree for the scan after the first rows.
-    scan_.find_by_sort(i, candidates, distances);
+    scan_.find_by_sort(i, candidates, distances, where);
     ++fallbacks_;
     if (!forced_ && rows_ >= kProbeRows && 2 * fallbacks_ > rows_) use_tree_ = false;
 }

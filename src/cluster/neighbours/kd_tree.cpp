@@ -39,75 +39,149 @@ namespace quorvex::cluster {
 // (equal sums, or distinct sums with one rounded root) sends the row to the
 // sort.
 
-namespace {
-
-// Points per leaf. Measured on 3 x 10^5 points (uniform in 2-D and 3-D,
-// blobs in 3-D) and 10^5 in 6-D with kMax 20: 24 and 32 are best, 8 and 12
-// up to 1.4x slower, 64 up to 1.7x.
-constexpr std::int64_t kLeafSize = 32;
-
-std::int64_t node_count(std::int64_t n) {
+std::int64_t kd_levels(std::int64_t n) {
     std::int64_t levels = 0;
     for (std::int64_t m = n; m > kLeafSize; m -= m / 2) ++levels;
-    return (std::int64_t{2} << levels) - 1;
+    return levels;
+}
+
+std::int64_t kd_node_count(std::int64_t n) { return (std::int64_t{2} << kd_levels(n)) - 1; }
+
+namespace {
+
+// Works on the points in tree order (the tree's coords), moving whole rows,
+// so that every pass over a node reads memory in sequence.
+struct Builder {
+    std::int64_t dim;
+    KdArrays<double> tree;
+
+    double key(std::int64_t pos, std::int64_t axis) const { return tree.coords[pos * dim + axis]; }
+
+    void swap_rows(std::int64_t a, std::int64_t b) {
+        std::swap_ranges(tree.coords + a * dim, tree.coords + a * dim + dim, tree.coords + b * dim);
+        std::swap(tree.order[a], tree.order[b]);
+    }
+
+    // Hoare's partition of lo .. hi (inclusive) around the key at lo: returns
+    // j, lo <= j < hi, with keys at lo .. j <= pivot <= keys at j+1 .. hi.
+    // Each scan stops on a key that is not beyond the pivot, and a swap
+    // leaves such a key in the other scan's way, so neither leaves the range
+    // (NaN keys, which stop both, included).
+    std::int64_t partition(std::int64_t lo, std::int64_t hi, std::int64_t axis) {
+        const double pivot = key(lo, axis);
+        std::int64_t i = lo - 1, j = hi + 1;
+        for (;;) {
+            do --j;
+            while (key(j, axis) > pivot);
+            do ++i;
+            while (key(i, axis) < pivot);
+            if (i >= j) return j;
+            swap_rows(i, j);
+        }
+    }
+
+    // Rows begin .. end-1 reordered so that the row at mid has no larger key
+    // before it and no smaller after it. The median of three keys serves as
+    // pivot, so that sorted input splits evenly.
+    void select(std::int64_t begin, std::int64_t mid, std::int64_t end, std::int64_t axis) {
+        std::int64_t lo = begin, hi = end - 1;
+        while (lo < hi) {
+            const std::int64_t m = lo + (hi - lo) / 2;
+            const double a = key(lo, axis), b = key(m, axis), c = key(hi, axis);
+            const std::int64_t median = (a < b) == (b < c) ? m : (b < a) == (a < c) ? lo : hi;
+            if (median != lo) swap_rows(lo, median);
+            const std::int64_t j = partition(lo, hi, axis);
+            if (mid <= j)
+                hi = j;
+            else
+                lo = j + 1;
+        }
+    }
+
+    // Median split along the widest side of the node's box. The split only
+    // shapes the search; results do not depend on it. Nodes at depth
+    // `stop` are left to calls of their own.
+    void build(std::int64_t node, std::int64_t depth, std::int64_t stop, std::int64_t begin, std::int64_t end) {
+        if (depth == stop) return;
+        double *lo = tree.low + node * dim;
+        double *hi = tree.high + node * dim;
+        std::copy_n(tree.coords + begin * dim, dim, lo);
+        std::copy_n(tree.coords + begin * dim, dim, hi);
+        for (std::int64_t pos = begin + 1; pos < end; ++pos) {
+            const double *p = tree.coords + pos * dim;
+            for (std::int64_t k = 0; k < dim; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        }
+        if (end - begin <= kLeafSize) return;
+        std::int64_t axis = 0;
+        for (std::int64_t k = 1; k < dim; ++k)
+            if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
+        const std::int64_t mid = begin + (end - begin) / 2;
+        select(begin, mid, end, axis);
+        build(2 * node + 1, depth + 1, stop, begin, mid);
+        build(2 * node + 2, depth + 1, stop, mid, end);
+    }
+};
+
+// The node at `depth` reached by the bits of `part` (highest first, 0 left),
+// and its range; false when a leaf lies above it.
+bool locate_part(std::int64_t n, std::int64_t depth, std::int64_t part, std::int64_t *node, std::int64_t *begin,
+                 std::int64_t *end) {
+    std::int64_t v = 0, b = 0, e = n;
+    for (std::int64_t level = 0; level < depth; ++level) {
+        if (e - b <= kLeafSize) return false;
+        const std::int64_t mid = b + (e - b) / 2;
+        if ((part >> (depth - 1 - level)) & 1) {
+            v = 2 * v + 2;
+            b = mid;
+        } else {
+            v = 2 * v + 1;
+            e = mid;
+        }
+    }
+    *node = v;
+    *begin = b;
+    *end = e;
+    return true;
 }
 
 }  // namespace
 
-KdTree::KdTree(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count)
+void kd_build_top(const double *points, std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth) {
+    if (n <= 0) return;
+    for (std::int64_t j = 0; j < n; ++j) tree.order[j] = static_cast<double>(j);
+    std::copy_n(points, n * dim, tree.coords);
+    Builder{dim, tree}.build(0, 0, depth, 0, n);
+}
+
+void kd_build_part(std::int64_t n, std::int64_t dim, KdArrays<double> tree, std::int64_t depth, std::int64_t part) {
+    std::int64_t node = 0, begin = 0, end = 0;
+    if (n <= 0 || !locate_part(n, depth, part, &node, &begin, &end)) return;
+    Builder{dim, tree}.build(node, depth, -1, begin, end);
+}
+
+void kd_part_range(std::int64_t n, std::int64_t depth, std::int64_t part, std::int64_t *begin, std::int64_t *end) {
+    std::int64_t node = 0;
+    *begin = *end = 0;
+    if (n > 0 && !locate_part(n, depth, part, &node, begin, end)) *begin = *end = 0;
+}
+
+KdSearch::KdSearch(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count)
     : points_(points),
       n_(n),
       dim_(dim),
       count_(count),
-      kept_(count + 1),
-      coords_(try_scratch<double>(static_cast<std::size_t>(n * dim))),
-      order_(try_scratch<std::int32_t>(static_cast<std::size_t>(n))),
-      low_(try_scratch<double>(static_cast<std::size_t>(node_count(n) * dim))),
-      high_(try_scratch<double>(static_cast<std::size_t>(node_count(n) * dim))),
-      heap_(try_scratch<Entry>(static_cast<std::size_t>(kept_))),
-      ok_(coords_ && order_ && low_ && high_ && heap_) {
-    if (!ok_ || n_ <= 0) return;
-    for (std::int64_t j = 0; j < n_; ++j) order_[j] = static_cast<std::int32_t>(j);
-    build(0, 0, n_);
-    for (std::int64_t pos = 0; pos < n_; ++pos)
-        std::copy_n(points_ + std::int64_t{order_[pos]} * dim_, dim_, coords_.get() + pos * dim_);
-}
-
-// Median split along the widest side of the node's box. The split only
-// shapes the search; results do not depend on it.
-void KdTree::build(std::int64_t node, std::int64_t begin, std::int64_t end) {
-    double *lo = low_.get() + node * dim_;
-    double *hi = high_.get() + node * dim_;
-    const double *first = points_ + std::int64_t{order_[begin]} * dim_;
-    std::copy_n(first, dim_, lo);
-    std::copy_n(first, dim_, hi);
-    for (std::int64_t pos = begin + 1; pos < end; ++pos) {
-        const double *p = points_ + std::int64_t{order_[pos]} * dim_;
-        for (std::int64_t k = 0; k < dim_; ++k) {
-            lo[k] = std::min(lo[k], p[k]);
-            hi[k] = std::max(hi[k], p[k]);
-        }
-    }
-    if (end - begin <= kLeafSize) return;
-    std::int64_t axis = 0;
-    for (std::int64_t k = 1; k < dim_; ++k)
-        if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
-    const std::int64_t mid = begin + (end - begin) / 2;
-    const double *x = points_;
-    const std::int64_t dim = dim_;
-    std::nth_element(order_.get() + begin, order_.get() + mid, order_.get() + end,
-                     [x, dim, axis](std::int32_t a, std::int32_t b) {
-                         return x[std::int64_t{a} * dim + axis] < x[std::int64_t{b} * dim + axis];
-                     });
-    build(2 * node + 1, begin, mid);
-    build(2 * node + 2, mid, end);
-}
+      slots_(try_scratch<KeyedPoint>(static_cast<std::size_t>(count + 1))),
+      heap_(slots_.get(), count + 1),
+      ok_(static_cast<bool>(slots_)) {}
 
 // The sum of squares from the query to the nearest point of the node's box,
 // in the scan's operation order (see the argument above).
-double KdTree::box_bound(std::int64_t node, const double *query) const {
-    const double *lo = low_.get() + node * dim_;
-    const double *hi = high_.get() + node * dim_;
+double KdSearch::box_bound(std::int64_t node, const double *query) const {
+    const double *lo = tree_.low + node * dim_;
+    const double *hi = tree_.high + node * dim_;
     double sum = 0.0;
     for (std::int64_t k = 0; k < dim_; ++k) {
         const double q = query[k];
@@ -118,62 +192,62 @@ double KdTree::box_bound(std::int64_t node, const double *query) const {
     return sum;
 }
 
-void KdTree::offer(double sum, std::int32_t point) {
-    const auto by_sum = [](const Entry &a, const Entry &b) { return a.sum < b.sum; };
-    Entry *heap = heap_.get();
-    if (size_ < kept_) {
-        heap[size_++] = Entry{sum, point};
-        if (size_ == kept_) std::make_heap(heap, heap + size_, by_sum);
+void KdSearch::scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+    switch (dim_) {
+    case 2:
+        scan_leaf_in<2>(begin, end, query, self);
+        return;
+    case 3:
+        scan_leaf_in<3>(begin, end, query, self);
+        return;
+    default:
+        scan_leaf_in<0>(begin, end, query, self);
         return;
     }
-    if (!(sum < heap[0].sum)) return;
-    std::int64_t at = 0;
-    for (;;) {
-        std::int64_t child = 2 * at + 1;
-        if (child >= size_) break;
-        if (child + 1 < size_ && heap[child].sum < heap[child + 1].sum) ++child;
-        if (!(sum < heap[child].sum)) break;
-        heap[at] = heap[child];
-        at = child;
-    }
-    heap[at] = Entry{sum, point};
 }
 
-// Four sums at a time, each over its coordinates in order as in the scan:
-// the interleaving only gives the processor independent work.
-void KdTree::scan_leaf(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+template <std::int64_t D>
+void KdSearch::scan_leaf_in(std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+    const double *order = tree_.order;
     std::int64_t pos = begin;
-    for (; pos + 4 <= end; pos += 4) {
-        const double *a = coords_.get() + pos * dim_;
-        const double *b = a + dim_;
-        const double *c = b + dim_;
-        const double *d = c + dim_;
-        double sa = 0.0, sb = 0.0, sc = 0.0, sd = 0.0;
-        for (std::int64_t k = 0; k < dim_; ++k) {
-            const double q = query[k];
-            const double ta = q - a[k], tb = q - b[k], tc = q - c[k], td = q - d[k];
-            sa += ta * ta;
-            sb += tb * tb;
-            sc += tc * tc;
-            sd += td * td;
+    if (heap_.size() == 0) {
+        // The first leaf (the query's own, nearly always) fills the heap in
+        // one batch.
+        KeyedPoint batch[kLeafSize];
+        std::int64_t count = 0;
+        for (; pos + 4 <= end; pos += 4) {
+            double sums[4];
+            four_square_sums<D>(query, tree_.coords + pos * dim_, dim_, sums);
+            for (std::int64_t u = 0; u < 4; ++u) {
+                const auto point = static_cast<std::int32_t>(order[pos + u]);
+                if (point != self) batch[count++] = KeyedPoint{sums[u], static_cast<std::int32_t>(pos + u)};
+            }
         }
-        const double sums[4] = {sa, sb, sc, sd};
-        for (std::int64_t u = 0; u < 4; ++u)
-            if ((size_ < kept_ || sums[u] < heap_[0].sum) && order_[pos + u] != self) offer(sums[u], order_[pos + u]);
+        for (; pos < end; ++pos) {
+            const auto point = static_cast<std::int32_t>(order[pos]);
+            if (point != self)
+                batch[count++] =
+                    KeyedPoint{square_sum(query, tree_.coords + pos * dim_, dim_), static_cast<std::int32_t>(pos)};
+        }
+        heap_.offer_all(batch, count);
+        return;
+    }
+    for (; pos + 4 <= end; pos += 4) {
+        double sums[4];
+        four_square_sums<D>(query, tree_.coords + pos * dim_, dim_, sums);
+        for (std::int64_t u = 0; u < 4; ++u) {
+            const auto point = static_cast<std::int32_t>(order[pos + u]);
+            if (heap_.admits(sums[u]) && point != self) heap_.offer(sums[u], static_cast<std::int32_t>(pos + u));
+        }
     }
     for (; pos < end; ++pos) {
-        if (order_[pos] == self) continue;
-        const double *p = coords_.get() + pos * dim_;
-        double sum = 0.0;
-        for (std::int64_t k = 0; k < dim_; ++k) {
-            const double t = query[k] - p[k];
-            sum += t * t;
-        }
-        offer(sum, order_[pos]);
+        const auto point = static_cast<std::int32_t>(order[pos]);
+        if (point == self) continue;
+        heap_.offer(square_sum(query, tree_.coords + pos * dim_, dim_), static_cast<std::int32_t>(pos));
     }
 }
 
-void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
+void KdSearch::search(std::int64_t node, std::int64_t begin, std::int64_t end, const double *query, std::int64_t self) {
     if (end - begin <= kLeafSize) {
         scan_leaf(begin, end, query, self);
         return;
@@ -182,7 +256,7 @@ void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, con
     const std::int64_t left = 2 * node + 1, right = 2 * node + 2;
     const double to_left = box_bound(left, query), to_right = box_bound(right, query);
     const auto visit = [&](std::int64_t child, std::int64_t b, std::int64_t e, double bound) {
-        if (size_ == kept_ && bound >= heap_[0].sum) return;
+        if (heap_.full() && bound >= heap_.top()) return;
         search(child, b, e, query, self);
     };
     if (to_left <= to_right) {
@@ -194,28 +268,30 @@ void KdTree::search(std::int64_t node, std::int64_t begin, std::int64_t end, con
     }
 }
 
-bool KdTree::find(std::int64_t i, std::int32_t *candidates, double *distances) {
-    size_ = 0;
+// The heap holds tree positions, whose coordinates lie near each other in
+// the tree's copy of the points; they become point numbers at the end.
+bool KdSearch::find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where) {
+    heap_.clear();
     search(0, 0, n_, points_ + i * dim_, i);
-    Entry *heap = heap_.get();
-    const auto by_sum = [](const Entry &a, const Entry &b) { return a.sum < b.sum; };
-    if (size_ == kept_) {
-        std::sort_heap(heap, heap + size_, by_sum);
-    } else {
-        // Fewer than count + 1 other points: the point itself, keyed +inf,
-        // closes the set.
-        std::sort(heap, heap + size_, by_sum);
-        heap[size_++] = Entry{std::numeric_limits<double>::infinity(), static_cast<std::int32_t>(i)};
-    }
-    double previous = std::sqrt(heap[0].sum);
-    for (std::int64_t l = 1; l < kept_; ++l) {
-        const double key = std::sqrt(heap[l].sum);
+    const bool full = heap_.full();
+    heap_.sort_ascending();
+    // Fewer than count + 1 other points: the point itself, keyed +inf,
+    // closes the set.
+    if (!full) heap_.push_last(std::numeric_limits<double>::infinity(), static_cast<std::int32_t>(i));
+    // The roots go into distances as they are checked; on a tie the caller
+    // takes the row from the sort, which overwrites them.
+    const KeyedPoint *kept = heap_.slots();
+    double previous = std::sqrt(kept[0].key);
+    for (std::int64_t l = 1; l <= count_; ++l) {
+        const double key = std::sqrt(kept[l].key);
         if (!(previous < key)) return false;
+        distances[l - 1] = previous;
         previous = key;
     }
     for (std::int64_t l = 0; l < count_; ++l) {
-        candidates[l] = heap[l].point;
-        distances[l] = std::sqrt(heap[l].sum);
+        const std::int64_t pos = kept[l].point;
+        candidates[l] = static_cast<std::int32_t>(tree_.order[pos]);
+        where[l] = tree_.coords + pos * dim_;
     }
     return true;
 }

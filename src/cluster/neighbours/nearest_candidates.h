@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cluster/neighbours/nearest_k.h"
 #include "scratch.h"
 
 namespace quorvex::cluster {
@@ -16,12 +17,7 @@ namespace quorvex::cluster {
 // the squared differences. (a - b)^2 == (b - a)^2 exactly, so the result does
 // not depend on which point comes first.
 inline double point_distance(const double *a, const double *b, std::int64_t dim) {
-    double sum = 0.0;
-    for (std::int64_t k = 0; k < dim; ++k) {
-        const double t = a[k] - b[k];
-        sum += t * t;
-    }
-    return std::sqrt(sum);
+    return std::sqrt(square_sum(a, b, dim));
 }
 
 class NearestCandidates {
@@ -32,19 +28,17 @@ public:
     NearestCandidates(const double *points, std::int64_t n, std::int64_t dim, std::int64_t count);
     bool ok() const { return ok_; }
 
-    // Writes point i's first `count` candidates (0-based point numbers) and
-    // their distances from i. The point itself is never among them.
-    void find(std::int64_t i, std::int32_t *candidates, double *distances);
+    // Writes point i's first `count` candidates (0-based point numbers),
+    // their distances from i and their coordinates' place in the points.
+    // The point itself is never among them.
+    void find(std::int64_t i, std::int32_t *candidates, double *distances, const double **where);
     // As find, for a row already known to tie among its count + 1 smallest
     // keys: goes straight to the sort.
-    void find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances);
+    void find_by_sort(std::int64_t i, std::int32_t *candidates, double *distances, const double **where);
 
 private:
-    struct Entry {
-        double key;
-        std::int32_t point;
-    };
     void fill_row(std::int64_t i);
+    void locate(const std::int32_t *candidates, const double **where) const;
     bool select_distinct(std::int64_t first, std::int32_t *candidates, double *distances);
     void sort_row(std::int64_t i, std::int32_t *candidates, double *distances);
 
@@ -52,7 +46,7 @@ private:
     std::int64_t n_, dim_, count_, kept_;
     Scratch<double> keys_;
     Scratch<std::int32_t> companions_;
-    Scratch<Entry> heap_;
+    Scratch<KeyedPoint> slots_;
     bool ok_;
 };
 

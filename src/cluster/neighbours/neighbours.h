@@ -25,6 +25,15 @@ bool estimate_neighbour_rows(const double *points, const double *weights, std::i
                              std::int64_t count, std::int32_t *neighbours,
                              CandidateMethod method = CandidateMethod::automatic);
 
+// estimate_neighbour_rows through the index in `index` (length doubles),
+// with the checks of estimK_RML_index_rows: the status it writes. With
+// `in_index_order` the range is one of positions in the index's order and
+// each row goes to its point's place in the whole n x kMax table.
+std::int32_t index_neighbour_rows(const double *points, const double *weights, std::int32_t n, std::int32_t dim,
+                                  std::int32_t k_min, std::int32_t k_max, double angle_limit, const double *index,
+                                  double length, std::int32_t first, std::int32_t rows, bool in_index_order,
+                                  std::int32_t *neighbours);
+
 // The checks of estimK_RML_rows, in the order of their status codes
 // (QUORVEX_STATUS_OK when all hold).
 std::int32_t check_neighbour_rows(const double *points, std::int32_t n, std::int32_t dim, std::int32_t k_min,
