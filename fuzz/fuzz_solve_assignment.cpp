@@ -20,11 +20,7 @@ using namespace quorvex::fuzz;
 
 namespace {
 
-#ifdef QUORVEX_FUZZ_LARGE
-constexpr std::int32_t kMaxSide = 200;
-#else
-constexpr std::int32_t kMaxSide = 7;
-#endif
+constexpr std::int32_t kMaxSide = sized(7, 200);
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Expected {
