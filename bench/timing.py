@@ -12,3 +12,15 @@ def best_time(call, repeat):
         call()
         best = min(best, time.perf_counter() - start)
     return best
+
+
+def best_of_pair(first, second, repeat):
+    """The best times of ``first()`` and ``second()``, called in turn
+    ``repeat`` times, so that a busy machine slows both alike."""
+    times = [[], []]
+    for _ in range(repeat):
+        for function, kept in zip((first, second), times):
+            start = time.perf_counter()
+            function()
+            kept.append(time.perf_counter() - start)
+    return min(times[0]), min(times[1])
