@@ -1,6 +1,13 @@
 """Timing shared by the Python benchmarks of every subject."""
 
+import os
 import time
+
+
+def pin_one_core():
+    """Runs the rest of the process on the first core it may use, so that
+    the library and its peers are timed alike on one core."""
+    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
 
 
 def best_time(call, repeat):

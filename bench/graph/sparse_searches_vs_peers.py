@@ -47,13 +47,9 @@ sys.path.insert(0, str(ROOT / "bench" / "graph"))
 
 from quorvex import csgraph as dropin  # noqa: E402
 from sparse_inputs import canonical_csr, igraph_of, neighbour_graph  # noqa: E402
-from timing import best_of_pair  # noqa: E402
+from timing import best_of_pair, pin_one_core  # noqa: E402
 
 P_I, P_D = ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
-
-
-def pin_one_core():
-    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
 
 
 def load(path):

@@ -59,14 +59,9 @@ sys.path.insert(0, str(ROOT / "bench" / "graph"))
 import quorvex  # noqa: E402
 from quorvex import _csr  # noqa: E402
 from sparse_inputs import canonical_csr, igraph_of, neighbour_graph  # noqa: E402
-from timing import best_of_pair, best_time as best  # noqa: E402
+from timing import best_of_pair, best_time as best, pin_one_core  # noqa: E402
 
 P_I, P_D = ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
-
-
-def pin_one_core():
-    cpu = min(os.sched_getaffinity(0))
-    os.sched_setaffinity(0, {cpu})
 
 
 def load(path):
