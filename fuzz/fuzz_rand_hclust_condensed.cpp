@@ -22,11 +22,7 @@ using namespace quorvex::fuzz;
 
 namespace {
 
-#ifdef QUORVEX_FUZZ_LARGE
-constexpr std::int32_t kLargestN = 640;
-#else
-constexpr std::int32_t kLargestN = 24;
-#endif
+constexpr std::int32_t kLargestN = sized(24, 640);
 
 std::vector<quorvex::cluster::Merge> core_merges(const quorvex::cluster::Distances &form, double missing,
                                                  std::int32_t seed, std::vector<std::int32_t> &counts) {

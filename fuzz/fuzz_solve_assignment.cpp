@@ -20,11 +20,7 @@ using namespace quorvex::fuzz;
 
 namespace {
 
-#ifdef QUORVEX_FUZZ_LARGE
-constexpr std::int32_t kMaxSide = 200;
-#else
-constexpr std::int32_t kMaxSide = 7;
-#endif
+constexpr std::int32_t kMaxSide = sized(7, 200);
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Expected {
@@ -48,22 +44,6 @@ Expected expect(const Exact<double> &c, bool maximize) {
     }
     if (low <= high && !std::isfinite(high - low)) return {false, false, 0.0};
     return e;
-}
-
-std::int64_t int32_total(const std::vector<std::int32_t> &c, std::int32_t rows, std::int32_t cols, bool maximize) {
-    const std::int32_t size = std::max(rows, cols);
-    std::vector<std::int32_t> strided(static_cast<std::size_t>(size) * size, 0);
-    for (std::int32_t i = 0; i < rows; ++i)
-        for (std::int32_t j = 0; j < cols; ++j) strided[i * size + j] = c[i * cols + j];
-    HungarianProblem p{};
-    hungarian_init(&p, strided.data(), rows, cols, maximize ? 1 : 0);
-    hungarian_solve(&p);
-    std::int64_t total = 0;
-    for (std::int32_t i = 0; i < rows; ++i)
-        for (std::int32_t j = 0; j < cols; ++j)
-            if (p.assignment[i][j] != 0) total += c[i * cols + j];
-    hungarian_free(&p);
-    return total;
 }
 
 }  // namespace
@@ -152,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         std::int64_t got = 0;
         for (std::size_t i = 0; i < r; ++i)
             if (chosen[i] > 0) got += whole[i * c + chosen[i] - 1];
-        require(got == int32_total(whole, rows, cols, maximizing), "total differs from the int32 solver's");
+        require(got == quorvex::test::int32_total(whole, rows, cols, maximizing),
+                "total differs from the int32 solver's");
     }
     return 0;
 }

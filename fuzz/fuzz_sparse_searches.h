@@ -16,13 +16,8 @@
 
 namespace quorvex::fuzz {
 
-#ifdef QUORVEX_FUZZ_LARGE
-constexpr std::int32_t kSearchNodes = 4000;
-constexpr std::size_t kSearchEdges = 20000;
-#else
-constexpr std::int32_t kSearchNodes = 40;
-constexpr std::size_t kSearchEdges = 160;
-#endif
+constexpr std::int32_t kSearchNodes = sized(40, 4000);
+constexpr std::size_t kSearchEdges = sized<std::size_t>(160, 20000);
 
 inline FuzzedGraph searched_graph(FuzzedDataProvider &in) {
     const std::int32_t n = in.ConsumeIntegralInRange<std::int32_t>(-1, kSearchNodes);

@@ -34,7 +34,6 @@ import argparse
 import ctypes
 import os
 import sys
-import time
 from pathlib import Path
 
 import numpy as np
@@ -43,15 +42,14 @@ from scipy.sparse import csgraph
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "python"))
+sys.path.insert(0, str(ROOT / "bench"))
+sys.path.insert(0, str(ROOT / "bench" / "graph"))
 
-import quorvex  # noqa: E402
 from quorvex import csgraph as dropin  # noqa: E402
+from sparse_inputs import canonical_csr, igraph_of, neighbour_graph  # noqa: E402
+from timing import best_of_pair, pin_one_core  # noqa: E402
 
 P_I, P_D = ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
-
-
-def pin_one_core():
-    os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
 
 
 def load(path):
@@ -62,39 +60,12 @@ def load(path):
     return lib
 
 
-def canonical_csr(m):
-    m = sparse.csr_array(m)
-    m.sum_duplicates()
-    m.indptr, m.indices = m.indptr.astype(np.int32), m.indices.astype(np.int32)
-    assert m.has_canonical_format
-    return m
-
-
 def random_graph(n, degree=10, seed=7):
     rng = np.random.default_rng(seed + n)
     m = degree * n
     rows, cols = rng.integers(0, n, size=m), rng.integers(0, n, size=m)
     return canonical_csr(sparse.coo_array((rng.uniform(0.01, 1.0, size=m), (rows, cols)),
                                           shape=(n, n)))
-
-
-def neighbour_graph(n, seed=2026):
-    rng = np.random.default_rng(seed)
-    centres = np.array([[0, 0, 0], [12, 0, 0], [0, 12, 0], [0, 0, 12], [12, 12, 12]], float)
-    points = centres[rng.integers(0, 5, size=n)] + rng.normal(size=(n, 3))
-    pattern = quorvex.neighbour_graph(quorvex.adaptive_neighbours(points, 4, 10))
-    rows = np.repeat(np.arange(n, dtype=np.int32), np.diff(pattern.indptr))
-    lengths = np.sqrt(np.sum((points[rows] - points[pattern.indices]) ** 2, axis=1))
-    return canonical_csr(sparse.csr_array((lengths, pattern.indices, pattern.indptr), shape=(n, n)))
-
-
-def igraph_of(m):
-    import igraph
-    coo = m.tocoo()
-    graph = igraph.Graph(n=m.shape[0], edges=np.column_stack([coo.row, coo.col]).tolist(),
-                         directed=True)
-    graph.es["weight"] = coo.data.tolist()
-    return graph
 
 
 class Raw:
@@ -123,17 +94,6 @@ class Raw:
                                        self.paths.ctypes.data_as(P_D),
                                        self.origins.ctypes.data_as(P_I), ctypes.byref(self.status))
         assert self.status.value == 0
-
-
-def best_of_pair(first, second, repeat):
-    """Best times of two calls run in turn, so that a busy machine slows both."""
-    times = [[], []]
-    for _ in range(repeat):
-        for function, kept in zip((first, second), times):
-            start = time.perf_counter()
-            function()
-            kept.append(time.perf_counter() - start)
-    return min(times[0]), min(times[1])
 
 
 def row(graph, operation, mine, theirs, peer="csgraph"):

@@ -45,7 +45,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 import numpy as np
@@ -54,16 +53,15 @@ from scipy.sparse import csgraph
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "python"))
+sys.path.insert(0, str(ROOT / "bench"))
+sys.path.insert(0, str(ROOT / "bench" / "graph"))
 
 import quorvex  # noqa: E402
 from quorvex import _csr  # noqa: E402
+from sparse_inputs import canonical_csr, igraph_of, neighbour_graph  # noqa: E402
+from timing import best_of_pair, best_time as best, pin_one_core  # noqa: E402
 
 P_I, P_D = ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
-
-
-def pin_one_core():
-    cpu = min(os.sched_getaffinity(0))
-    os.sched_setaffinity(0, {cpu})
 
 
 def load(path):
@@ -97,34 +95,6 @@ def symmetrised(m):
     return canonical_csr(m.maximum(m.T))
 
 
-def canonical_csr(m):
-    m = sparse.csr_array(m)
-    m.sum_duplicates()
-    m.indptr, m.indices = m.indptr.astype(np.int32), m.indices.astype(np.int32)
-    return m
-
-
-def neighbour_graph(n, seed=2026):
-    rng = np.random.default_rng(seed)
-    centres = np.array([[0, 0, 0], [12, 0, 0], [0, 12, 0], [0, 0, 12], [12, 12, 12]], float)
-    points = centres[rng.integers(0, 5, size=n)] + rng.normal(size=(n, 3))
-    pattern = quorvex.neighbour_graph(quorvex.adaptive_neighbours(points, 4, 10))
-    rows = np.repeat(np.arange(n, dtype=np.int32), np.diff(pattern.indptr))
-    lengths = np.sqrt(np.sum((points[rows] - points[pattern.indices]) ** 2, axis=1))
-    return canonical_csr(sparse.csr_array((lengths, pattern.indices, pattern.indptr),
-                                          shape=(n, n)))
-
-
-def igraph_of(m, directed):
-    import igraph
-    coo = m.tocoo()
-    keep = slice(None) if directed else coo.row <= coo.col
-    edges = np.column_stack([coo.row[keep], coo.col[keep]]).tolist()
-    graph = igraph.Graph(n=m.shape[0], edges=edges, directed=directed)
-    graph.es["weight"] = coo.data[keep].tolist()
-    return graph
-
-
 # ---- calls --------------------------------------------------------------------
 
 class Raw:
@@ -156,26 +126,6 @@ class Raw:
         self.lib.dijkstraSparse(*self.args, self.n_ref, ctypes.byref(ctypes.c_int32(source + 1)),
                                 self.paths.ctypes.data_as(P_D), ctypes.byref(self.status))
         self._checked()
-
-
-def best(function, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def best_of_pair(first, second, repeat):
-    """Best times of two calls run in turn, so that a busy machine slows both."""
-    times = [[], []]
-    for _ in range(repeat):
-        for function, kept in zip((first, second), times):
-            start = time.perf_counter()
-            function()
-            kept.append(time.perf_counter() - start)
-    return min(times[0]), min(times[1])
 
 
 def ms(seconds):

@@ -2,6 +2,7 @@
 // rectangles up to 300 lines: the optimal totals must be equal (both exact).
 #include "quorvex.h"
 
+#include "assign/real_assignment_oracle.h"
 #include "support/seeded.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,6 @@ namespace {
 
 using quorvex::test::Rng;
 using quorvex::test::uniform_int;
-
-// The int32 solver's optimal total; it pads a rectangle with zero cells,
-// which leaves the optimum of the rectangle's own cells unchanged, and reads
-// the costs with row stride max(rows, cols).
-std::int64_t int32_total(const std::vector<std::int32_t> &c, std::int32_t rows, std::int32_t cols, bool maximize) {
-    const std::int32_t size = std::max(rows, cols);
-    std::vector<std::int32_t> strided(static_cast<std::size_t>(size) * size, 0);
-    for (std::int32_t i = 0; i < rows; ++i)
-        for (std::int32_t j = 0; j < cols; ++j) strided[i * size + j] = c[i * cols + j];
-    HungarianProblem p{};
-    hungarian_init(&p, strided.data(), rows, cols, maximize ? 1 : 0);
-    hungarian_solve(&p);
-    std::int64_t total = 0;
-    for (std::int32_t i = 0; i < rows; ++i)
-        for (std::int32_t j = 0; j < cols; ++j)
-            if (p.assignment[i][j] != 0) total += c[i * cols + j];
-    hungarian_free(&p);
-    return total;
-}
 
 TEST(RealAssignmentLarge, WholeNumberTotalsEqualTheInt32Solvers) {
     quorvex::test::for_seeds(500, 300, [](Rng &rng, std::uint64_t) {
@@ -55,7 +37,7 @@ TEST(RealAssignmentLarge, WholeNumberTotalsEqualTheInt32Solvers) {
         std::int64_t total = 0;
         for (std::int32_t i = 0; i < rows; ++i)
             if (rowToCol[i] > 0) total += c[i * cols + rowToCol[i] - 1];
-        EXPECT_EQ(total, int32_total(c, rows, cols, maximize)) << rows << " x " << cols;
+        EXPECT_EQ(total, quorvex::test::int32_total(c, rows, cols, maximize)) << rows << " x " << cols;
     });
 }
 

@@ -1,8 +1,12 @@
 // Exhaustive search over every assignment of a small real-valued problem:
 // each line of the shorter side, in order, takes every line of the longer
-// side still free. The oracle of solveAssignment's totals.
+// side still free. The oracle of solveAssignment's totals; on larger
+// whole-number problems the int32 solver's total stands in for it.
 #pragma once
 
+#include "quorvex.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +52,26 @@ inline long double total_of(const std::vector<double> &costs, std::size_t cols,
     for (std::size_t i = 0; i < rowToCol.size(); ++i)
         if (rowToCol[i] > 0) t += costs[i * cols + static_cast<std::size_t>(rowToCol[i] - 1)];
     return t;
+}
+
+// The int32 solver's optimal total; it pads a rectangle with zero cells,
+// which leaves the optimum of the rectangle's own cells unchanged, and reads
+// the costs with row stride max(rows, cols).
+inline std::int64_t int32_total(const std::vector<std::int32_t> &c, std::int32_t rows, std::int32_t cols,
+                                bool maximize) {
+    const std::int32_t size = std::max(rows, cols);
+    std::vector<std::int32_t> strided(static_cast<std::size_t>(size) * size, 0);
+    for (std::int32_t i = 0; i < rows; ++i)
+        for (std::int32_t j = 0; j < cols; ++j) strided[i * size + j] = c[i * cols + j];
+    HungarianProblem p{};
+    hungarian_init(&p, strided.data(), rows, cols, maximize ? 1 : 0);
+    hungarian_solve(&p);
+    std::int64_t total = 0;
+    for (std::int32_t i = 0; i < rows; ++i)
+        for (std::int32_t j = 0; j < cols; ++j)
+            if (p.assignment[i][j] != 0) total += c[i * cols + j];
+    hungarian_free(&p);
+    return total;
 }
 
 }  // namespace quorvex::test

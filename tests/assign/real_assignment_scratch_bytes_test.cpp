@@ -1,33 +1,16 @@
 // solveAssignment's scratch is what the header states: 24 bytes a line of
 // the shorter side, 44 a line of the longer side, and the transposed copy
 // (8 rows cols bytes) only for cols < rows < 4 cols. The program counts the
-// bytes of the non-throwing array new, through which the library takes it.
+// bytes of the non-throwing array new, through which the library takes it
+// (failing_requests.h, every request granted).
 #include "quorvex.h"
+#include "support/failing_requests.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::size_t g_bytes = 0;
-}  // namespace
-
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
-    g_bytes += size;
-    return std::malloc(size ? size : 1);
-}
-// Every array goes back through the one delete[] (AddressSanitizer reports a
-// mismatch otherwise).
-void *operator new[](std::size_t size) {
-    if (void *p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -43,13 +26,13 @@ TEST(RealAssignmentScratch, BytesAreAsTheHeaderStates) {
         std::vector<std::int32_t> rowToCol(static_cast<std::size_t>(s.rows));
         const std::int32_t maximize = 0;
         std::int32_t status = -1;
-        g_bytes = 0;
-        solveAssignment(costs.data(), &s.rows, &s.cols, &maximize, rowToCol.data(), &status);
+        quorvex::test::with_grants(
+            -1, [&] { solveAssignment(costs.data(), &s.rows, &s.cols, &maximize, rowToCol.data(), &status); });
         ASSERT_EQ(status, QUORVEX_STATUS_OK);
         const std::size_t shorter = static_cast<std::size_t>(std::min(s.rows, s.cols));
         const std::size_t longer = static_cast<std::size_t>(std::max(s.rows, s.cols));
         const bool copied = s.rows > s.cols && s.rows < 4 * s.cols;
-        EXPECT_EQ(g_bytes, 24 * shorter + 44 * longer + (copied ? 8 * costs.size() : 0));
+        EXPECT_EQ(quorvex::test::g_bytes, 24 * shorter + 44 * longer + (copied ? 8 * costs.size() : 0));
     }
 }
 

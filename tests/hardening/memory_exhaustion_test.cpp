@@ -37,6 +37,21 @@ using quorvex::test::squeezed;
 constexpr std::int32_t kHugeCount = std::int32_t{1} << 30;
 constexpr Squeeze kTooLargeForHugeCount{64 * kMiB, false};
 
+// The graph routines write labels, paths or both (the other left empty):
+// `call`, squeezed, must release what it obtained, write
+// QUORVEX_STATUS_OUT_OF_MEMORY into `status` and leave both as they were.
+template <class Call>
+void expect_refused(Child &child, Squeeze squeeze, const std::int32_t &status, Guarded<std::int32_t> &labels,
+                    Guarded<double> &paths, const Call &call) {
+    const auto labels_before = labels.values();
+    const auto paths_before = paths.values();
+    const bool released = squeezed(child, squeeze, call);
+    child.check(released, "scratch not released");
+    child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
+    child.check(labels.guards_intact() && labels.payload_equals(labels_before), "labels written");
+    child.check(paths.guards_intact() && paths.payload_equals(paths_before), "paths written");
+}
+
 TEST(MemoryExhaustion, ComponentLabelling) {
     QUORVEX_SKIP_UNDER_SANITIZERS();
     const char *methods[] = {"weakConnexSym", "weakConnexAssym", "getConnex symmetric", "getConnex propagation"};
@@ -108,10 +123,8 @@ TEST(MemoryExhaustion, SparseGraphs) {
                 }
                 Guarded<std::int32_t> labels(call == 3 ? 0 : size, 9);
                 Guarded<double> paths(call == 3 || call == 5 ? 3 * size : 0, -2.0);
-                const auto labels_before = labels.values();
-                const auto paths_before = paths.values();
                 std::int32_t status = -1;
-                const bool released = squeezed(child, huge ? Squeeze{16 * kMiB, false} : kStarved, [&] {
+                expect_refused(child, huge ? Squeeze{16 * kMiB, false} : kStarved, status, labels, paths, [&] {
                     if (call <= 1)
                         getConnexSparse(rowStart.data(), columns.data(), values.data(), &n, &symmetric, labels.data(),
                                         &status);
@@ -130,10 +143,6 @@ TEST(MemoryExhaustion, SparseGraphs) {
                         dijkstraSparseSources(rowStart.data(), columns.data(), values.data(), &n, &source, &count,
                                               &limit, paths.data(), labels.data(), &status);
                 });
-                child.check(released, "scratch not released");
-                child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status is not QUORVEX_STATUS_OUT_OF_MEMORY");
-                child.check(labels.guards_intact() && labels.payload_equals(labels_before), "labels written");
-                child.check(paths.guards_intact() && paths.payload_equals(paths_before), "paths written");
             });
             expect_clean(o);
             EXPECT_EQ(o.error_stream, "");
@@ -409,18 +418,12 @@ TEST(MemoryExhaustion, StatusFormsOfTheDenseRoutines) {
             const auto a = quorvex::test::labels_in(rng, len, k), b = quorvex::test::labels_in(rng, len, k);
             Guarded<std::int32_t> labels(static_cast<std::size_t>(n), 9);
             Guarded<double> paths(3 * static_cast<std::size_t>(n), -2.0);
-            const auto labels_before = labels.values();
-            const auto paths_before = paths.values();
             std::int32_t status = -1;
-            const bool released = squeezed(child, kStarved, [&] {
+            expect_refused(child, kStarved, status, labels, paths, [&] {
                 if (call < 2) getConnexStatus(matrix.data(), &n, &symmetric, labels.data(), &status);
                 if (call == 2) dijkstraStatus(matrix.data(), &n, &source, paths.data(), &status);
                 if (call == 3) getOptAssignStatus(a.data(), b.data(), &k, &len, &maximise, labels.data(), &status);
             });
-            child.check(released, "scratch not released");
-            child.check(status == QUORVEX_STATUS_OUT_OF_MEMORY, "status not QUORVEX_STATUS_OUT_OF_MEMORY");
-            child.check(labels.guards_intact() && labels.payload_equals(labels_before), "labels written");
-            child.check(paths.guards_intact() && paths.payload_equals(paths_before), "paths written");
         });
         expect_clean(o);
         EXPECT_EQ(o.error_stream, "");

@@ -8,6 +8,13 @@ random_weights <- function(n, density, seed) {
   w
 }
 
+# The graphs of the seeded comparisons: seeds 1 to 6 (and again 7 to 12)
+# give n = 1, 2, 7, 40, 150 and 400 nodes, with about `degree` edges a node.
+seeded_weights <- function(seed, degree) {
+  n <- c(1, 2, 7, 40, 150, 400)[(seed - 1) %% 6 + 1]
+  random_weights(n, degree / n, seed)
+}
+
 peer_graph <- function(w, mode) {
   # weighted = TRUE keeps every non-zero entry as an edge with its value;
   # without it 0.5 would be no edge.

@@ -2,8 +2,8 @@ test_that("components equal igraph's on directed and undirected graphs, dense an
   skip_if_not_installed("igraph")
   skip_if_not_installed("Matrix")
   for (seed in 1:12) {
-    n <- c(1, 2, 7, 40, 150, 400)[(seed - 1) %% 6 + 1]
-    w <- random_weights(n, 1.5 / n, seed)
+    w <- seeded_weights(seed, 1.5)
+    n <- nrow(w)
     for (mode in c("directed", "undirected")) {
       a <- if (mode == "undirected") w + t(w) else w
       peer <- igraph::components(peer_graph(a, mode), mode = "weak")
@@ -71,8 +71,8 @@ test_that("strong components are igraph's partition, numbered by smallest node",
   skip_if_not_installed("igraph")
   skip_if_not_installed("Matrix")
   for (seed in 1:12) {
-    n <- c(1, 2, 7, 40, 150, 400)[(seed - 1) %% 6 + 1]
-    w <- random_weights(n, 2 / n, seed)
+    w <- seeded_weights(seed, 2)
+    n <- nrow(w)
     if (seed %% 2 == 0 && n > 1) {
       ring <- sample.int(n, max(2, n %/% 2))  # one long cycle through part of the graph
       w[cbind(ring, c(ring[-1], ring[1]))] <- 1
