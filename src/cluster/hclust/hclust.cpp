@@ -168,15 +168,13 @@ private:
     void recompute_row(std::int64_t e) {
         double m = 0.0;
         std::int64_t arg = e;
-        const ScoreGroups::Group *groups = index_.row_groups(e);
-        for (std::int64_t h = e + 1; h < n_; ++h) {
-            if (groups[h - e - 1] == ScoreGroups::kNone) continue;
+        index_.for_candidates_in_row(e, [&](std::int64_t h) {
             const double v = settled_value(e, h);
             if (v > m) {
                 m = v;
                 arg = h;
             }
-        }
+        });
         index_.rows().set_exact(e, m, arg);
     }
 
