@@ -57,7 +57,9 @@ public:
         for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
             if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
             const double best = best_score();
-            if (failed_) return false;
+            // Leaving incremental sums rescores pairs into the index, which
+            // may need its wider codes.
+            if (failed_ || !index_.ok()) return false;
             if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
             if (probe.choose)
