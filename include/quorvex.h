@@ -367,8 +367,9 @@ QUORVEX_API void rand_hclust(const double *distances, const int32_t *n, const do
  * 2^-900 .. 2^900 (or all are small integers); other distances take about
  * 9 n^2 bytes, and a run whose tied sums cost more exact recomputation
  * than rescoring would moves on to another 8 n^2. Scores spread over more
- * than 255 binary exponents (distances 2^255 and more apart) add 0.5 n^2.
- * Available from version 1.6. */
+ * than 255 binary exponents (distances 2^255 and more apart) take another
+ * 0.5 n^2, n^2 while the index moves to wider codes. Available from
+ * version 1.6. */
 QUORVEX_API void rand_hclust_condensed(const double *distances, const int32_t *n, const double *missing,
                                        int32_t *sizeCounts, const int32_t *seed, int32_t *status) QUORVEX_NOEXCEPT;
 
