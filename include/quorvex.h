@@ -595,13 +595,15 @@ QUORVEX_API void rand_hclust(const double *distances, const int32_t *n, const do
  * storage cannot be obtained, else QUORVEX_STATUS_OK; on any status but
  * QUORVEX_STATUS_OK nothing else is written. Reads distances[0 ..
  * n(n-1)/2 - 1], *n, *missing and *seed. The distances are read in place,
- * and the scratch is about 5.3 n^2 bytes (4 n^2 of them touched only as
- * clusters form), against 9.3 n^2 for rand_hclust_seeded, where every
+ * and the scratch is about 4.8 n^2 bytes (4 n^2 of them touched only as
+ * clusters form), against 9 n^2 for rand_hclust_seeded, where every
  * distance but the markers is finite with its largest magnitude within
  * 2^-900 .. 2^900 (or all are small integers); other distances take about
- * 9.3 n^2 bytes, and a run whose tied sums cost more exact recomputation
- * than rescoring would moves on to another 8 n^2. Available from version
- * 1.6. */
+ * 9 n^2 bytes, and a run whose tied sums cost more exact recomputation
+ * than rescoring would moves on to another 8 n^2. Scores spread over more
+ * than 255 binary exponents (distances 2^255 and more apart) take another
+ * 0.5 n^2, n^2 while the index moves to wider codes. Available from
+ * version 1.6. */
 QUORVEX_API void rand_hclust_condensed(const double *distances, const int32_t *n, const double *missing,
                                        int32_t *sizeCounts, const int32_t *seed, int32_t *status) QUORVEX_NOEXCEPT;
 

@@ -128,8 +128,8 @@ def cluster_size_histogram(distances: ArrayLike, missing: Optional[float] = None
     per finished batch. The result equals the serial one for the same
     ``random_state``, whatever ``n_jobs`` and backend. Memory: every run in
     progress reads the one copy of the distances and holds working storage
-    of its own, about 5.3 * n**2 bytes from condensed input (48 MB at n =
-    3000) and 9.3 * n**2 bytes from a matrix; process-based backends also
+    of its own, about 4.8 * n**2 bytes from condensed input (43 MB at n =
+    3000) and 9 * n**2 bytes from a matrix; process-based backends also
     copy ``distances`` to each worker.
 
     Examples
@@ -371,7 +371,7 @@ def _export(form):
 
 
 def _storage(form):
-    per_cell = 5.3 if form.condensed else 9.3
+    per_cell = 4.8 if form.condensed else 9
     return f"about {per_cell} * n**2 bytes at n = {form.n}"
 
 

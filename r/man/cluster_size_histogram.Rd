@@ -31,11 +31,13 @@ cluster_size_histogram(d, missing = NULL, repeats = 1L, max_distance = Inf, core
 }
 \details{
   The seed of every run is drawn from R's generator before any run starts,
-  so \code{set.seed()} reproduces the result, whatever \code{cores}. Each
-  core holds the full matrix (\eqn{8 n^2} bytes) and, while a run goes,
-  about \eqn{9.2 n^2} bytes of working storage (together 155 MB at
-  n = 3000); when that cannot be obtained the call raises an error of class
-  \code{quorvex_out_of_memory}.
+  so \code{set.seed()} reproduces the result, whatever \code{cores}. A
+  \code{dist} is read in place (a condensed copy of \eqn{4 n^2} bytes
+  where cells must be marked missing: NA, NaN or above
+  \code{max_distance}), and a run holds about \eqn{4.8 n^2} bytes of
+  working storage (43 MB at n = 3000) on each core; a matrix takes about
+  \eqn{9 n^2}. When that cannot be obtained the call raises an error of
+  class \code{quorvex_out_of_memory}.
 }
 \examples{
 x <- c(0, 0.4, 1.1, 5, 5.7)

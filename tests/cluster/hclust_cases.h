@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <functional>
@@ -66,8 +67,10 @@ inline void set_both(std::vector<double> &d, std::int32_t n, std::int32_t a, std
 // ties, zeros and negatives, signed zeros and values whose mean underflows,
 // infinities and NaN under a NaN marker, frequent markers, and magnitudes
 // far apart or cancelling far below their own (score groups hundreds of
-// binary exponents apart, from the start or only after merges); some
-// symmetric, some not.
+// binary exponents apart, from the start or only after merges), and
+// magnitudes over every second binary exponent of 2^-260 .. 2^260, so that
+// the slots' group codes outgrow a byte, at the start or when merges open
+// the odd exponents between; some symmetric, some not.
 struct Input {
     std::int32_t n;
     double missing;
@@ -75,7 +78,7 @@ struct Input {
 };
 
 inline Input random_input(Rng &rng, std::int32_t n) {
-    const int kind = test::uniform_int(rng, 0, 6);
+    const int kind = test::uniform_int(rng, 0, 7);
     const bool symmetric = test::uniform_int(rng, 0, 1) == 1;
     Input in{n, 7.0, std::vector<double>(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0)};
     auto draw = [&]() -> double {
@@ -101,10 +104,12 @@ inline Input random_input(Rng &rng, std::int32_t n) {
             return test::uniform_real(rng, 0.0, 2.0);
         case 5:
             return pick < 35 ? 7.0 : test::uniform_real(rng, 0.5, 1.5);
-        default: {
+        case 6: {
             static constexpr double v[] = {1.0, 0x1p-120, -0x1p-120 + 0x1p-172, 3.0, 1e200};
             return v[test::uniform_int(rng, 0, pick < 5 ? 4 : 3)];
         }
+        default:
+            return std::ldexp(test::uniform_real(rng, 1.0, 2.0), 2 * test::uniform_int(rng, -130, 130));
         }
     };
     const std::size_t N = static_cast<std::size_t>(n);

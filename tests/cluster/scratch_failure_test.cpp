@@ -115,18 +115,22 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
 // on the exact one, and where the groups of the distances' inverses leave
 // the groups of the merged clusters' means to open during the merges; the
 // exports with a status report it, the condensed one from the symmetric
-// matrices' pairs.
+// matrices' pairs. Scores over more than 255 binades need the index's wider
+// codes, from the start or once merges open the binades between.
 TEST(RandHclustScratch, FailedAllocationAddsNothing) {
     const std::int32_t n = 40, seed = 7;
     const double missing = 9.0;
     struct Case {
         const char *name;
         bool markers, symmetric, two_distances;
+        int wide = 0;  // 1: over 300 binades; 2: every second one of 500
     };
     for (const Case c :
          {Case{"symmetric", false, true, false}, Case{"symmetric, markers", true, true, false},
           Case{"not symmetric", false, false, false}, Case{"distances 1 and 3, symmetric", false, true, true},
-          Case{"distances 1 and 3, not symmetric", false, false, true}}) {
+          Case{"distances 1 and 3, not symmetric", false, false, true},
+          Case{"300 binades, symmetric", false, true, false, 1},
+          Case{"every second of 500 binades, symmetric", false, true, false, 2}}) {
         SCOPED_TRACE(c.name);
         std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
         for (std::int32_t a = 0; a < n; ++a)
@@ -135,11 +139,14 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
                 // the clusters merge; or 1 and 3, whose mean 2 opens a group
                 // between theirs in the row of the first merge, (0, 1) most
                 // likely.
-                const double t = c.two_distances ? (a == 0 && b == 1          ? 0.9
-                                                    : (a * 7 + b * 3) % 5 < 2 ? 3.0
-                                                                              : 1.0)
-                                                 : std::ldexp(1.0 + static_cast<double>((a * 31 + b * 17) % 97) / 97.0,
-                                                              (a + b) % 23);
+                const int binade = c.wide == 1   ? (a * 37 + b * 11) % 300 - 150
+                                   : c.wide == 2 ? 2 * ((a * 37 + b * 11) % 250) - 250
+                                                 : (a + b) % 23;
+                const double t = c.two_distances
+                                     ? (a == 0 && b == 1          ? 0.9
+                                        : (a * 7 + b * 3) % 5 < 2 ? 3.0
+                                                                  : 1.0)
+                                     : std::ldexp(1.0 + static_cast<double>((a * 31 + b * 17) % 97) / 97.0, binade);
                 const std::size_t upper = static_cast<std::size_t>(a) * n + b;
                 const std::size_t lower = static_cast<std::size_t>(b) * n + a;
                 d[upper] = d[lower] = c.markers && (a * 7 + b) % 10 == 0 ? missing : t;

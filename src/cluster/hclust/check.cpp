@@ -28,7 +28,7 @@ std::int64_t pair_faults(const PairIndex &index, const IncrementalSums &sums, st
                          bool marked) {
     std::int64_t faults = 0;
     const RowBounds &rows = index.rows();
-    faults += index.group(index.slots().slot(e, f)) != ScoreGroups::group_of(s > 0.0 ? s : 0.0);
+    faults += index.group(e, f) != ScoreGroups::group_of(s > 0.0 ? s : 0.0);
     const double held = sums.exact_score(e, f);
     faults += held != s && !(std::isnan(s) && std::isnan(held));
     if (sums.on()) {
@@ -64,7 +64,7 @@ std::int64_t count_faults(const PairStorage &storage, const Clusters &clusters, 
         row_counts.clear();
         // The slots of a row merged away are never read again.
         for (std::int64_t f = e + 1; f < n && clusters.active(e); ++f) {
-            const ScoreGroups::Group held = index.group(index.slots().slot(e, f));
+            const ScoreGroups::Group held = index.group(e, f);
             if (!clusters.active(f)) {
                 faults += held != ScoreGroups::kNone;
                 continue;

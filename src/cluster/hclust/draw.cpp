@@ -32,16 +32,8 @@ void PairDraw::find_member(const PairIndex &index, ScoreGroups::Group group, std
         if (m < here) break;
         m -= here;
     }
-    const ScoreGroups::Group *groups = index.row_groups(e);
-    std::int64_t t = 0;
-    for (;; ++t) {
-        QUORVEX_BOUND(e + 1 + t < n);
-        if (groups[t] != group) continue;
-        if (m == 0) break;
-        --m;
-    }
     g = e;
-    f = e + 1 + t;
+    f = index.nth_in_row(e, group, m);
 }
 
 }  // namespace quorvex::cluster

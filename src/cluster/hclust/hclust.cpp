@@ -57,7 +57,9 @@ public:
         for (std::int64_t done = 0; done != probe.merge_limit; ++done) {
             if (probe.faults) *probe.faults += count_faults(storage_, clusters_, index_, sums_);
             const double best = best_score();
-            if (failed_) return false;
+            // Leaving incremental sums rescores pairs into the index, which
+            // may need its wider codes.
+            if (failed_ || !index_.ok()) return false;
             if (!(best > 0.0)) break;  // best is +0.0 or positive, never NaN
             std::int64_t g = 0, f = 0;
             if (probe.choose)
@@ -117,7 +119,7 @@ private:
         for (std::int64_t e = 0; e < n_; ++e)
             for (std::int64_t h = e + 1; h < n_; ++h) {
                 if (!clusters_.active(e) || !clusters_.active(h)) continue;
-                if (index_.group(slots_.slot(e, h)) == ScoreGroups::kNone) continue;
+                if (index_.group(e, h) == ScoreGroups::kNone) continue;
                 const double v = sums_.exact_score(e, h);
                 list.push_back({static_cast<std::int32_t>(e), static_cast<std::int32_t>(h),
                                 v > 0.0 ? acceptance_weight(v, best) : -1});
@@ -168,15 +170,13 @@ private:
     void recompute_row(std::int64_t e) {
         double m = 0.0;
         std::int64_t arg = e;
-        const ScoreGroups::Group *groups = index_.row_groups(e);
-        for (std::int64_t h = e + 1; h < n_; ++h) {
-            if (groups[h - e - 1] == ScoreGroups::kNone) continue;
+        index_.for_candidates_in_row(e, [&](std::int64_t h) {
             const double v = settled_value(e, h);
             if (v > m) {
                 m = v;
                 arg = h;
             }
-        }
+        });
         index_.rows().set_exact(e, m, arg);
     }
 
@@ -206,7 +206,7 @@ private:
             for (std::int64_t h = 0; h < n_; ++h) {
                 if (!clusters_.active(h) || h == g) continue;
                 const std::int64_t e = std::min(g, h), f = std::max(g, h);
-                index_.set(e, f, slots_.slot(e, f), partner_value_[h]);
+                index_.set(e, f, partner_value_[h]);
             }
         }
         return true;
@@ -263,32 +263,30 @@ private:
         const std::int32_t *active = clusters_.active_list();
         const std::int32_t count = clusters_.active_count();
         const double *value = partner_value_.get();
-        const PairSlots::Rows rows = slots_.rows(g, f);
         double m = 0.0;
         std::int64_t arg = g;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (i + kAhead < count && active[i + kAhead] != g) prefetch_refresh<WholeRows>(rows, active[i + kAhead]);
+            if (i + kAhead < count && active[i + kAhead] != g) prefetch_refresh<WholeRows>(g, f, active[i + kAhead]);
             const std::int64_t e = active[i];
             if (e == g) {
-                set_in_row_g<WholeRows>(g, f, slots_.slot(g, f), 0.0);
+                set_in_row_g<WholeRows>(g, f, 0.0);
                 continue;
             }
-            const PairSlots::Two at = slots_.slots_with(rows, e);
             if (e < g) {
-                index_.set(e, g, at.with_g, value[e]);
-                index_.clear(e, f, at.with_f);
+                index_.set(e, g, value[e]);
+                index_.clear(e, f);
                 continue;
             }
             const double v = value[e];
-            set_in_row_g<WholeRows>(g, e, at.with_g, v);
+            set_in_row_g<WholeRows>(g, e, v);
             if (v > m) {
                 m = v;
                 arg = e;
             }
             if (e < f)
-                index_.clear(e, f, at.with_f);
+                index_.clear(e, f);
             else if constexpr (!WholeRows)
-                index_.clear(f, e, at.with_f);
+                index_.clear(f, e);
         }
         if constexpr (WholeRows) {
             index_.add_row_changes(g);
@@ -299,19 +297,18 @@ private:
     }
 
     template <bool WholeRows>
-    void set_in_row_g(std::int64_t g, std::int64_t e, std::int64_t slot, double v) {
+    void set_in_row_g(std::int64_t g, std::int64_t e, double v) {
         if constexpr (WholeRows)
-            index_.set_in_row(slot, v);
+            index_.set_in_row(g, e, v);
         else
-            index_.set(g, e, slot, v);
+            index_.set(g, e, v);
     }
 
     // The groups that refresh_pairs<WholeRows> will change for partner a.
     template <bool WholeRows>
-    void prefetch_refresh(const PairSlots::Rows &rows, std::int64_t a) {
-        const PairSlots::Two at = slots_.slots_with(rows, a);
-        prefetch(index_.group_address(at.with_g));
-        if (!WholeRows || a < rows.f) prefetch(index_.group_address(at.with_f));
+    void prefetch_refresh(std::int64_t g, std::int64_t f, std::int64_t a) {
+        prefetch(index_.group_address(std::min(a, g), std::max(a, g)));
+        if (!WholeRows || a < f) prefetch(index_.group_address(std::min(a, f), std::max(a, f)));
     }
 
     Distances input_;

@@ -50,17 +50,23 @@
 //                                  layout). Checked by the oracle tests.
 //   ScoreGroups (score_groups.h)   per group and row the number of slots in
 //                                  the group, their totals, and each row's
-//                                  candidates. They equal a recount of the
+//                                  candidates; the codes of the opened
+//                                  groups. They equal a recount of the
 //                                  slots' groups; count_faults recounts.
 //   RowBounds (row_bounds.h)       per row a bound, its partner, loose. The
 //                                  bound is at least every value of the row;
 //                                  unless the row is loose it is the value of
 //                                  its partner's slot, exact once settled.
 //                                  count_faults compares.
-//   PairIndex (pair_index.h)       each slot's group, with the ScoreGroups and
-//                                  RowBounds it keeps up. A slot's group is
-//                                  group_of(its value), kNone when a cluster
-//                                  of it is gone. count_faults compares.
+//   PairIndex (pair_index.h)       each slot's group as a code (its place
+//                                  among the opened groups), a byte per slot
+//                                  until more than 255 groups open, then 16
+//                                  bits; 8 x 8 slots to a tile, so that walks
+//                                  down a column share cache lines. With the
+//                                  ScoreGroups and RowBounds it keeps up. A
+//                                  slot's group is group_of(its value), kNone
+//                                  when a cluster of it is gone. count_faults
+//                                  compares.
 //   PairDraw (draw.h)              per pass, the groups a try may accept; the
 //                                  pair is drawn with the distribution that
 //                                  quorvex.h states. Checked by the
@@ -90,7 +96,8 @@
 //                   upper end of its range, with incremental sums), else 0.
 //   candidate       a pair of positive value.
 //   group           the binary exponent of a value (ScoreGroups::Group);
-//                   kNone, no candidate; opened: a group whose counts exist.
+//                   kNone, no candidate; opened: a group whose counts exist;
+//                   code: what a slot holds for its group, 0 for kNone.
 //   acceptance weight
 //                   the number of y in 0..32767 whose threshold a score
 //                   reaches; a group's weight bound: no member's weight

@@ -10,13 +10,12 @@ namespace quorvex::cluster {
 
 bool IncrementalSums::init(const Distances &distances, double missing) {
     const std::size_t words = static_cast<std::size_t>(slots_.count()) / 64 + 1;
-    marked_ = try_scratch<std::uint64_t>(words);
     exact_ = try_scratch<std::uint64_t>(words);
     open_ = try_scratch<std::int32_t>(static_cast<std::size_t>(storage_.n()));
-    if (!marked_ || !exact_ || !open_) return false;
+    if (!exact_ || !open_) return false;
     choose_path(distances, missing);
     start_merge(0);
-    return true;
+    return !marks_failed_;
 }
 
 namespace {
@@ -96,7 +95,14 @@ void IncrementalSums::scan_row(std::int64_t a, const double *row, double missing
             largest = size > largest ? size : largest;
             if (integers) integers = small_integer(marker ? 0.0 : t);
         }
-        marked_[static_cast<std::size_t>(slot / 64)] |= word;
+        if (word != 0) {
+            if (!marked_) marked_ = try_scratch<std::uint64_t>(static_cast<std::size_t>(slots_.count()) / 64 + 1);
+            if (!marked_) {
+                marks_failed_ = true;
+                return;
+            }
+            marked_[static_cast<std::size_t>(slot / 64)] |= word;
+        }
         markers |= word;
         slot += static_cast<std::uint64_t>(end - b);
         b = end;
@@ -122,7 +128,7 @@ void IncrementalSums::make_exact(std::int64_t e, std::int64_t f) {
 }
 
 double IncrementalSums::classify(std::int64_t e, std::int64_t f) {
-    if (bit(marked_, slots_.slot(e, f))) return 0.0;
+    if (marked_slot(slots_.slot(e, f))) return 0.0;
     if (clusters_.size(e) == 1 && clusters_.size(f) == 1) {
         const double s = score_of(0.0 + storage_.pair(e, f), e, f);
         return s > 0.0 ? s : 0.0;
@@ -150,7 +156,7 @@ bool IncrementalSums::accepts(std::int64_t g, std::int64_t f, std::int32_t r, do
 
 double IncrementalSums::exact_score(std::int64_t e, std::int64_t f) const {
     if (!on_) return storage_.score(e, f);
-    if (bit(marked_, slots_.slot(e, f))) return 0.0;
+    if (marked_slot(slots_.slot(e, f))) return 0.0;
     return score_of(sum_exact(e, f) ? 0.0 + storage_.pair(e, f) : exact_sum(e, f), e, f);
 }
 

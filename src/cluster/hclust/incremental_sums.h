@@ -49,7 +49,7 @@ public:
     void charge(std::int64_t work) { work_ += work; }
     bool over_budget() const { return work_ > budget_; }
 
-    bool marked(std::int64_t e, std::int64_t f) const { return bit(marked_, slots_.slot(e, f)); }
+    bool marked(std::int64_t e, std::int64_t f) const { return marked_slot(slots_.slot(e, f)); }
 
     // The range of the pair's score from its stored sum: [lo, hi] holds
     // the member-order sum, and the score falls as the sum grows, each
@@ -131,6 +131,9 @@ private:
         return b <= kSizes ? widened_parts_[b] : widened_part(clusters_.size(g), b);
     }
 
+    // The marked bits exist once a marker is found: without markers none
+    // of their pages is touched.
+    bool marked_slot(std::int64_t slot) const { return marked_ && bit(marked_, slot); }
     static bool bit(const Scratch<std::uint64_t> &bits, std::int64_t slot) {
         return (bits[static_cast<std::size_t>(slot) / 64] >> (static_cast<std::size_t>(slot) % 64) & 1u) != 0;
     }
@@ -222,7 +225,8 @@ private:
     PairStorage &storage_;
     const Clusters &clusters_;
     PairSlots slots_;
-    Scratch<std::uint64_t> marked_;  // by slot: the pair is marked
+    Scratch<std::uint64_t> marked_;  // by slot: the pair is marked; null without markers
+    bool marks_failed_ = false;      // marked_ could not be obtained
     Scratch<std::uint64_t> exact_;   // by slot: its stored sum is the member-order one
     Scratch<std::int32_t> open_;     // update()'s partners whose pairs are not marked
     bool on_ = false;

@@ -17,8 +17,12 @@ namespace quorvex::cluster {
 
 class ScoreGroups {
 public:
-    // A group's number, which each slot of the index holds.
+    // A group's number.
     using Group = std::uint16_t;
+    // What a slot of the index holds for its group: 0 for kNone, else the
+    // group's place in opened() plus one. A run opens few groups, so codes
+    // mostly fit a byte where groups would not.
+    using Code = std::uint16_t;
     static constexpr Group kNone = 0;         // not a candidate
     static constexpr Group kInfinite = 2099;  // score +inf
     static constexpr std::size_t kGroups = 2100;
@@ -79,6 +83,9 @@ public:
         tally_.assign(kGroups, 0);
         shift_.assign(kGroups, 0);
         touched_.reserve(kGroups);
+        code_of_.assign(kGroups, 0);
+        group_at_.assign(1, kNone);
+        group_at_.reserve(kGroups + 1);
         return true;
     }
 
@@ -170,6 +177,10 @@ public:
     // they got their first.
     const std::vector<Group> &opened() const { return opened_; }
 
+    // The code of an opened group or kNone, and the group of a code.
+    Code code(Group group) const { return code_of_[group]; }
+    Group group_at(Code code) const { return group_at_[code]; }
+
 private:
     // The group's row counts, obtained when it gets its first member.
     [[gnu::noinline]] bool open(Group group) {
@@ -180,6 +191,8 @@ private:
             return false;
         }
         opened_.push_back(group);
+        group_at_.push_back(group);
+        code_of_[group] = static_cast<Code>(opened_.size());
         return true;
     }
 
@@ -192,6 +205,8 @@ private:
     std::vector<std::int32_t> tally_;  // tally()'s counts, 0 between rows
     std::vector<std::int32_t> shift_;  // the changes of a row's counts, 0 between rows
     std::vector<Group> touched_;
+    std::vector<Code> code_of_;    // by group, 0 until opened
+    std::vector<Group> group_at_;  // by code
 };
 
 }  // namespace quorvex::cluster
