@@ -27,7 +27,7 @@ def _as_costs(cost_matrix):
     else:
         costs = np.array(cost_matrix, dtype=np.float64)
     if costs.ndim != 2:
-        raise ValueError(f"expected a matrix (2-D array), got a {costs.ndim} array")
+        raise ValueError(f"expected a matrix (2-D array), got a {costs.ndim}-D array")
     return costs
 
 
