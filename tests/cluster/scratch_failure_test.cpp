@@ -34,6 +34,14 @@ auto reporting(Call call) {
     };
 }
 
+// n points in the plane, scattered over a grid of step 1/13; past 1009
+// points they repeat.
+std::vector<double> spread_points(std::int32_t n) {
+    std::vector<double> points(2 * static_cast<std::size_t>(n));
+    for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+    return points;
+}
+
 TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
     const std::vector<double> points = {0, 0, 1, 0, 0, 1, 1, 1, 0.5, 0.5, 2, 2};
     const std::vector<double> weights = {-1.0};
@@ -49,8 +57,7 @@ TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
 TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
     for (const std::int32_t n : {6, 3000}) {
         SCOPED_TRACE(n);
-        std::vector<double> points(2 * static_cast<std::size_t>(n));
-        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::vector<double> points = spread_points(n);
         const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
         const double weights = -1.0, angle = 0.0;
         expect_each_failure_writes_nothing<std::int32_t>(
@@ -66,8 +73,7 @@ TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
 TEST(EstimKRmlIndexScratch, FailedAllocationGivesItsStatus) {
     for (const std::int32_t n : {6, 3000}) {
         SCOPED_TRACE(n);
-        std::vector<double> points(2 * static_cast<std::size_t>(n));
-        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::vector<double> points = spread_points(n);
         const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
         const double weights = -1.0, angle = 0.0;
         const std::vector<double> index = quorvex::test::build_index(points, n, dim, k_max);
@@ -100,8 +106,7 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
         CandidateMethod method;
     };
     for (const Case k : {Case{7, CandidateMethod::tree}, Case{3000, CandidateMethod::automatic}}) {
-        std::vector<double> points(2 * static_cast<std::size_t>(k.n));
-        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::vector<double> points = spread_points(k.n);
         const std::int32_t dim = 2, k_min = 2, k_max = 4;
         ASSERT_TRUE(k.method == CandidateMethod::tree || quorvex::cluster::tree_pays(k.n, dim, k_max));
         const double weights = -1.0;
