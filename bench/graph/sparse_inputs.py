@@ -1,9 +1,32 @@
-"""The graphs the sparse-graph benchmarks share, and their peer forms."""
+"""What the sparse-graph benchmarks share: the checkout's package and timing
+helpers on the path, the library loaded through ctypes, the graphs and their
+peer forms."""
 
-import numpy as np
-from scipy import sparse
+import ctypes
+import sys
+from pathlib import Path
 
-import quorvex
+ROOT = Path(__file__).resolve().parents[2]
+# The checkout's package, not an installed one, and bench/timing.py.
+sys.path.insert(0, str(ROOT / "python"))
+sys.path.insert(0, str(ROOT / "bench"))
+
+import numpy as np  # noqa: E402
+from scipy import sparse  # noqa: E402
+
+import quorvex  # noqa: E402
+
+P_I, P_D = ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
+
+
+def load_library(path, argtypes):
+    """The library at `path`, each export named in `argtypes` given its
+    argument types; the exports return nothing."""
+    lib = ctypes.CDLL(str(path))
+    for name, types in argtypes.items():
+        getattr(lib, name).argtypes = types
+        getattr(lib, name).restype = None
+    return lib
 
 
 def canonical_csr(m):

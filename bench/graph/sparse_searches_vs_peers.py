@@ -40,24 +40,19 @@ import numpy as np
 from scipy import sparse
 from scipy.sparse import csgraph
 
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "python"))
-sys.path.insert(0, str(ROOT / "bench"))
-sys.path.insert(0, str(ROOT / "bench" / "graph"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+from sparse_inputs import (P_D, P_I, ROOT, canonical_csr, igraph_of,  # noqa: E402
+                           load_library, neighbour_graph)
 from quorvex import csgraph as dropin  # noqa: E402
-from sparse_inputs import canonical_csr, igraph_of, neighbour_graph  # noqa: E402
 from timing import best_of_pair, pin_one_core  # noqa: E402
-
-P_I, P_D = ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
 
 
 def load(path):
-    lib = ctypes.CDLL(str(path))
-    lib.strongComponentsSparse.argtypes = [P_I, P_I, P_D, P_I, P_I, P_I]
-    lib.dijkstraSparseSources.argtypes = [P_I, P_I, P_D, P_I, P_I, P_I, P_D, P_D, P_I, P_I]
-    lib.strongComponentsSparse.restype = lib.dijkstraSparseSources.restype = None
-    return lib
+    return load_library(path, {
+        "strongComponentsSparse": [P_I, P_I, P_D, P_I, P_I, P_I],
+        "dijkstraSparseSources": [P_I, P_I, P_D, P_I, P_I, P_I, P_D, P_D, P_I, P_I],
+    })
 
 
 def random_graph(n, degree=10, seed=7):

@@ -51,27 +51,21 @@ import numpy as np
 from scipy import sparse
 from scipy.sparse import csgraph
 
-ROOT = Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "python"))
-sys.path.insert(0, str(ROOT / "bench"))
-sys.path.insert(0, str(ROOT / "bench" / "graph"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 
+from sparse_inputs import (P_D, P_I, ROOT, canonical_csr, igraph_of,  # noqa: E402
+                           load_library, neighbour_graph)
 import quorvex  # noqa: E402
 from quorvex import _csr  # noqa: E402
-from sparse_inputs import canonical_csr, igraph_of, neighbour_graph  # noqa: E402
 from timing import best_of_pair, best_time as best, pin_one_core  # noqa: E402
-
-P_I, P_D = ctypes.POINTER(ctypes.c_int32), ctypes.POINTER(ctypes.c_double)
 
 
 def load(path):
-    lib = ctypes.CDLL(str(path))
-    lib.weakComponentsSparse.argtypes = [P_I, P_I, P_D, P_I, P_I, P_I]
-    lib.getConnexSparse.argtypes = [P_I, P_I, P_D, P_I, P_I, P_I, P_I]
-    lib.dijkstraSparse.argtypes = [P_I, P_I, P_D, P_I, P_I, P_D, P_I]
-    for name in ("weakComponentsSparse", "getConnexSparse", "dijkstraSparse"):
-        getattr(lib, name).restype = None
-    return lib
+    return load_library(path, {
+        "weakComponentsSparse": [P_I, P_I, P_D, P_I, P_I, P_I],
+        "getConnexSparse": [P_I, P_I, P_D, P_I, P_I, P_I, P_I],
+        "dijkstraSparse": [P_I, P_I, P_D, P_I, P_I, P_D, P_I],
+    })
 
 
 # ---- graphs ------------------------------------------------------------------

@@ -17,17 +17,6 @@ namespace {
 
 using namespace quorvex::test;
 
-struct Args {
-    std::int32_t n, dim, k_min, k_max;
-    double angle;
-};
-
-std::vector<std::int32_t> whole_table(const Cloud &c, const Args &a) {
-    std::vector<std::int32_t> out(static_cast<std::size_t>(a.n) * a.k_max, -7);
-    estimK_RML(c.points.data(), c.weights.data(), &a.n, &a.dim, &a.k_min, &a.k_max, &a.angle, out.data());
-    return out;
-}
-
 std::vector<std::int32_t> rows_of(const Cloud &c, const Args &a, std::int32_t first, std::int32_t count) {
     Guarded<std::int32_t> out(static_cast<std::size_t>(count) * a.k_max, -7);
     std::int32_t status = -1;

@@ -122,6 +122,19 @@ struct Cloud {
     std::int32_t n = 0, dim = 1;
 };
 
+// The scalar arguments of estimK_RML and the exports that read its rows.
+struct Args {
+    std::int32_t n, dim, k_min, k_max;
+    double angle;
+};
+
+// The whole table of estimK_RML, the reference for every split into rows.
+inline std::vector<std::int32_t> whole_table(const Cloud &c, const Args &a) {
+    std::vector<std::int32_t> out(static_cast<std::size_t>(a.n) * a.k_max, -7);
+    estimK_RML(c.points.data(), c.weights.data(), &a.n, &a.dim, &a.k_min, &a.k_max, &a.angle, out.data());
+    return out;
+}
+
 // Rows of the whole selection with the candidates found by `method`, on a
 // guarded output whose guards must survive.
 inline std::vector<std::int32_t> select_with(const Cloud &c, std::int32_t k_min, std::int32_t k_max, double angle,

@@ -23,6 +23,25 @@ namespace {
 using quorvex::test::expect_each_failure_writes_nothing;
 using quorvex::test::Guarded;
 
+// An export with a status output, called as the failure check expects: it
+// returns the status, which starts at a value no export writes.
+template <class Call>
+auto reporting(Call call) {
+    return [call](Guarded<std::int32_t> &out) {
+        std::int32_t status = -1;
+        call(out.data(), &status);
+        return status;
+    };
+}
+
+// n points in the plane, scattered over a grid of step 1/13; past 1009
+// points they repeat.
+std::vector<double> spread_points(std::int32_t n) {
+    std::vector<double> points(2 * static_cast<std::size_t>(n));
+    for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+    return points;
+}
+
 TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
     const std::vector<double> points = {0, 0, 1, 0, 0, 1, 1, 1, 0.5, 0.5, 2, 2};
     const std::vector<double> weights = {-1.0};
@@ -38,17 +57,13 @@ TEST(EstimKRmlScratch, FailedAllocationWritesNothing) {
 TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
     for (const std::int32_t n : {6, 3000}) {
         SCOPED_TRACE(n);
-        std::vector<double> points(2 * static_cast<std::size_t>(n));
-        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::vector<double> points = spread_points(n);
         const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
         const double weights = -1.0, angle = 0.0;
         expect_each_failure_writes_nothing<std::int32_t>(
-            static_cast<std::size_t>(count) * k_max, 4, [&](Guarded<std::int32_t> &out) {
-                std::int32_t status = -1;
-                estimK_RML_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, &first, &count, out.data(),
-                                &status);
-                return status;
-            });
+            static_cast<std::size_t>(count) * k_max, 4, reporting([&](std::int32_t *out, std::int32_t *status) {
+                estimK_RML_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, &first, &count, out, status);
+            }));
     }
 }
 
@@ -58,20 +73,17 @@ TEST(EstimKRmlRowsScratch, FailedAllocationGivesItsStatus) {
 TEST(EstimKRmlIndexScratch, FailedAllocationGivesItsStatus) {
     for (const std::int32_t n : {6, 3000}) {
         SCOPED_TRACE(n);
-        std::vector<double> points(2 * static_cast<std::size_t>(n));
-        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::vector<double> points = spread_points(n);
         const std::int32_t dim = 2, k_min = 1, k_max = 3, first = n / 3, count = n / 2;
         const double weights = -1.0, angle = 0.0;
         const std::vector<double> index = quorvex::test::build_index(points, n, dim, k_max);
         const std::int32_t caller_order = 0;
         const double length = static_cast<double>(index.size());
         expect_each_failure_writes_nothing<std::int32_t>(
-            static_cast<std::size_t>(count) * k_max, 3, [&](Guarded<std::int32_t> &out) {
-                std::int32_t status = -1;
+            static_cast<std::size_t>(count) * k_max, 3, reporting([&](std::int32_t *out, std::int32_t *status) {
                 estimK_RML_index_rows(points.data(), &weights, &n, &dim, &k_min, &k_max, &angle, index.data(), &length,
-                                      &first, &count, &caller_order, out.data(), &status);
-                return status;
-            });
+                                      &first, &count, &caller_order, out, status);
+            }));
         std::vector<double> unsealed = index;
         unsealed[14] = unsealed[15] = -7.0;
         const std::vector<double> before = unsealed;
@@ -94,8 +106,7 @@ TEST(EstimKRmlScratch, FailedAllocationOnTheTreePathWritesNothing) {
         CandidateMethod method;
     };
     for (const Case k : {Case{7, CandidateMethod::tree}, Case{3000, CandidateMethod::automatic}}) {
-        std::vector<double> points(2 * static_cast<std::size_t>(k.n));
-        for (std::size_t p = 0; p < points.size(); ++p) points[p] = static_cast<double>((p * 7919) % 1009) / 13.0;
+        const std::vector<double> points = spread_points(k.n);
         const std::int32_t dim = 2, k_min = 2, k_max = 4;
         ASSERT_TRUE(k.method == CandidateMethod::tree || quorvex::cluster::tree_pays(k.n, dim, k_max));
         const double weights = -1.0;
@@ -153,32 +164,23 @@ TEST(RandHclustScratch, FailedAllocationAddsNothing) {
                 // Not symmetric: one cell, or all of them with other values.
                 if (!c.symmetric) d[lower] = c.two_distances ? (a == 0 && b == 2 ? 2 * t : t) : t * 1.5;
             }
+        std::vector<double> condensed;
+        for (std::int32_t a = 0; a < n; ++a)
+            for (std::int32_t b = a + 1; b < n; ++b) condensed.push_back(d[static_cast<std::size_t>(a) * n + b]);
         for (const bool one_fails : {false, true}) {
             SCOPED_TRACE(one_fails ? "one request fails" : "requests fail from one on");
-            expect_each_failure_writes_nothing<std::int32_t>(
-                n, 11,
-                [&](Guarded<std::int32_t> &out) { rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed); },
-                one_fails);
-            expect_each_failure_writes_nothing<std::int32_t>(
-                n, 11,
-                [&](Guarded<std::int32_t> &out) {
-                    std::int32_t status = -1;
-                    rand_hclust_seeded_status(d.data(), &n, &missing, out.data(), &seed, &status);
-                    return status;
-                },
-                one_fails);
+            const auto check = [&](const auto &call) {
+                expect_each_failure_writes_nothing<std::int32_t>(n, 11, call, one_fails);
+            };
+            check([&](Guarded<std::int32_t> &out) { rand_hclust_seeded(d.data(), &n, &missing, out.data(), &seed); });
+            check(reporting([&](std::int32_t *out, std::int32_t *status) {
+                rand_hclust_seeded_status(d.data(), &n, &missing, out, &seed, status);
+            }));
+            // The condensed form holds the upper triangle only.
             if (!c.symmetric) continue;
-            std::vector<double> condensed;
-            for (std::int32_t a = 0; a < n; ++a)
-                for (std::int32_t b = a + 1; b < n; ++b) condensed.push_back(d[static_cast<std::size_t>(a) * n + b]);
-            expect_each_failure_writes_nothing<std::int32_t>(
-                n, 11,
-                [&](Guarded<std::int32_t> &out) {
-                    std::int32_t status = -1;
-                    rand_hclust_condensed(condensed.data(), &n, &missing, out.data(), &seed, &status);
-                    return status;
-                },
-                one_fails);
+            check(reporting([&](std::int32_t *out, std::int32_t *status) {
+                rand_hclust_condensed(condensed.data(), &n, &missing, out, &seed, status);
+            }));
         }
     }
 }
