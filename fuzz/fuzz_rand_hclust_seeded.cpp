@@ -2,9 +2,9 @@
 // among the markers, which never matches), zero, negative and infinite
 // distances, with a seed from the input (any int32): the histogram added
 // accounts for each object exactly once, the same seed gives the same bytes
-// again, and the run is the core's run of the same seed bit for bit. On
-// small inputs the core, steered by a chooser, offers and merges as the
-// plain transcription does.
+// again, and so does the form with a status; the run is the core's run of
+// the same seed bit for bit. On small inputs the core, steered by a chooser,
+// offers and merges as the plain transcription does.
 #include "fuzz_support.h"
 
 #include "quorvex.h"
@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     std::vector<std::int32_t> again(nn, 0), core_counts(nn, 0);
     rand_hclust_seeded(distances, &n, &missing, again.data(), &seed);
     require(again == added, "the same seed gave another histogram");
+    std::vector<std::int32_t> with_status(nn, 0);
+    std::int32_t status = -1;
+    rand_hclust_seeded_status(distances, &n, &missing, with_status.data(), &seed, &status);
+    const std::int32_t expected = n < 0 ? QUORVEX_STATUS_NEGATIVE_N : QUORVEX_STATUS_OK;
+    require(status == expected && with_status == added, "the status form gave another histogram or status");
     std::vector<quorvex::cluster::Merge> core_merges;
     require(quorvex::cluster::rand_hclust(distances, n, missing, core_counts.data(), static_cast<std::uint32_t>(seed),
                                           &core_merges),
