@@ -183,3 +183,70 @@ def test_clustering_exports_with_a_status(raw, n, expected_status):
                              p_counts, ctypes.byref(ctypes.c_int32(9)), ctypes.byref(status))
         assert status.value == expected_status, export
         assert counts.tolist() == ([0, 2, 0, 0] if expected_status == 0 else [0, 0, 0, 0]), export
+
+
+@requires("solveAssignment")
+def test_real_valued_assignment_through_raw(raw):
+    # Rows 1 and 3 take columns 2 and 1 (1-based); row 2 is left out. A NaN
+    # is refused with status 13 and the output is left as it was.
+    for cells, expected_status, expected in [
+            ([2.5, 0.5, 1.0, 4.0, 0.25, np.inf], 0, [2, 0, 1]),
+            ([2.5, np.nan, 1.0, 4.0, 0.25, np.inf], 13, [-1, -1, -1])]:
+        costs, p_costs = doubles(cells)
+        columns, p_columns = int32s([-1, -1, -1])
+        status = ctypes.c_int32(-5)
+        raw.solveAssignment(p_costs, ctypes.byref(ctypes.c_int32(3)), ctypes.byref(ctypes.c_int32(2)),
+                            ctypes.byref(ctypes.c_int32(0)), p_columns, ctypes.byref(status))
+        assert status.value == expected_status and columns.tolist() == expected
+
+
+@requires("getConnexStatus", "dijkstraStatus", "getOptAssignStatus")
+def test_status_forms_of_the_dense_routines_through_raw(raw):
+    adjacency, p_adjacency = doubles(chain())
+    five = ctypes.byref(ctypes.c_int32(5))
+    status = ctypes.c_int32(-5)
+    labels, p_labels = int32s([0] * 5)
+    raw.getConnexStatus(p_adjacency, five, ctypes.byref(ctypes.c_int32(1)), p_labels, ctypes.byref(status))
+    assert status.value == 0 and labels.tolist() == [1, 1, 3, 3, 3]
+    paths, p_paths = doubles([0.0] * 15)
+    raw.dijkstraStatus(p_adjacency, five, ctypes.byref(ctypes.c_int32(3)), p_paths, ctypes.byref(status))
+    # Unreached nodes get the library's unreached value, 1 + n times the
+    # largest weight.
+    assert status.value == 0 and paths[:5].tolist() == [6.0, 6.0, 0.0, 1.0, 2.0]
+    raw.dijkstraStatus(p_adjacency, five, ctypes.byref(ctypes.c_int32(6)), p_paths, ctypes.byref(status))
+    assert status.value == 6
+    # Labels 1 and 2 of the first labeling are labels 2 and 1 of the second.
+    a, p_a = int32s([1, 1, 2, 2])
+    b, p_b = int32s([2, 2, 1, 1])
+    match, p_match = int32s([9, 9])
+    raw.getOptAssignStatus(p_a, p_b, ctypes.byref(ctypes.c_int32(2)), ctypes.byref(ctypes.c_int32(4)),
+                           ctypes.byref(ctypes.c_int32(1)), p_match, ctypes.byref(status))
+    assert status.value == 0 and match.tolist() == [1, 0]
+    raw.getOptAssignStatus(p_a, p_b, ctypes.byref(ctypes.c_int32(46341)), ctypes.byref(ctypes.c_int32(4)),
+                           ctypes.byref(ctypes.c_int32(1)), p_match, ctypes.byref(status))
+    assert status.value == 17 and match.tolist() == [1, 0]
+
+
+@requires("estimK_RML_index_size", "estimK_RML_index_build", "estimK_RML_index_rows")
+def test_shared_index_through_raw(raw):
+    # Four points on a line, nearest neighbour of rows 1 and 2 (0-based):
+    # points 1 and 2 (1-based). A changed coordinate is another cloud.
+    line, p_line = doubles([0.0, 1.0, 3.0, 7.0])
+    no_weights, p_no_weights = doubles([-1.0])
+    n, dim, k = (ctypes.byref(ctypes.c_int32(v)) for v in (4, 1, 1))
+    status = ctypes.c_int32(-5)
+    length = ctypes.c_double(0.0)
+    raw.estimK_RML_index_size(n, dim, k, ctypes.byref(length), ctypes.byref(status))
+    assert status.value == 0 and length.value >= 16
+    index, p_index = doubles([0.0] * int(length.value))
+    raw.estimK_RML_index_build(p_line, n, dim, k, ctypes.byref(ctypes.c_int32(1)), p_index,
+                               ctypes.byref(length), ctypes.byref(status))
+    assert status.value == 0
+    moved, p_moved = doubles([0.0, 1.0, 3.0, 7.5])
+    for points, expected_status, expected in [(p_line, 0, [1, 2]), (p_moved, 18, [0, 0])]:
+        rows, p_rows = int32s([0, 0])
+        raw.estimK_RML_index_rows(points, p_no_weights, n, dim, k, k, ctypes.byref(ctypes.c_double(0.0)),
+                                  p_index, ctypes.byref(length), ctypes.byref(ctypes.c_int32(1)),
+                                  ctypes.byref(ctypes.c_int32(2)), ctypes.byref(ctypes.c_int32(0)), p_rows,
+                                  ctypes.byref(status))
+        assert status.value == expected_status and rows.tolist() == expected
