@@ -35,6 +35,8 @@ label_codes <- function(x, name) {
 
 solve_assignment <- function(cost, maximum = FALSE) {
   check_flag(maximum, "maximum")
+  # TRUE and FALSE cost 1 and 0, as the Python package reads a bool matrix.
+  if (is.matrix(cost) && is.logical(cost)) storage.mode(cost) <- "integer"
   if (!is.matrix(cost) || !(is.double(cost) || is.integer(cost))) {
     argument_error("cost", "must be a numeric matrix")
   }

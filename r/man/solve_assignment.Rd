@@ -11,7 +11,7 @@
 solve_assignment(cost, maximum = FALSE)
 }
 \arguments{
-  \item{cost}{a numeric (double or integer) matrix of any shape: fractional
+  \item{cost}{a numeric (double or integer) or logical matrix (\code{TRUE} costs 1) of any shape: fractional
     and negative costs are fine. An \code{Inf} cell is forbidden
     (\code{-Inf} when maximising). \code{NA}, \code{NaN}, \code{-Inf} when
     minimising and \code{Inf} when maximising are refused, and so are

@@ -23,6 +23,8 @@ test_that("known assignments, negative and fractional costs", {
   expect_identical(solve_assignment(cost), c(2L, 1L, 3L))
   expect_identical(solve_assignment(cost, maximum = TRUE), c(1L, 3L, 2L))
   expect_identical(solve_assignment(matrix(0L, 3, 3)), 1:3)
+  # TRUE and FALSE cost 1 and 0, as a bool matrix does in Python.
+  expect_identical(solve_assignment(matrix(c(TRUE, FALSE, FALSE, TRUE), 2)), c(2L, 1L))
   expect_identical(solve_assignment(-cost), solve_assignment(cost, maximum = TRUE))
   expect_identical(solve_assignment(cost / 7 - 0.25), c(2L, 1L, 3L))
   big <- matrix(c(2^31 - 1, -2^31, 0, 5), 2)

@@ -87,7 +87,9 @@ hosts_cases <- list(
   list(id = "a 1 x 46341 problem", r = quote(solve_assignment(matrix(0L, 1, 46341))),
        python = "linear_sum_assignment(np.zeros((1, 46341), dtype=np.int32))", verdict = "accepted"),
   list(id = "a 2 x 3 problem", r = quote(solve_assignment(matrix(c(1L, 2L, 3L, 1L, 2L, 3L), 2))),
-       python = "linear_sum_assignment(np.array([[1, 3, 2], [2, 1, 3]]))", verdict = "accepted")
+       python = "linear_sum_assignment(np.array([[1, 3, 2], [2, 1, 3]]))", verdict = "accepted"),
+  list(id = "a logical cost matrix", r = quote(solve_assignment(matrix(c(TRUE, FALSE, FALSE, TRUE), 2))),
+       python = "linear_sum_assignment(np.array([[True, False], [False, True]]))", verdict = "accepted")
 )
 
 test_that("both hosts give every checked input the same verdict, naming the argument", {
