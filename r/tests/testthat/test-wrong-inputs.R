@@ -45,7 +45,7 @@ wrong_inputs <- list(
   list(match_labels, list(square, 1:4), "'x' must be a vector or factor"),
   list(match_labels, list(1:2, 1:2, NA), "'maximum' must be TRUE or FALSE"),
   list(solve_assignment, list(1:3), "'cost' must be a numeric matrix"),
-  list(solve_assignment, list(matrix(TRUE, 2, 2)), "'cost' must be a numeric matrix"),
+  list(solve_assignment, list(matrix("a", 2, 2)), "'cost' must be a numeric matrix"),
   list(solve_assignment, list(matrix(c(1, NaN, 3, 4), 2)), "'cost' must not hold NA or NaN"),
   list(solve_assignment, list(matrix(c(1L, NA, 3L, 4L), 2)), "'cost' must not hold NA or NaN"),
   list(solve_assignment, list(matrix(c(1, -Inf, 3, 4), 2)), "'cost' must not hold -Inf when minimising"),
